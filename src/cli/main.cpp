@@ -1,0 +1,55 @@
+// tempex: the month workbench without its window, for scripts and terminals.
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+#include "commands.h"
+#include "version.h"
+
+namespace {
+
+void PrintHelp(QTextStream& out) {
+  out << "Usage: tempex [--help] [--version] <command> [arguments]\n\n"
+         "The Tempex_ZUNK time-card workbench on the command line.\n\n"
+         "Options:\n"
+         "  -h, --help     show this help and exit\n"
+         "  -v, --version  show the program version and exit\n";
+  const auto commands = cli::Commands();
+  if (!commands.empty()) {
+    out << "\nCommands:\n";
+    for (const auto& c : commands)
+      out << "  " << QString::fromUtf8(c.name.data(), c.name.size()).leftJustified(12) << ' '
+          << QString::fromUtf8(c.summary.data(), c.summary.size()) << '\n';
+    out << "\nRun 'tempex <command> --help' for a command's own options.\n";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setOrganizationName("ZUNK");
+  QCoreApplication::setApplicationName("Tempex_ZUNK");
+  QCoreApplication::setApplicationVersion(TEMPEX_VERSION);
+
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  QStringList args = app.arguments().mid(1);
+
+  if (args.isEmpty() || args.first() == "-h" || args.first() == "--help") {
+    PrintHelp(out);
+    return args.isEmpty() ? 2 : 0;
+  }
+  if (args.first() == "-v" || args.first() == "--version") {
+    out << "tempex " << TEMPEX_VERSION << '\n';
+    return 0;
+  }
+  const QString name = args.takeFirst();
+  for (const auto& c : cli::Commands()) {
+    if (name == QLatin1String(c.name.data(), qsizetype(c.name.size()))) return c.run(args);
+  }
+  err << "tempex: unknown command '" << name << "'\n";
+  PrintHelp(err);
+  return 2;
+}

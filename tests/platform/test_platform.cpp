@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/event.h"
+#include "platform/lasterror.h"
+
+using namespace std::chrono_literals;
+
+TEST(last_error, is_per_thread) {
+  platform::SetLastError(platform::ERROR_TIMEOUT);
+  std::uint32_t seenByOther = 1;
+  std::thread t([&] {
+    seenByOther = platform::GetLastError();
+    platform::SetLastError(platform::WSAENOTCONN);
+  });
+  t.join();
+  EXPECT_EQ(seenByOther, platform::ERROR_SUCCESS);
+  EXPECT_EQ(platform::GetLastError(), 1460u);
+}
+
+TEST(manual_reset_event, releases_every_waiter_until_reset) {
+  platform::ManualResetEvent ev;
+  EXPECT_FALSE(ev.WaitFor(10ms));
+  std::atomic<int> released{0};
+  std::thread a([&] { ev.Wait(); ++released; });
+  std::thread b([&] { ev.Wait(); ++released; });
+  ev.Set();
+  a.join();
+  b.join();
+  EXPECT_EQ(released, 2);
+  EXPECT_TRUE(ev.WaitFor(0ms)) << "stays set for later waiters";
+  ev.Reset();
+  EXPECT_FALSE(ev.IsSet());
+  EXPECT_FALSE(ev.WaitFor(10ms));
+}
