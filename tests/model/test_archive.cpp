@@ -33,7 +33,9 @@ TEST(archive, string_form_length_escapes) {
     const QByteArray prefix = Hex(c.prefix);
     ASSERT_EQ(w.Bytes().size(), prefix.size() + 2 * c.length) << c.length;
     EXPECT_EQ(w.Bytes().left(prefix.size()), prefix) << c.length;
-    if (c.length > 0) EXPECT_EQ(w.Bytes().mid(prefix.size(), 2), Hex("e800"));
+    if (c.length > 0) {
+      EXPECT_EQ(w.Bytes().mid(prefix.size(), 2), Hex("e800"));
+    }
     ArchiveReader r(w.Bytes());
     EXPECT_EQ(r.ReadString(), text) << c.length;
     EXPECT_EQ(r.Remaining(), 0);
