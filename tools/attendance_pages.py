@@ -227,9 +227,13 @@ def month_from_dict(obj):
 
 
 def load_month(path):
+    """Reads a description from a file, or from standard input when path is "-"."""
     try:
-        with open(path, encoding="utf-8") as f:
-            obj = json.load(f)
+        if str(path) == "-":
+            obj = json.loads(sys.stdin.buffer.read().decode("utf-8"))
+        else:
+            with open(path, encoding="utf-8") as f:
+                obj = json.load(f)
     except json.JSONDecodeError as e:
         raise DescriptionError(f"{path}: not JSON: {e}") from None
     try:
@@ -466,6 +470,9 @@ def render_time_card_layout(month, options=None):
                  "".join(f"<{w.kw('TH')}>{h}</{w.kw('TH')}>" for h in headers) + f"</{w.kw('TR')}>{nl}")
 
     drop = set(o.drop_label)
+    for d in drop | set(o.swap):
+        if not 1 <= d <= len(month.days):
+            raise DescriptionError(f"drop_label, swap: the page has no row for day {d}")
     rows = [(day.day, _day_row(w, month, day, day.day not in drop)) for day in month.days]
     for d in o.swap:
         if not 1 <= d < len(rows):
@@ -559,7 +566,8 @@ def parse_arguments(argv):
     p = argparse.ArgumentParser(
         prog="attendance_pages.py",
         description="Writes an attendance-server page (Windows-1252) from a JSON month description.")
-    p.add_argument("month", nargs="?", help="the month description (JSON); not needed for --page error")
+    p.add_argument("month", nargs="?",
+                   help='the month description (JSON file, "-" for standard input); not needed for --page error')
     p.add_argument("--page", choices=("card", "giust", "error"), default="card",
                    help="time card (default), justification list or error page")
     p.add_argument("-o", "--output", help="file to write (default: standard output)")
