@@ -29,11 +29,18 @@ const std::string& SubjectPath() {
     close(fd);
     return std::string(name);
   }();
+  static const bool cleanup = [] {
+    std::atexit([] { unlink(SubjectPath().c_str()); });
+    return true;
+  }();
+  (void)cleanup;
   return path;
 }
 
 void WriteSubject(const std::uint8_t* data, std::size_t size) {
-  const int fd = open(SubjectPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  // A new file each time: ext4 flushes a file that is truncated and rewritten.
+  unlink(SubjectPath().c_str());
+  const int fd = open(SubjectPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) std::abort();
   std::size_t done = 0;
   while (done < size) {
