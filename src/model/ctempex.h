@@ -8,6 +8,7 @@
 
 #include "model/cday.h"
 #include "model/chour.h"
+#include "pattern/match.h"
 #include "platform/progress.h"
 
 namespace model {
@@ -69,6 +70,7 @@ class CTempex {
   void* m_pProgressData = nullptr;
   std::array<std::int32_t, GIUST_KINDS> m_nGiustDays{};  // uses counted as days, per kind
   std::array<CHour, GIUST_KINDS> m_giustHours{};         // hours given, per kind
+  CMatch m_match;  // reused by the page readers for each of their searches
 };
 
 }  // namespace model
