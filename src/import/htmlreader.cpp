@@ -1,0 +1,254 @@
+#include "import/htmlreader.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "model/cday.h"
+#include "model/ctempex.h"
+#include "model/ctimbratura.h"
+#include "pattern/bytefile.h"
+#include "pattern/match.h"
+#include "platform/exceptions.h"
+#include "platform/progress.h"
+#include "platform/ui.h"
+
+namespace importer {
+
+namespace {
+
+// The server writes names in capitals, surname first. Besides letters, digits,
+// blanks and tabs, names carry apostrophes (D'Amico), hyphens, periods and the
+// accented letters of code page 1252's Latin-1 half (Niccolò); × and ÷ are not
+// letters and stay out.
+constexpr const char* kNome =
+    "NAME=\"NOME\"[ \t]+VALUE=\"\\c[a-z0-9 \t'.\\-\\192-\\214\\216-\\246\\248-\\255]+\\c\"[ \t]*";
+constexpr const char* kAnno = "NAME=\"ANNO\"[ \t]+VALUE=\"\\c[0-9]+\\c\"";
+constexpr const char* kMese = "NAME=\"MESE\"[ \t]+VALUE=\"\\c[0-9]+\\c\"";
+constexpr const char* kMDay = "NAME=\"MDAY\"[ \t]+VALUE=\"\\c[0-9]+\\c\"";
+constexpr const char* kError =
+    "<TR[ \t]+BGCOLOR=\"?#\\c[0-9a-f]+\\c\"?>[^<]*<[^>]+><TT><[^>]+>"
+    "(DOM|LUN|MAR|MER|GIO|VEN|SAB)[ \t]+%d</FONT></TT>";
+constexpr const char* kFest = "NAME=\"FEST_%d\"[ \t]+VALUE=\"?\\c[a-z]*\\c\"?";
+constexpr const char* kTimbr = "NAME=\"TIMBR_%d_%d\"[ \t]+VALUE=\"\\c[0-9]*\\c:?\\c[0-9]*\\c\"";
+constexpr const char* kStartCell = "NAME=\"TIMBRMAGN_%d_6\"[ \t]+VALUE=\"[0-9:]*\"";
+constexpr const char* kNextCell = "(VALUE=\"\\c[0-9]*\\c:?\\c[0-9]*\\c\"|TIMBR_%d_7)";
+constexpr const char* kRadio =
+    "(<input[ \t]+checked=\"?checked\"?[ \t]+type=\"?radio\"?[ \t]*>"
+    "|<input[ \t]+checked[ \t]+type=\"?radio\"?[ \t]*>"
+    "|<input[ \t]+type=\"?radio\"?[ \t]+checked=\"?checked\"?[ \t]*>"
+    "|<input[ \t]+type=\"?radio\"?[ \t]+checked[ \t]*>"
+    "|<input[ \t]+type=\"?radio\"?[ \t]*>"
+    "|TIMBR_%d_7)";
+constexpr const char* kIntPranzo =
+    "(NAME=\"TIMBR_%d_7\"[ \t]+CHECKED=\"CHECKED\""
+    "|NAME=\"TIMBR_%d_7\"[ \t]+CHECKED"
+    "|NAME=\"TIMBR_%d_7\")";
+
+constexpr int kLunchAfterMinutes = 710;   // 11:50
+constexpr int kLunchBeforeMinutes = 840;  // 14:00
+
+// Thrown after a missing field has been told; only ReadHtml catches it.
+struct ReadAbandoned {};
+
+// Leading decimal digits as the run-time library's conversion reads them: an
+// empty text gives 0, and a value beyond the int range saturates.
+int DecimalValue(const QString& text) {
+  long long value = 0;
+  for (const QChar c : text) {
+    if (c < u'0' || c > u'9') break;
+    value = std::min<long long>(value * 10 + (c.unicode() - u'0'), INT_MAX);
+  }
+  return static_cast<int>(value);
+}
+
+QString DayMessage(const char* reader, int day) {
+  return QString::asprintf("Error on CTempex::%s() day=%d\r\n", reader, day);
+}
+
+}  // namespace
+
+bool CTempexHtmlReader::Find(CByteFile& file, const QString& pattern, qint64& pos) {
+  m_month.m_match.Compile(pattern, 1);
+  qint64 end = pos;
+  if (!m_month.m_match.FindInFile(file, pos, &end)) return false;
+  pos = end;
+  return true;
+}
+
+void CTempexHtmlReader::Abandon(const QString& message) {
+  m_ui.MessageBox(message, platform::MsgIcon::Error);
+  throw ReadAbandoned{};
+}
+
+model::CHour CTempexHtmlReader::CellTime(CByteFile& file) const {
+  const QString minutes = m_month.m_match.GetFileText(file, 3, 4);
+  // "8:" and "0805" alike leave the minutes empty: no time.
+  if (minutes.isEmpty()) return model::CHour();
+  model::CHour time;
+  time.SetHourMinute(DecimalValue(m_month.m_match.GetFileText(file, 1, 2)), DecimalValue(minutes));
+  return time;
+}
+
+QString CTempexHtmlReader::ReadNome(CByteFile& file) {
+  qint64 pos = 0;
+  if (!Find(file, QString::fromLatin1(kNome), pos)) Abandon("Errore Nome non trovato\nfile non valido\n");
+  return m_month.m_match.GetFileText(file, 1, 2);
+}
+
+int CTempexHtmlReader::ReadHeaderNumber(CByteFile& file, const char* pattern, const QString& failure) {
+  qint64 pos = 0;
+  if (!Find(file, QString::fromLatin1(pattern), pos)) Abandon(failure);
+  return DecimalValue(m_month.m_match.GetFileText(file, 1, 2));
+}
+
+int CTempexHtmlReader::ReadAnno(CByteFile& file) {
+  const int n = ReadHeaderNumber(file, kAnno, "Error on CTempex::ReadAnno()\r\n");
+  // Two digits: 90-99 are the last century. Anything longer is out of any
+  // calendar the day record accepts and is refused there.
+  const long long year = (n < 90 ? 2000LL : 1900LL) + n;
+  return static_cast<int>(std::min<long long>(year, INT_MAX));
+}
+
+int CTempexHtmlReader::ReadMese(CByteFile& file) {
+  return ReadHeaderNumber(file, kMese, "Error on CTempex::ReadMese()\r\n");
+}
+
+int CTempexHtmlReader::ReadMDay(CByteFile& file) {
+  return ReadHeaderNumber(file, kMDay, "Error on CTempex::ReadMDay()\r\n");
+}
+
+bool CTempexHtmlReader::ReadError(CByteFile& file, qint64& pos, int day) {
+  if (!Find(file, QString::asprintf(kError, day), pos)) Abandon(DayMessage("ReadError", day));
+  return m_month.m_match.GetFileText(file, 1, 2).compare(u"ffaaaa", Qt::CaseInsensitive) == 0;
+}
+
+bool CTempexHtmlReader::ReadFest(CByteFile& file, qint64& pos, int day) {
+  if (!Find(file, QString::asprintf(kFest, day), pos)) Abandon(DayMessage("ReadFest", day));
+  return m_month.m_match.GetFileText(file, 1, 2).compare(u"on", Qt::CaseInsensitive) == 0;
+}
+
+model::CHour CTempexHtmlReader::ReadTimbr(CByteFile& file, qint64& pos, int day, int column) {
+  if (!Find(file, QString::asprintf(kTimbr, day, column), pos)) Abandon(DayMessage("ReadTimbr", day));
+  return CellTime(file);
+}
+
+void CTempexHtmlReader::StartCell(CByteFile& file, qint64& pos, int day) {
+  if (!Find(file, QString::asprintf(kStartCell, day), pos)) Abandon(DayMessage("StartCell", day));
+}
+
+model::CHour CTempexHtmlReader::ReadNextCell(CByteFile& file, qint64& pos, int day) {
+  // Reaching the day's lunch box first means the row has fewer cells.
+  if (!Find(file, QString::asprintf(kNextCell, day), pos) || m_month.m_match.GetAlt(1) != 0)
+    Abandon(DayMessage("ReadNextCell", day));
+  return CellTime(file);
+}
+
+bool CTempexHtmlReader::ReadRadio(CByteFile& file, qint64& pos, int day) {
+  // The server's own message for a missing radio names the cell reader.
+  if (!Find(file, QString::asprintf(kRadio, day), pos)) Abandon(DayMessage("ReadNextCell", day));
+  const int alt = m_month.m_match.GetAlt(1);
+  if (alt < 0 || alt > 4) Abandon(DayMessage("ReadNextCell", day));
+  return alt < 4;
+}
+
+bool CTempexHtmlReader::ReadIntPranzo(CByteFile& file, qint64& pos, int day) {
+  if (!Find(file, QString::asprintf(kIntPranzo, day, day, day), pos))
+    Abandon(DayMessage("ReadIntPranzo", day));
+  return m_month.m_match.GetAlt(1) < 2;
+}
+
+std::uint32_t CTempexHtmlReader::Progress(CByteFile& file, int days, int done,
+                                          std::uint32_t reason) const {
+  if (m_month.m_pfnProgress == nullptr) return platform::PROGRESS_CONTINUE;
+  return m_month.m_pfnProgress(days, done, days, done, 1, reason, &file, nullptr,
+                               m_month.m_pProgressData);
+}
+
+bool CTempexHtmlReader::ReadHtml(const QString& path) {
+  CByteFile file;
+  if (!file.Open(path)) {
+    m_ui.MessageBox(QStringLiteral("File not found: %1\r\n").arg(path), platform::MsgIcon::Error);
+    return false;
+  }
+  if (m_byteAtATime) file.SetWindowSize(2);
+  m_month.m_match.SetSkipping(!m_byteAtATime);
+  struct RestoreSkipping {
+    CMatch& match;
+    ~RestoreSkipping() { match.SetSkipping(true); }
+  } restore{m_month.m_match};
+
+  m_month.Clear();
+  try {
+    m_month.m_strNome = ReadNome(file);
+    const int year = ReadAnno(file);
+    const int month = ReadMese(file);
+    const int days = ReadMDay(file);
+    Progress(file, days, 0, platform::CALLBACK_STREAM_SWITCH);
+
+    qint64 pos = 0;
+    for (int d = 1; d <= days; ++d) {
+      model::CDay day(year, month, d);
+      day.m_bServerError = ReadError(file, pos, d) ? 1 : 0;
+      day.m_bHoliday = ReadFest(file, pos, d) ? 1 : 0;
+      for (int c = 1; c <= 6; ++c) {
+        const model::CHour time = ReadTimbr(file, pos, d, c);
+        if (!time.IsSet()) continue;
+        const std::uint32_t flags = (c % 2 == 1) ? model::STAMP_VALID : model::STAMP_VALID | model::STAMP_EXIT;
+        day.Add(model::CTimbratura(time, flags));
+      }
+      StartCell(file, pos, d);
+      day.m_srvPresenza = ReadNextCell(file, pos, d);
+      day.m_srvElast = ReadNextCell(file, pos, d);
+      day.m_srvAssenze = ReadNextCell(file, pos, d);
+      day.m_bServerJustified = ReadRadio(file, pos, d) ? 1 : 0;
+      day.m_bLunchDeclared = ReadIntPranzo(file, pos, d) ? 1 : 0;
+      if (day.m_bLunchDeclared) ChooseLunchExit(day);
+      m_month.Add(day);
+      if (Progress(file, days, d, platform::CALLBACK_CHUNK_FINISHED) == platform::PROGRESS_CANCEL)
+        return false;
+    }
+  } catch (const ReadAbandoned&) {
+    return false;
+  }
+  return true;
+}
+
+bool ReadHtml(model::CTempex& month, const QString& path, platform::UserInterface& ui) {
+  return CTempexHtmlReader(month, ui).ReadHtml(path);
+}
+
+void ChooseLunchExit(model::CDay& day) {
+  std::vector<qsizetype> exits;
+  for (qsizetype i = 0; i < day.GetSize(); ++i)
+    if (day[i].IsExit()) exits.push_back(i);
+
+  auto mark = [&day](qsizetype i) { day[i].SetFlags(day[i].GetFlags() | model::STAMP_LUNCH); };
+  if (exits.size() == 1) {
+    mark(exits.front());
+  } else if (exits.size() == 2 && day.GetSize() == 4) {
+    mark(exits.front());
+  } else {
+    for (const qsizetype i : exits) {
+      const model::CHour t = day[i].GetTime();
+      if (t.IsSet() && t.GetMinutes() > kLunchAfterMinutes && t.GetMinutes() < kLunchBeforeMinutes) {
+        mark(i);
+        break;
+      }
+    }
+  }
+}
+
+bool LoadPageIntoMonth(const QString& path, model::CTempex& month, platform::UserInterface& ui) {
+  bool read = false;
+  try {
+    read = ReadHtml(month, path, ui);
+  } catch (const platform::InvalidArgumentException& e) {
+    ui.MessageBox(QString::fromUtf8(e.what()), platform::MsgIcon::Error);
+    return false;
+  }
+  month.Compute();
+  return read;
+}
+
+}  // namespace importer
