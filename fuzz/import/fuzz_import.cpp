@@ -18,8 +18,8 @@
 namespace {
 
 class QuietUi final : public platform::UserInterface {
- public:
-  int MessageBox(const QString&, platform::MsgIcon, platform::MsgButtons) override { return platform::IDOK; }
+ protected:
+  int ShowMessageBox(const QString&, platform::MsgIcon, platform::MsgButtons) override { return platform::IDOK; }
 };
 
 const std::string& PagePath() {

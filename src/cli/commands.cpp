@@ -2,11 +2,14 @@
 
 namespace cli {
 
+int RunImport(const QStringList& args);
+
 std::span<const Command> Commands() {
+  // Sorted by name.
   static constexpr Command kCommands[] = {
-      {"", "", nullptr},  // placeholder until the first subcommand lands
+      {"import", "read a saved time-card page into a month file", &RunImport},
   };
-  return std::span<const Command>(kCommands).subspan(1);
+  return kCommands;
 }
 
 }  // namespace cli

@@ -1,0 +1,127 @@
+// `tempex import` end to end: the program run on generated pages in a folder.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "model/ctempex.h"
+#include "model/monthfile.h"
+#include "platform/ui.h"
+#include "pages.h"
+
+namespace {
+
+const QString kTempex = QStringLiteral(TEMPEX_BINARY_DIR "/src/cli/tempex");
+
+struct Outcome {
+  int status = -1;
+  QString out;
+  QString err;
+};
+
+Outcome Tempex(const QStringList& args) {
+  Outcome r;
+  QByteArray out, err;
+  r.status = RunProgram(kTempex, args, &out, &err);
+  r.out = QString::fromUtf8(out);
+  r.err = QString::fromUtf8(err);
+  return r;
+}
+
+model::CTempex Load(const QString& path) {
+  model::CTempex month;
+  platform::ScriptedUi ui;
+  EXPECT_EQ(model::LoadMonthFile(path, month, ui), model::MonthFileResult::Ok) << path.toStdString();
+  return month;
+}
+
+class ImportCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pages.IsValid());
+    folder = pages.Dir() + "/months";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    february = pages.FixturePage("february", "rossi-2024-02.json");
+    march = pages.FixturePage("march", "rossi-2024-03.json", {"--vary", "--seed", "9"});
+    ASSERT_FALSE(february.isEmpty());
+    ASSERT_FALSE(march.isEmpty());
+  }
+
+  PageMaker pages;
+  QString folder, february, march;
+};
+
+TEST_F(ImportCommandTest, carries_the_previous_months_balance_and_lists_days_to_review) {
+  const Outcome feb = Tempex({"import", february, "--folder", folder});
+  ASSERT_EQ(feb.status, 0) << feb.err.toStdString();
+  // No January in the folder: said, and the import goes on.
+  EXPECT_TRUE(feb.err.contains("2024_01.tpx")) << feb.err.toStdString();
+  const model::CTempex saved = Load(folder + "/2024_02.tpx");
+  ASSERT_TRUE(saved.m_saldoSucc.IsSet());
+  EXPECT_FALSE(saved.m_saldoPrec.IsSet());
+
+  const Outcome mar = Tempex({"import", march, "--folder", folder});
+  ASSERT_EQ(mar.status, 0) << mar.err.toStdString();
+  EXPECT_TRUE(mar.err.isEmpty()) << mar.err.toStdString();
+  const model::CTempex month = Load(folder + "/2024_03.tpx");
+  EXPECT_EQ(month.m_strNome, "ROSSI MARIO");
+  EXPECT_EQ(month.GetSize(), 31);
+  EXPECT_EQ(month.m_saldoPrec.GetMinutes(), saved.m_saldoSucc.GetMinutes());
+  EXPECT_EQ(month.m_saldoSucc.GetMinutes(), (month.m_totSaldo + month.m_saldoPrec).GetMinutes());
+
+  EXPECT_TRUE(mar.out.contains("Days that need a justification:")) << mar.out.toStdString();
+  for (const char* line : {"   4 LUN", "  25 LUN", "  29 VEN"})
+    EXPECT_TRUE(mar.out.contains(line)) << line << "\n" << mar.out.toStdString();
+  EXPECT_FALSE(mar.out.contains("   5 MAR")) << mar.out.toStdString();
+}
+
+TEST_F(ImportCommandTest, never_replaces_a_month_file_without_force) {
+  ASSERT_EQ(Tempex({"import", march, "--folder", folder}).status, 0);
+  const QString path = folder + "/2024_03.tpx";
+  // The user's correction, which a new import must not lose silently.
+  model::CTempex corrected = Load(path);
+  corrected.m_straordinario = model::CHour(240);
+  ASSERT_EQ(model::SaveMonthFile(path, corrected), model::MonthFileResult::Ok);
+  const QByteArray before = ReadAll(path);
+
+  const Outcome again = Tempex({"import", march, "--folder", folder});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_TRUE(again.err.contains("--force")) << again.err.toStdString();
+  EXPECT_EQ(ReadAll(path), before);
+
+  const Outcome forced = Tempex({"import", march, "--folder", folder, "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err.toStdString();
+  EXPECT_FALSE(Load(path).m_straordinario.IsSet());
+}
+
+TEST_F(ImportCommandTest, writes_where_output_says) {
+  const QString out = pages.Dir() + "/elsewhere.tpx";
+  const Outcome r = Tempex({"import", march, "-o", out, "--folder", folder});
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Load(out).GetMonth(), 3);
+  EXPECT_FALSE(QFileInfo::exists(folder + "/2024_03.tpx"));
+}
+
+TEST_F(ImportCommandTest, a_broken_page_fails_with_the_readers_message_and_writes_nothing) {
+  const QString broken = pages.FixturePage("broken", "rossi-2024-03.json", {"--drop-label", "5"});
+  const Outcome r = Tempex({"import", broken, "--folder", folder});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tempex: Error on CTempex::ReadError() day=5\n");
+  EXPECT_FALSE(QFileInfo::exists(folder + "/2024_03.tpx"));
+
+  const Outcome missing = Tempex({"import", pages.Dir() + "/none.htm", "--folder", folder});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(missing.err.startsWith("tempex: File not found: ")) << missing.err.toStdString();
+}
+
+TEST_F(ImportCommandTest, wrong_usage_exits_2) {
+  for (const QStringList& args : {QStringList{"import"}, QStringList{"import", march, february},
+                                  QStringList{"import", march, "--bogus"}, QStringList{"import", march, "--folder"}}) {
+    const Outcome r = Tempex(args);
+    EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+  }
+  EXPECT_EQ(Tempex({"import", "--help"}).status, 0);
+}
+
+}  // namespace
