@@ -37,18 +37,22 @@ int ParseImportOptions(const QStringList& args, ImportOptions& options, bool& do
   const QCommandLineOption help(QStringList{"h", "help"}, "show this help and exit");
   parser.addOptions({folder, output, force, help});
 
+  // The parser names the program, not the command, in its first line.
+  QString usage = parser.helpText();
+  usage = "Usage: tempex import [options] PAGE" + usage.mid(usage.indexOf('\n'));
+
   QTextStream err(stderr);
   done = true;
   if (!parser.parse(QStringList{"tempex import"} + args)) {
-    err << "tempex import: " << parser.errorText() << "\n" << parser.helpText();
+    err << "tempex import: " << parser.errorText() << "\n" << usage;
     return 2;
   }
   if (parser.isSet(help)) {
-    QTextStream(stdout) << parser.helpText();
+    QTextStream(stdout) << usage;
     return 0;
   }
   if (parser.positionalArguments().size() != 1) {
-    err << "tempex import: give exactly one page\n" << parser.helpText();
+    err << "tempex import: give exactly one page\n" << usage;
     return 2;
   }
   options.page = parser.positionalArguments().first();
