@@ -24,8 +24,12 @@ CPortIO_Socket::~CPortIO_Socket() {
   Close();
   // A reader still inside one of its callbacks after Close's bounded wait uses
   // this port: the port cannot go before it does.
-  if (m_hReaderThread.joinable() && m_hReaderThread.get_id() != std::this_thread::get_id())
-    m_hReaderThread.join();
+  if (m_hReaderThread.joinable()) {
+    if (m_hReaderThread.get_id() != std::this_thread::get_id())
+      m_hReaderThread.join();
+    else
+      m_hReaderThread.detach();  // never: a callback must not destroy its own port
+  }
 }
 
 std::shared_ptr<CSocketThread> CPortIO_Socket::Thread() const {

@@ -49,6 +49,9 @@ class CPortIO {
   virtual void ResetDataEvent(platform::ManualResetEvent* event) = 0;
   // True when data (or, listening, a connection) arrived without error.
   virtual bool WaitData(std::uint32_t timeoutMs) = 0;
+  // Starts (once) a thread that waits for data and calls onData, or onError
+  // when a wait fails. The callbacks may read and write the port, and close it,
+  // but must not destroy it. True when a reader thread runs.
   virtual bool StartReader(OnDataFn onData, void* dataArg, OnErrorFn onError, void* errorData) = 0;
 };
 

@@ -276,6 +276,9 @@ void CSocketThread::OnPortConnect(CPortIO_Socket* port, PortRequest* request) {
   const QStringList pieces = request->m_strAddress.split(':');
   std::uint16_t remotePort = 0;
   if (!ParsePort(pieces.value(1), remotePort)) remotePort = 0;  // Connect refuses it
+  // What an earlier connection left (a close during its attempt) is not this one's outcome.
+  port->m_socket.m_nConnectError = ERROR_SUCCESS;
+  port->m_socket.m_hConnectEvent.Reset();
   const bool ok = port->m_socket.Connect(pieces.value(0).trimmed().toStdString(), remotePort);
   Complete(request, ok ? 1 : 0, GetLastError());
 }
