@@ -241,12 +241,13 @@ void CPortIO_Socket::ReaderThreadProc() {
       onError = m_pfnOnError;
       errorData = m_pOnErrorData;
     }
-    if (m_bStopReader) break;
     bool goOn = WaitData(INFINITE);
     if (!goOn) {
       if (!onError) break;
       goOn = onError(this, GetLastError(), errorData) != 0;
-      if (!goOn) break;
+      // After Close every wait fails at once, so the error callback has been
+      // told of the close before the reader stops.
+      if (!goOn || m_bStopReader) break;
     }
     if (!onData) break;
     onData(this, dataArg);

@@ -45,7 +45,8 @@ TEST(cli_mail, sends_the_files_as_attachments) {
   SmtpPeer server(QStringLiteral("accept"));
   ASSERT_NE(server.Port(), 0) << server.Error().toStdString();
   QTemporaryDir dir;
-  QByteArray page("<html>\0\x01\xff cartellino</html>", 30);
+  const char raw[] = "<html>\0\x01\xff cartellino</html>";
+  const QByteArray page(raw, sizeof raw - 1);
   ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("cartellino.htm")), page));
   ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("giustificativi.htm")), QByteArray(3000, 'g')));
 

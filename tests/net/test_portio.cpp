@@ -1,6 +1,7 @@
 // The socket port against plain POSIX peers on 127.0.0.1, and the socket thread
 // that serves every port.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -244,10 +245,12 @@ TEST_F(port_io, reader_thread_reports_data_then_the_close) {
   ASSERT_TRUE(log.gotData.WaitFor(5s));
   EXPECT_EQ(log.bytes, "ping");
 
-  port.Close();  // wakes the reader with 10057 and waits for its end
-  EXPECT_TRUE(log.gotError.WaitFor(0ms));
-  EXPECT_EQ(log.error, platform::WSAENOTCONN);
-  EXPECT_EQ(port.ReaderExitCode(), platform::WSAENOTCONN);
+  port.Close();  // wakes the reader and waits for its end
+  EXPECT_TRUE(log.gotError.WaitFor(0ms)) << "the reader stopped without telling of the close";
+  // 10057 when the close woke a waiting reader; a wait begun after it finds no
+  // socket to re-arm.
+  EXPECT_THAT(log.error.load(), ::testing::AnyOf(platform::WSAENOTCONN, platform::ERROR_WAIT_FAILED));
+  EXPECT_EQ(port.ReaderExitCode(), log.error.load());
   nettest::CloseFd(other);
 }
 
@@ -257,13 +260,17 @@ TEST(port_io_death, thread_that_cannot_start_fails_the_open) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
+        CPortIO_Socket port;
+        // A first round with descriptors to spare: the sanitizers' runtime needs
+        // one to check an object the first time it meets it.
+        port.Open(Loopback(nettest::FreeLoopbackPort()));
+        port.Close();
         const int lowestFree = dup(0);
         close(lowestFree);
         rlimit limit{};
         getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = static_cast<rlim_t>(lowestFree);
         setrlimit(RLIMIT_NOFILE, &limit);
-        CPortIO_Socket port;
         const bool opened = port.Open(QStringLiteral("127.0.0.1:25"));
         const std::uint32_t error = platform::GetLastError();
         port.Close();
