@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringView>
+#include <QVarLengthArray>
 #include <QtGlobal>
 
 #include <array>
@@ -75,7 +76,7 @@ class CObjExp {
   qint64 m_nStart = -1;
   qint64 m_nEnd = -1;
 
-  std::vector<char16_t> m_chars;
+  QVarLengthArray<char16_t, 4> m_chars;  // most elements are one literal: no allocation
   std::vector<CExpList> m_alts;
 
   // Is c a member of the class (folding case when m_bNoCase)? Ignores m_bNot.
