@@ -25,6 +25,11 @@
 //   \x for any other x (\\ \. \( \[ \")
 //
 // Matching never backtracks: "[0-9]*" followed by a digit never matches.
+//
+// Where the dialect leaves room: a quantifier after a group is recorded but has
+// no effect (a group matches once); a pattern that ends in a lone backslash or
+// inside a class fails to compile; a repeated ^ or $ stops at its first success
+// that takes nothing.
 class CExpList;
 
 enum : int {
@@ -55,7 +60,8 @@ inline char32_t FoldCase(char32_t c) { return c < 256 ? kFoldTable[c] : c; }
 // One element of a compiled pattern. m_chars holds the members of an EXP_CHAR
 // class (one for a literal); m_alts the alternatives of an EXP_GROUP, which the
 // element owns. m_nAlt, m_nStart and m_nEnd are results of the last match
-// attempt; positions are characters of a text or bytes of a file.
+// attempt; positions are characters of a text or bytes of a file. The compiler
+// builds the member lookup from m_chars: read the compiled form, do not edit it.
 class CObjExp {
  public:
   CObjExp() = default;
