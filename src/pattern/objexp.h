@@ -85,6 +85,11 @@ class CObjExp {
   QVarLengthArray<char16_t, 4> m_chars;  // most elements are one literal: no allocation
   std::vector<CExpList> m_alts;
 
+  // The one-character test of an EXP_CHAR element at position p of a text or a
+  // file: true when it passes; next is then the position after what it took.
+  bool TestChar(QStringView text, qsizetype p, qsizetype& next) const;
+  bool TestChar(class CByteFile& file, qint64 p, qint64& next) const;
+
   // Is c a member of the class (folding case when m_bNoCase)? Ignores m_bNot.
   bool IsMember(char32_t c) const {
     if (c < 256) {
