@@ -141,16 +141,14 @@ qint64 ScanPair(const Char* d, qint64 from, qint64 to, const StartFilter& f) {
   }
 }
 
-// The characters below 256 that case folding changes, with what they become.
-const std::vector<std::pair<unsigned, unsigned>>& FoldPairs() {
-  static const std::vector<std::pair<unsigned, unsigned>> pairs = [] {
-    std::vector<std::pair<unsigned, unsigned>> v;
-    for (unsigned c = 0; c < 256; ++c) {
-      if (pattern::kFoldTable[c] != c) v.emplace_back(c, pattern::kFoldTable[c]);
-    }
-    return v;
+// For each folded character, the set of characters that fold onto it.
+const std::array<std::array<std::uint64_t, 4>, 256>& Unfold() {
+  static const auto table = [] {
+    std::array<std::array<std::uint64_t, 4>, 256> t{};
+    for (unsigned c = 0; c < 256; ++c) SetBit(t[pattern::kFoldTable[c]], c);
+    return t;
   }();
-  return pairs;
+  return table;
 }
 
 // How often a character turns up in a page, roughly: the pair of neighbours
@@ -325,8 +323,11 @@ struct Engine {
     for (int w = 0; w < 4; ++w) out.low[w] |= e.m_lowSet[w];
     if (e.m_bNoCase) {
       // The set holds folded members; add the characters that fold onto them.
-      for (const auto& [c, folded] : FoldPairs()) {
-        if (InBits(e.m_lowSet, folded)) SetBit(out.low, c);
+      for (unsigned w = 0; w < 4; ++w) {
+        for (std::uint64_t bits = e.m_lowSet[w]; bits; bits &= bits - 1) {
+          const auto& same = Unfold()[w * 64 + std::countr_zero(bits)];
+          for (unsigned x = 0; x < 4; ++x) out.low[x] |= same[x];
+        }
       }
     }
     for (char16_t m : e.m_chars) {
@@ -559,6 +560,19 @@ using pattern::detail::Engine;
 using pattern::detail::FileSubject;
 using pattern::detail::TextSubject;
 
+bool CObjExp::TestChar(QStringView text, qsizetype p, qsizetype& next) const {
+  TextSubject s{text.utf16(), text.size()};
+  qint64 n = p;
+  if (!Engine::Test(*this, s, p, n)) return false;
+  next = static_cast<qsizetype>(n);
+  return true;
+}
+
+bool CObjExp::TestChar(CByteFile& file, qint64 p, qint64& next) const {
+  FileSubject s{file};
+  return Engine::Test(*this, s, p, next);
+}
+
 bool CExpList::Match(QStringView text, qsizetype p, qsizetype& end) {
   Engine::ClearRuns(*this);  // runs remembered from another subject mean nothing here
   TextSubject s{text.utf16(), text.size()};
@@ -570,7 +584,6 @@ bool CExpList::Match(QStringView text, qsizetype p, qsizetype& end) {
 
 bool CExpList::MatchFile(CByteFile& file, qint64 p, qint64& end) {
   Engine::ClearRuns(*this);
-  file.Refresh();
   FileSubject s{file};
   return Engine::MatchSeq(*this, s, p, end);
 }
@@ -630,7 +643,6 @@ int CMatch::Find(QStringView text, qsizetype start, qsizetype* end) {
 int CMatch::FindInFile(CByteFile& file, qint64 start, qint64* end) {
   CheckSearchable(start);
   if (!file.IsOpen()) throw platform::InvalidArgumentException("CMatch: search in a file that is not open");
-  file.Refresh();
   Engine::ClearRuns(m_list);
   FileSubject s{file};
   const qint64 length = file.GetLength();
