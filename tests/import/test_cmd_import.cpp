@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "model/ctempex.h"
 #include "model/monthfile.h"
@@ -122,6 +125,27 @@ TEST_F(ImportCommandTest, wrong_usage_exits_2) {
     EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
   }
   EXPECT_EQ(Tempex({"import", "--help"}).status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImportCommandTest, show_reads_a_page_as_it_would_import) {
+  const Outcome r = Tempex({"show", march, "--json"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject month = QJsonDocument::fromJson(r.out.toUtf8()).object();
+  EXPECT_EQ(month["name"].toString(), "ROSSI MARIO");
+  EXPECT_EQ(month["month"].toInt(), 3);
+  const QJsonArray days = month["days"].toArray();
+  ASSERT_EQ(days.size(), 31);
+  EXPECT_EQ(days[4]["stamps"].toArray()[1].toObject()["flags"].toInteger(), 0x80000003LL);
+  EXPECT_TRUE(month["totSaldo"].isDouble());  // computed
+
+  const QString broken = pages.FixturePage("broken", "rossi-2024-03.json", {"--cut-in-day", "3"});
+  const Outcome cut = Tempex({"show", broken});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_TRUE(cut.err.contains("day=3")) << cut.err.toStdString();
 }
 
 }  // namespace
