@@ -149,3 +149,24 @@ TEST_F(ImportCommandTest, show_reads_a_page_as_it_would_import) {
 }
 
 }  // namespace
+
+namespace {
+
+// January carries in December of the year before.
+TEST_F(ImportCommandTest, january_carries_the_previous_years_december) {
+  const QString december = pages.Page(
+      "december", R"({"name": "ROSSI MARIO", "year": 2023, "month": 12, "days": [{"day": 4, "stamps": ["8:00", "17:00"]}]})");
+  const QString january = pages.Page(
+      "january", R"({"name": "ROSSI MARIO", "year": 2024, "month": 1, "days": [{"day": 2, "stamps": ["8:00", "15:12"]}]})");
+  ASSERT_FALSE(december.isEmpty());
+  ASSERT_FALSE(january.isEmpty());
+  ASSERT_EQ(Tempex({"import", december, "--folder", folder}).status, 0);
+  const Outcome r = Tempex({"import", january, "--folder", folder});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+  const std::int32_t carried = Load(folder + "/2023_12.tpx").m_saldoSucc.GetMinutes();
+  ASSERT_NE(carried, model::HOUR_NONE);
+  EXPECT_EQ(Load(folder + "/2024_01.tpx").m_saldoPrec.GetMinutes(), carried);
+}
+
+}  // namespace
