@@ -4,7 +4,10 @@
 #include "permix/volume.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,11 +41,16 @@ std::u32string Decode(std::string_view text)
     return out;
 }
 
+// NTFS compares names through its own upper-case table, whatever the user's
+// locale; the C.UTF-8 locale's table stands in for it.
 char32_t Fold(char32_t c)
 {
     if (c < 0x80)
         return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-    return static_cast<char32_t>(std::towupper(static_cast<wint_t>(c)));
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (!unicode)
+        return c;
+    return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), unicode));
 }
 
 // Plain "*" and "?" matching, iterative with one backtrack point.
