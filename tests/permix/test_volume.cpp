@@ -271,6 +271,25 @@ TEST_F(permix_volume_test, empty_list_is_a_list_without_the_account)
     EXPECT_EQ(Entries("open.txt"), std::vector<std::string>{D("A:00:80000000:")});
 }
 
+// An audit entry inside a DACL is no access rule the tool understands; writing the
+// list back without it would lose it, so the object is reported and left alone.
+TEST_F(permix_volume_test, list_with_another_entry_kind_is_left_unchanged)
+{
+    MakeFiles({"audited.txt", "plain.txt"});
+    auto sd = CSecurityDescriptor::Parse(Raw("audited.txt"));
+    ASSERT_TRUE(sd);
+    auto entries = sd->m_dacl->m_entries;
+    CAce audit;
+    audit.type = 2; // SYSTEM_AUDIT_ACE_TYPE, successful and failed access, Everyone
+    audit.opaque = {2, 0xC0, 20, 0, 0x00, 0x00, 0x01, 0x00, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+    entries.push_back(audit);
+    SetEntries("audited.txt", entries);
+    const auto before = Raw("audited.txt");
+    const auto r = RunTool({"R", "daemon", "*.txt"});
+    EXPECT_EQ(r.output, "GetInfo error! (rc=95)\nOperation not supported\nplain.txt\r\n");
+    EXPECT_EQ(Raw("audited.txt"), before);
+}
+
 TEST_F(permix_volume_test, path_on_another_file_system_is_refused)
 {
     const auto r = RunTool({"R", "daemon", m_volume.Scratch() + "/*"});
