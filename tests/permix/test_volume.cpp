@@ -263,6 +263,24 @@ TEST_F(permix_volume_test, symbolic_links_are_never_followed)
     EXPECT_EQ(Raw("outside/inner.txt"), innerBefore);
 }
 
+// On Linux a user and a group may share a name ("daemon"): an entry of the group
+// matches the name, but the account's SID is the user's, so nothing of it can be
+// removed. That is reported, and the user's entry is still added.
+TEST_F(permix_volume_test, entry_matched_by_name_only_reports_remove_and_goes_on)
+{
+    MakeFiles({"group.txt", "next.txt"});
+    auto sd = CSecurityDescriptor::Parse(Raw("group.txt"));
+    ASSERT_TRUE(sd);
+    auto entries = sd->m_dacl->m_entries;
+    const std::string groupSid = "S-1-5-21-3141592653-589793238-462643383-1101";
+    entries.push_back(Entry("A:00:80000000:" + groupSid));
+    SetEntries("group.txt", entries);
+    const auto r = RunTool({"W", "daemon", "*.txt"});
+    EXPECT_EQ(r.output, "group.txt\r\nRemove error! (rc=1168)\nElement not found.\nnext.txt\r\n");
+    EXPECT_EQ(EntriesOf("group.txt", groupSid), std::vector<std::string>{"A:00:80000000:" + groupSid});
+    EXPECT_EQ(EntriesOf("group.txt", NtfsVolume::DaemonSid()), std::vector<std::string>{D("A:00:40000000:")});
+}
+
 TEST_F(permix_volume_test, empty_list_is_a_list_without_the_account)
 {
     MakeFiles({"open.txt"});
