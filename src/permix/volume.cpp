@@ -111,19 +111,40 @@ std::string ExistingFolderOf(const std::string& pattern)
     return ".";
 }
 
-bool IsNtfs(const std::string& pattern)
+namespace {
+
+bool FolderIsNtfs(const std::string& folder)
 {
-    const std::string folder = ExistingFolderOf(pattern);
     if (::getxattr(folder.c_str(), kNtfsAclAttribute, nullptr, 0) > 0)
         return true;
     MountEntry mount;
     return FindMount(folder, mount) && mount.fsType == "ntfs3";
 }
 
+// The folder whose volume decides: the pattern's folder, or the pattern itself when
+// it names the root of an NTFS volume mounted on another file system ("/mnt/win/").
+std::string DecidingFolder(const std::string& pattern)
+{
+    const std::string folder = ExistingFolderOf(pattern);
+    if (FolderIsNtfs(folder))
+        return folder;
+    struct stat st {};
+    if (!pattern.empty() && ::lstat(pattern.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && FolderIsNtfs(pattern))
+        return pattern;
+    return folder;
+}
+
+} // namespace
+
+bool IsNtfs(const std::string& pattern)
+{
+    return FolderIsNtfs(DecidingFolder(pattern));
+}
+
 std::string VolumeRootOf(const std::string& pattern)
 {
     MountEntry mount;
-    if (!FindMount(ExistingFolderOf(pattern), mount) || mount.root != "/")
+    if (!FindMount(DecidingFolder(pattern), mount) || mount.root != "/")
         return {};
     return mount.mountPoint;
 }

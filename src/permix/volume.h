@@ -17,7 +17,8 @@ std::string ExistingFolderOf(const std::string& pattern);
 // True when the volume holding the pattern's folder is NTFS: it exposes NT
 // security descriptors ("system.ntfs_acl", as ntfs-3g does, mounted as "fuse" for
 // an image or "fuseblk" for a disk) or the mount table names the kernel's "ntfs3"
-// driver.
+// driver. A pattern naming the root folder of such a volume ("/mnt/win" after its
+// trailing "/" is removed) counts as on that volume, though its folder part is not.
 bool IsNtfs(const std::string& pattern);
 
 // The mount point of the file system holding the pattern's folder, empty when

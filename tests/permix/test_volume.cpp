@@ -308,6 +308,16 @@ TEST_F(permix_volume_test, list_with_another_entry_kind_is_left_unchanged)
     EXPECT_EQ(Raw("audited.txt"), before);
 }
 
+// The volume's root folder sits in a folder of another file system; naming it
+// still processes it (its ntfs-3g list declares slack the rewrite drops).
+TEST_F(permix_volume_test, volume_root_named_with_its_trailing_slash)
+{
+    const auto r = RunTool({"R", "daemon", m_volume.MountPoint() + "/"});
+    EXPECT_EQ(r.output, "[DIR] " + m_volume.MountPoint() + "\r\n");
+    EXPECT_EQ(EntriesOf(".", NtfsVolume::DaemonSid()),
+              (std::vector<std::string>{D("A:09:80000000:"), D("A:02:80000000:")}));
+}
+
 TEST_F(permix_volume_test, path_on_another_file_system_is_refused)
 {
     const auto r = RunTool({"R", "daemon", m_volume.Scratch() + "/*"});
