@@ -26,15 +26,41 @@ fi
 work=$(mktemp -d /tmp/permix-bench-XXXXXX)
 mnt=$work/mnt
 mkdir "$mnt"
-cleanup() {
+daemon=""
+
+# ntfs-3g stays in the foreground as our child, so its end can be awaited before
+# the image is mounted again or removed.
+mount_volume() {
+  ntfs-3g -o permissions,no_detach "$work/volume.img" "$mnt" >/dev/null 2>&1 &
+  daemon=$!
+  for _ in $(seq 200); do
+    mountpoint -q "$mnt" && return 0
+    kill -0 "$daemon" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "ntfs-3g did not mount the image" >&2
+  return 1
+}
+
+unmount_volume() {
   umount -l "$mnt" 2>/dev/null || true
+  if [ -n "$daemon" ]; then
+    for _ in $(seq 200); do
+      kill -0 "$daemon" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$daemon" 2>/dev/null && kill -KILL "$daemon"
+    wait "$daemon" 2>/dev/null || true
+    daemon=""
+  fi
+}
+
+cleanup() {
+  cd /
+  unmount_volume
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-mount_volume() {
-  timeout 20 ntfs-3g -o permissions "$work/volume.img" "$mnt"
-}
 
 truncate -s 256M "$work/volume.img"
 mkntfs -F -q -Q "$work/volume.img" >/dev/null 2>&1
@@ -42,7 +68,7 @@ mount_volume
 mkdir "$mnt/.NTFS-3G"
 printf 'daemon::S-1-5-21-3141592653-589793238-462643383-1001\n:daemon:S-1-5-21-3141592653-589793238-462643383-1101\n' \
   > "$mnt/.NTFS-3G/UserMapping"
-umount "$mnt"
+unmount_volume
 mount_volume
 
 echo "creating 100 folders of 100 files ..."

@@ -64,9 +64,9 @@ void PrintTo(const NameCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class account_lookup_test : public ::testing::TestWithParam<NameCase> {};
+class permix_account_lookup_test : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(account_lookup_test, resolves_names)
+TEST_P(permix_account_lookup_test, resolves_names)
 {
     const auto directory = Directory();
     CSid sid;
@@ -77,7 +77,7 @@ TEST_P(account_lookup_test, resolves_names)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, account_lookup_test,
+    permix, permix_account_lookup_test,
     ::testing::Values(NameCase{"Everyone", 0, "S-1-1-0"}, NameCase{"EVERYONE", 0, "S-1-1-0"},
                       NameCase{"SYSTEM", 0, "S-1-5-18"}, NameCase{"NT AUTHORITY\\SYSTEM", 0, "S-1-5-18"},
                       NameCase{"Administrators", 0, "S-1-5-32-544"},
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"S-1-5-21-7-8-9-500", 0, "S-1-5-21-7-8-9-500"},
                       NameCase{"", ERROR_NONE_MAPPED, ""}));
 
-TEST(account_lookup_test, sids_map_back_to_name_and_domain)
+TEST(permix_accounts_test, sids_map_back_to_name_and_domain)
 {
     const auto directory = Directory();
     std::string name, domain;
@@ -110,7 +110,7 @@ TEST(account_lookup_test, sids_map_back_to_name_and_domain)
     EXPECT_TRUE(name.empty() && domain.empty());
 }
 
-TEST(account_lookup_test, split_at_first_backslash)
+TEST(permix_accounts_test, split_at_first_backslash)
 {
     const auto a = SplitAccountName("DOM\\sub\\x");
     EXPECT_EQ(a.prefix, "DOM");
@@ -118,7 +118,7 @@ TEST(account_lookup_test, split_at_first_backslash)
     EXPECT_TRUE(SplitAccountName("daemon").prefix.empty());
 }
 
-TEST(format_error_test, label_code_and_message)
+TEST(permix_format_error_test, label_code_and_message)
 {
     SetLastError(ENOENT);
     EXPECT_EQ(FormatError("scandir/FindAll"), "scandir/FindAll error! (rc=2)\nNo such file or directory\n");

@@ -16,7 +16,7 @@ using test::Entry;
 
 // ntfs-3g lays files and folders out as header, DACL, owner, group, with nothing
 // between: building what was parsed must give the very same bytes back.
-TEST(descriptor_test, captured_file_and_folder_round_trip_byte_for_byte)
+TEST(permix_descriptor_test, captured_file_and_folder_round_trip_byte_for_byte)
 {
     for (const char* name : {"file", "folder"}) {
         SCOPED_TRACE(name);
@@ -29,7 +29,7 @@ TEST(descriptor_test, captured_file_and_folder_round_trip_byte_for_byte)
 
 // The volume root's DACL declares 4096 bytes for far fewer entries; rebuilding
 // drops the slack and keeps every part.
-TEST(descriptor_test, captured_root_rebuilds_without_slack)
+TEST(permix_descriptor_test, captured_root_rebuilds_without_slack)
 {
     const auto bytes = CapturedDescriptor("root");
     const auto sd = CSecurityDescriptor::Parse(bytes);
@@ -44,7 +44,7 @@ TEST(descriptor_test, captured_root_rebuilds_without_slack)
     EXPECT_EQ(again->m_control, sd->m_control);
 }
 
-TEST(descriptor_test, captured_folder_decodes_fields)
+TEST(permix_descriptor_test, captured_folder_decodes_fields)
 {
     const auto sd = CSecurityDescriptor::Parse(CapturedDescriptor("folder"));
     ASSERT_TRUE(sd && sd->m_dacl && sd->m_owner && sd->m_group);
@@ -72,9 +72,9 @@ void PrintTo(const Corruption& c, std::ostream* os)
     *os << c.what;
 }
 
-class malformed_descriptor_test : public ::testing::TestWithParam<Corruption> {};
+class permix_malformed_descriptor_test : public ::testing::TestWithParam<Corruption> {};
 
-TEST_P(malformed_descriptor_test, is_refused)
+TEST_P(permix_malformed_descriptor_test, is_refused)
 {
     auto bytes = CapturedDescriptor("file");
     const Corruption& c = GetParam();
@@ -88,7 +88,7 @@ TEST_P(malformed_descriptor_test, is_refused)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, malformed_descriptor_test,
+    permix, permix_malformed_descriptor_test,
     ::testing::Values(Corruption{"shorter than the header", 0, {}, 19},
                       Corruption{"revision 2", 0, {2}},
                       Corruption{"absolute form", 3, {0x10}},
@@ -115,9 +115,9 @@ void PrintTo(const OrderCase& c, std::ostream* os)
     *os << c.what;
 }
 
-class canonical_order_test : public ::testing::TestWithParam<OrderCase> {};
+class permix_canonical_order_test : public ::testing::TestWithParam<OrderCase> {};
 
-TEST_P(canonical_order_test, sorts_by_rank_and_keeps_equal_ranks_in_order)
+TEST_P(permix_canonical_order_test, sorts_by_rank_and_keeps_equal_ranks_in_order)
 {
     CDacl dacl;
     for (const std::string& e : GetParam().entries)
@@ -127,7 +127,7 @@ TEST_P(canonical_order_test, sorts_by_rank_and_keeps_equal_ranks_in_order)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, canonical_order_test,
+    permix, permix_canonical_order_test,
     ::testing::Values(
         OrderCase{"a new deny entry goes before every explicit allow",
                   {"A:00:001f01ff:S-1-5-18", "A:00:80000000:S-1-1-0", "A:10:001200a9:S-1-5-32-545",
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"D:00:00000001:S-1-1-0", "A:09:00000002:S-1-5-18", "A:02:00000003:S-1-5-18"},
                   {"D:00:00000001:S-1-1-0", "A:09:00000002:S-1-5-18", "A:02:00000003:S-1-5-18"}}));
 
-TEST(descriptor_test, object_entries_round_trip_with_their_guids)
+TEST(permix_descriptor_test, object_entries_round_trip_with_their_guids)
 {
     auto sd = *CSecurityDescriptor::Parse(CapturedDescriptor("file"));
     CAce object = Entry("OA:02:00000100:S-1-5-11");
@@ -160,7 +160,7 @@ TEST(descriptor_test, object_entries_round_trip_with_their_guids)
     EXPECT_EQ(again->m_dacl, sd.m_dacl);
 }
 
-TEST(descriptor_test, list_too_large_for_its_size_field_is_not_built)
+TEST(permix_descriptor_test, list_too_large_for_its_size_field_is_not_built)
 {
     auto sd = *CSecurityDescriptor::Parse(CapturedDescriptor("file"));
     for (int i = 0; i < 3000; ++i)
@@ -179,9 +179,9 @@ void PrintTo(const SidCase& c, std::ostream* os)
     *os << c.text;
 }
 
-class sid_text_test : public ::testing::TestWithParam<SidCase> {};
+class permix_sid_text_test : public ::testing::TestWithParam<SidCase> {};
 
-TEST_P(sid_text_test, parses_and_formats)
+TEST_P(permix_sid_text_test, parses_and_formats)
 {
     const auto sid = CSid::FromText(GetParam().text);
     if (!GetParam().canonical) {
@@ -194,7 +194,7 @@ TEST_P(sid_text_test, parses_and_formats)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, sid_text_test,
+    permix, permix_sid_text_test,
     ::testing::Values(SidCase{"S-1-1-0", "S-1-1-0"}, SidCase{"s-1-5-32-544", "S-1-5-32-544"},
                       SidCase{"S-1-5", "S-1-5"},
                       SidCase{"S-1-5-21-3141592653-589793238-462643383-1001",

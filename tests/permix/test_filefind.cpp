@@ -25,16 +25,16 @@ void PrintTo(const WildcardCase& c, std::ostream* os)
     *os << c.pattern << " ~ " << c.name;
 }
 
-class wildcard_test : public ::testing::TestWithParam<WildcardCase> {};
+class permix_wildcard_test : public ::testing::TestWithParam<WildcardCase> {};
 
-TEST_P(wildcard_test, follows_windows_rules)
+TEST_P(permix_wildcard_test, follows_windows_rules)
 {
     EXPECT_EQ(MatchWildcard(GetParam().pattern, GetParam().name), GetParam().match)
         << GetParam().pattern << " vs " << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, wildcard_test,
+    permix, permix_wildcard_test,
     ::testing::Values(WildcardCase{"*.*", "readme", true}, WildcardCase{"*.*", "a.b.c", true},
                       WildcardCase{"*.*", ".", true}, WildcardCase{"*", "anything.txt", true},
                       WildcardCase{"*.txt", "notes.TXT", true}, WildcardCase{"*.txt", "notes.txt.bak", false},
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WildcardCase{"a*b*c", "aXXbYY", false}, WildcardCase{"ÄRGER.*", "ärger.txt", true},
                       WildcardCase{"", "x", false}));
 
-class file_find_test : public ::testing::Test {
+class permix_file_find_test : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -74,14 +74,14 @@ protected:
     std::string m_dir;
 };
 
-TEST_F(file_find_test, collects_matches_with_the_patterns_folder)
+TEST_F(permix_file_find_test, collects_matches_with_the_patterns_folder)
 {
     CMyFileFind find;
     ASSERT_EQ(find.FindAll(m_dir + "/*.txt"), 1);
     EXPECT_EQ(Names(find), (std::vector<std::string>{m_dir + "/B.TXT", m_dir + "/a.txt"}));
 }
 
-TEST_F(file_find_test, a_link_to_a_folder_is_no_folder)
+TEST_F(permix_file_find_test, a_link_to_a_folder_is_no_folder)
 {
     CMyFileFind find;
     ASSERT_EQ(find.FindAll(m_dir + "/*.*"), 1);
@@ -89,7 +89,7 @@ TEST_F(file_find_test, a_link_to_a_folder_is_no_folder)
               (std::vector<std::string>{m_dir + "/.", m_dir + "/..", m_dir + "/other", m_dir + "/sub"}));
 }
 
-TEST_F(file_find_test, no_match_and_missing_folder_fail_with_enoent)
+TEST_F(permix_file_find_test, no_match_and_missing_folder_fail_with_enoent)
 {
     CMyFileFind find;
     EXPECT_EQ(find.FindAll(m_dir + "/*.doc"), 0);
@@ -99,7 +99,7 @@ TEST_F(file_find_test, no_match_and_missing_folder_fail_with_enoent)
     EXPECT_EQ(find.FindNext(), 0);
 }
 
-TEST_F(file_find_test, relative_pattern_keeps_relative_paths)
+TEST_F(permix_file_find_test, relative_pattern_keeps_relative_paths)
 {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(m_dir);

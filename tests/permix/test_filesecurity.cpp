@@ -64,9 +64,9 @@ int FakeSet(const char*, const char*, const void* value, std::size_t size, int)
     return 0;
 }
 
-class file_security_test : public ::testing::Test {
+class permix_file_security_test : public ::testing::Test {
 protected:
-    file_security_test() : m_accounts("ntfsbox", LocalAccounts{}), m_seam(XattrOps{&FakeGet, &FakeSet})
+    permix_file_security_test() : m_accounts("ntfsbox", LocalAccounts{}), m_seam(XattrOps{&FakeGet, &FakeSet})
     {
         m_accounts.LoadUserMapping(std::string("1::") + kDaemon + "\n");
         m_disk.stored = CapturedDescriptor("folder");
@@ -74,7 +74,7 @@ protected:
         m_param.m_strName = kDaemon; // SID text: no local user database needed
         m_param.m_nMask = layout::GENERIC_READ;
     }
-    ~file_security_test() override { g_disk = nullptr; }
+    ~permix_file_security_test() override { g_disk = nullptr; }
 
     void StoreEntries(const std::vector<std::string>& entries)
     {
@@ -109,7 +109,7 @@ protected:
     CMyParam m_param;
 };
 
-TEST_F(file_security_test, folder_gets_files_entry_then_folders_entry_and_keeps_the_rest)
+TEST_F(permix_file_security_test, folder_gets_files_entry_then_folders_entry_and_keeps_the_rest)
 {
     const auto before = *CSecurityDescriptor::Parse(m_disk.stored);
     m_param.m_nInheritMask = layout::GENERIC_WRITE;
@@ -125,7 +125,7 @@ TEST_F(file_security_test, folder_gets_files_entry_then_folders_entry_and_keeps_
     EXPECT_EQ(entries[7], std::string("A:02:80000000:") + kDaemon);
 }
 
-TEST_F(file_security_test, a_descriptor_that_grew_between_size_and_read_is_read_again)
+TEST_F(permix_file_security_test, a_descriptor_that_grew_between_size_and_read_is_read_again)
 {
     m_disk.growOnce = 1;
     CMyFileSecurity security(m_accounts);
@@ -133,7 +133,7 @@ TEST_F(file_security_test, a_descriptor_that_grew_between_size_and_read_is_read_
     EXPECT_EQ(security.m_dacl.m_entries.size(), 6u);
 }
 
-TEST_F(file_security_test, read_and_write_failures_become_labelled_errors)
+TEST_F(permix_file_security_test, read_and_write_failures_become_labelled_errors)
 {
     m_disk.getError = EIO;
     EXPECT_EQ(Folder(), "GetInfo error! (rc=5)\nInput/output error\n");
@@ -143,7 +143,7 @@ TEST_F(file_security_test, read_and_write_failures_become_labelled_errors)
     EXPECT_EQ(m_disk.writes, 0);
 }
 
-TEST_F(file_security_test, malformed_or_null_lists_are_never_written)
+TEST_F(permix_file_security_test, malformed_or_null_lists_are_never_written)
 {
     m_disk.stored.resize(30);
     EXPECT_EQ(Folder(), "GetInfo error! (rc=22)\nInvalid argument\n");
@@ -155,7 +155,7 @@ TEST_F(file_security_test, malformed_or_null_lists_are_never_written)
 }
 
 // Dropping an audit or callback entry while writing would lose an access rule.
-TEST_F(file_security_test, list_with_other_entry_kinds_is_left_unchanged)
+TEST_F(permix_file_security_test, list_with_other_entry_kinds_is_left_unchanged)
 {
     auto sd = *CSecurityDescriptor::Parse(m_disk.stored);
     CAce callback;
@@ -170,7 +170,7 @@ TEST_F(file_security_test, list_with_other_entry_kinds_is_left_unchanged)
     EXPECT_EQ(m_disk.writes, 0);
 }
 
-TEST_F(file_security_test, deny_entries_go_before_explicit_allows_and_inherited_stay_last)
+TEST_F(permix_file_security_test, deny_entries_go_before_explicit_allows_and_inherited_stay_last)
 {
     StoreEntries({"A:00:001f01ff:S-1-5-18", "A:10:001200a9:S-1-5-32-545", "A:00:80000000:S-1-1-0"});
     m_param.m_nMask = 0xFFFFFFFF;
@@ -182,7 +182,7 @@ TEST_F(file_security_test, deny_entries_go_before_explicit_allows_and_inherited_
 }
 
 // An entry whose SID maps to no account never matches by name.
-TEST_F(file_security_test, unmapped_sids_do_not_match_and_empty_lists_get_entries)
+TEST_F(permix_file_security_test, unmapped_sids_do_not_match_and_empty_lists_get_entries)
 {
     CMyFileSecurity security(m_accounts);
     StoreEntries({"A:00:001f01ff:S-1-5-21-9-9-9-9"});
@@ -197,7 +197,7 @@ TEST_F(file_security_test, unmapped_sids_do_not_match_and_empty_lists_get_entrie
     EXPECT_EQ(StoredEntries().size(), 2u);
 }
 
-TEST_F(file_security_test, update_without_an_open_object_fails)
+TEST_F(permix_file_security_test, update_without_an_open_object_fails)
 {
     CMyFileSecurity security(m_accounts);
     EXPECT_EQ(security.Update(), 0);

@@ -21,9 +21,9 @@ void PrintTo(const MaskCase& c, std::ostream* os)
     *os << "\"" << c.letters << "\"";
 }
 
-class mask_letters_test : public ::testing::TestWithParam<MaskCase> {};
+class permix_mask_letters_test : public ::testing::TestWithParam<MaskCase> {};
 
-TEST_P(mask_letters_test, build_the_mask)
+TEST_P(permix_mask_letters_test, build_the_mask)
 {
     std::uint32_t mask = 0;
     EXPECT_EQ(ParseMask(GetParam().letters, mask), GetParam().valid) << GetParam().letters;
@@ -31,7 +31,7 @@ TEST_P(mask_letters_test, build_the_mask)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, mask_letters_test,
+    permix, permix_mask_letters_test,
     ::testing::Values(MaskCase{"", true, 0}, MaskCase{"R", true, 0x80000000}, MaskCase{"w", true, 0x40000000},
                       MaskCase{"X", true, 0x20000000}, MaskCase{"D", true, 0x00010000},
                       MaskCase{"P", true, 0x00040000}, MaskCase{"O", true, 0x00080000},
@@ -61,9 +61,9 @@ void PrintTo(const SwitchCase& c, std::ostream* os)
         *os << " " << a;
 }
 
-class switch_parsing_test : public ::testing::TestWithParam<SwitchCase> {};
+class permix_switch_parsing_test : public ::testing::TestWithParam<SwitchCase> {};
 
-TEST_P(switch_parsing_test, fills_the_parameters)
+TEST_P(permix_switch_parsing_test, fills_the_parameters)
 {
     const SwitchCase& c = GetParam();
     std::vector<const char*> argv{"permix"};
@@ -83,7 +83,7 @@ TEST_P(switch_parsing_test, fills_the_parameters)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    cases, switch_parsing_test,
+    permix, permix_switch_parsing_test,
     ::testing::Values(
         SwitchCase{{}, 0, "", 0, 1, 1, 0, 0, 0, "", ""},
         SwitchCase{{"R", "daemon", "data/"}, 0, "", 3, 1, 1, 0, 0, 0, "daemon", "data"},
@@ -113,7 +113,7 @@ std::string RunTool(std::vector<const char*> args, int& code)
     return text;
 }
 
-TEST(start_up_test, usage_and_exit_codes)
+TEST(permix_start_up_test, usage_and_exit_codes)
 {
     int code = -1;
     EXPECT_EQ(RunTool({}, code), UsageText());
@@ -126,7 +126,7 @@ TEST(start_up_test, usage_and_exit_codes)
     EXPECT_EQ(code, 0);
 }
 
-TEST(start_up_test, usage_text_lines)
+TEST(permix_start_up_test, usage_text_lines)
 {
     const std::string usage = UsageText();
     EXPECT_EQ(usage.rfind("USE: PERMIX [/s] [/d | /f] [/x | /n] [/i=<Mask>] <Mask> <Name> <Files> \r\n", 0), 0u);
