@@ -44,7 +44,7 @@ int CMyFileSecurity::Read(const std::string& path, ObjectKind kind, const char* 
         return 0;
     }
     std::vector<std::uint8_t> bytes;
-    if (!ReadDescriptor(m_hFile.Get(), bytes)) {
+    if (!ReadDescriptor(m_hFile.Get(), bytes, m_attribute)) {
         SetLastError(static_cast<std::uint32_t>(errno));
         SetError("GetInfo");
         return 0;
@@ -154,7 +154,7 @@ int CMyFileSecurity::Update()
         SetError("Update");
         return 0;
     }
-    if (!WriteDescriptor(m_hFile.Get(), bytes)) {
+    if (!WriteDescriptor(m_hFile.Get(), bytes, m_attribute)) {
         SetLastError(static_cast<std::uint32_t>(errno));
         SetError("Update");
         return 0;

@@ -53,6 +53,7 @@ private:
 
     const CAccountDirectory& m_accounts;
     CSecurityDescriptor m_descriptor; // the last descriptor read; its DACL is m_dacl
+    const char* m_attribute = kNtfsAclAttribute;
 };
 
 } // namespace permix

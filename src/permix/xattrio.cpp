@@ -95,16 +95,26 @@ UniqueFd OpenObject(const char* path, ObjectKind kind)
     return fd;
 }
 
-bool ReadDescriptor(int fd, std::vector<std::uint8_t>& bytes)
+bool ReadDescriptor(int fd, std::vector<std::uint8_t>& bytes, const char*& attribute)
 {
     const std::string path = FdPath(fd);
+    attribute = kNtfsAclAttribute;
     constexpr int kAttempts = 4;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const ssize_t size = g_ops.get(path.c_str(), kNtfsAclAttribute, nullptr, 0);
+        ssize_t size = g_ops.get(path.c_str(), attribute, nullptr, 0);
+        if (size < 0 && attempt == 0 && errno == EOPNOTSUPP) {
+            const int saved = errno;
+            size = g_ops.get(path.c_str(), kNtfs3SecurityAttribute, nullptr, 0);
+            if (size < 0) {
+                errno = saved; // the answer for the attribute ntfs-3g volumes have
+                return false;
+            }
+            attribute = kNtfs3SecurityAttribute;
+        }
         if (size < 0)
             return false;
         bytes.assign(static_cast<std::size_t>(size), 0);
-        const ssize_t got = g_ops.get(path.c_str(), kNtfsAclAttribute, bytes.data(), bytes.size());
+        const ssize_t got = g_ops.get(path.c_str(), attribute, bytes.data(), bytes.size());
         if (got >= 0) {
             bytes.resize(static_cast<std::size_t>(got));
             return true;
@@ -116,10 +126,10 @@ bool ReadDescriptor(int fd, std::vector<std::uint8_t>& bytes)
     return false;
 }
 
-bool WriteDescriptor(int fd, const std::vector<std::uint8_t>& bytes)
+bool WriteDescriptor(int fd, const std::vector<std::uint8_t>& bytes, const char* attribute)
 {
     const std::string path = FdPath(fd);
-    return g_ops.set(path.c_str(), kNtfsAclAttribute, bytes.data(), bytes.size(), 0) == 0;
+    return g_ops.set(path.c_str(), attribute, bytes.data(), bytes.size(), 0) == 0;
 }
 
 } // namespace permix

@@ -16,6 +16,8 @@
 namespace permix {
 
 inline constexpr const char* kNtfsAclAttribute = "system.ntfs_acl";
+// The same self-relative descriptor as the kernel's ntfs3 driver names it.
+inline constexpr const char* kNtfs3SecurityAttribute = "system.ntfs_security";
 
 struct XattrOps {
     ssize_t (*get)(const char* path, const char* name, void* value, std::size_t size);
@@ -62,12 +64,15 @@ enum class ObjectKind { File, Folder };
 // file asked as a folder. errno tells why when the answer is not open.
 UniqueFd OpenObject(const char* path, ObjectKind kind);
 
-// The descriptor's bytes; false with errno set on failure. The size is asked
-// first and the read is retried a bounded number of times if the descriptor grows
-// meanwhile (ntfs-3g answers a short buffer with EIO, not ERANGE).
-bool ReadDescriptor(int fd, std::vector<std::uint8_t>& bytes);
+// The descriptor's bytes and the attribute that held them (ntfs-3g's, or ntfs3's
+// when the file system does not know ntfs-3g's); false with errno set on failure.
+// The size is asked first and the read is retried a bounded number of times if
+// the descriptor grows meanwhile (ntfs-3g answers a short buffer with EIO, not
+// ERANGE).
+bool ReadDescriptor(int fd, std::vector<std::uint8_t>& bytes, const char*& attribute);
 
-// Writes bytes as the object's whole descriptor; false with errno set.
-bool WriteDescriptor(int fd, const std::vector<std::uint8_t>& bytes);
+// Writes bytes as the object's whole descriptor to the attribute it was read
+// from; false with errno set.
+bool WriteDescriptor(int fd, const std::vector<std::uint8_t>& bytes, const char* attribute);
 
 } // namespace permix

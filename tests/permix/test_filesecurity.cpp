@@ -27,11 +27,17 @@ struct FakeDisk {
     int getError = 0;    // errno for every read
     int setError = 0;    // errno for every write
     int writes = 0;
+    bool ntfs3 = false;      // only the kernel driver's attribute name is known
+    std::string writtenName;
 };
 FakeDisk* g_disk = nullptr;
 
-ssize_t FakeGet(const char*, const char*, void* value, std::size_t size)
+ssize_t FakeGet(const char*, const char* name, void* value, std::size_t size)
 {
+    if (g_disk->ntfs3 && std::strcmp(name, kNtfs3SecurityAttribute) != 0) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
     if (g_disk->getError) {
         errno = g_disk->getError;
         return -1;
@@ -52,8 +58,9 @@ ssize_t FakeGet(const char*, const char*, void* value, std::size_t size)
     return static_cast<ssize_t>(g_disk->stored.size());
 }
 
-int FakeSet(const char*, const char*, const void* value, std::size_t size, int)
+int FakeSet(const char*, const char* name, const void* value, std::size_t size, int)
 {
+    g_disk->writtenName = name;
     if (g_disk->setError) {
         errno = g_disk->setError;
         return -1;
@@ -195,6 +202,16 @@ TEST_F(permix_file_security_test, unmapped_sids_do_not_match_and_empty_lists_get
     security.CloseFile();
     EXPECT_EQ(Folder(), "[DIR] .\r\n");
     EXPECT_EQ(StoredEntries().size(), 2u);
+}
+
+TEST_F(permix_file_security_test, kernel_ntfs3_attribute_is_read_and_written_back)
+{
+    m_disk.ntfs3 = true;
+    EXPECT_EQ(Folder(), "[DIR] .\r\n");
+    EXPECT_EQ(m_disk.writtenName, kNtfs3SecurityAttribute);
+    m_disk.ntfs3 = false;
+    EXPECT_EQ(Folder(), "[DIR] .\r\n");
+    EXPECT_EQ(m_disk.writtenName, kNtfsAclAttribute);
 }
 
 TEST_F(permix_file_security_test, update_without_an_open_object_fails)
