@@ -191,13 +191,13 @@ void CAccountDirectory::LoadUserMapping(std::string_view text)
             if (!uid && m_local.userId)
                 uid = m_local.userId(user);
             if (uid)
-                m_mappings.push_back({false, *uid, *sid});
+                m_mappings.push_back({false, *uid, *sid, m_local.userName ? m_local.userName(*uid) : std::nullopt});
         } else if (!groupText.empty()) {
             auto gid = ParseId(groupText);
             if (!gid && m_local.groupId)
                 gid = m_local.groupId(groupText);
             if (gid)
-                m_mappings.push_back({true, *gid, *sid});
+                m_mappings.push_back({true, *gid, *sid, m_local.groupName ? m_local.groupName(*gid) : std::nullopt});
         }
     }
 }
@@ -234,7 +234,17 @@ std::uint32_t CAccountDirectory::LookupName(const AccountName& account, CSid& si
         sid = *text;
         return 0;
     }
-    // A name that is both a user and a group (Debian's "daemon") is the user.
+    // A name that is both a user and a group (Debian's "daemon") is the user. The
+    // names of mapped accounts are known already; the system's databases are asked
+    // only for other names (another name of a mapped user, say).
+    for (bool groups : {false, true}) {
+        for (const Mapping& m : m_mappings) {
+            if (m.isGroup == groups && m.name && *m.name == account.name) {
+                sid = m.sid;
+                return 0;
+            }
+        }
+    }
     if (m_local.userId) {
         if (const auto uid = m_local.userId(account.name)) {
             for (const Mapping& m : m_mappings) {
@@ -271,10 +281,8 @@ bool CAccountDirectory::LookupSid(const CSid& sid, std::string& name, std::strin
     for (const Mapping& m : m_mappings) {
         if (m.sid != sid)
             continue;
-        const auto found = m.isGroup ? (m_local.groupName ? m_local.groupName(m.id) : std::nullopt)
-                                     : (m_local.userName ? m_local.userName(m.id) : std::nullopt);
-        if (found) {
-            name = *found;
+        if (m.name) {
+            name = *m.name;
             domain = m_hostName.substr(0, m_hostName.find('.'));
             return true;
         }

@@ -58,10 +58,12 @@ public:
     const std::string& HostName() const { return m_hostName; }
 
 private:
+    // One mapped user or group, its name looked up once when the mapping is read.
     struct Mapping {
         bool isGroup;
         std::uint32_t id;
         CSid sid;
+        std::optional<std::string> name;
     };
     bool IsThisHost(std::string_view prefix) const;
 
