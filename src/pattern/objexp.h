@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringView>
+#include <QVarLengthArray>
 #include <QtGlobal>
 
 #include <array>
@@ -39,9 +40,17 @@ enum : int {
   REP_OPTION = 3,  // optional
 };
 
-namespace pattern::detail {
+namespace pattern {
+namespace detail {
 struct Engine;
 }
+// The single-byte upper-casing of the Italian ANSI code page (windows-1252): a-z,
+// the accented letters E0-FE (but not the division sign F7), and the code page's
+// own pairs s/S, oe/OE, z/Z with caron and y with diaeresis. Characters above
+// 255 stay as they are.
+extern const std::array<std::uint8_t, 256> kFoldTable;
+inline char32_t FoldCase(char32_t c) { return c < 256 ? kFoldTable[c] : c; }
+}  // namespace pattern
 
 // One element of a compiled pattern. m_chars holds the members of an EXP_CHAR
 // class (one for a literal); m_alts the alternatives of an EXP_GROUP, which the
@@ -67,11 +76,17 @@ class CObjExp {
   qint64 m_nStart = -1;
   qint64 m_nEnd = -1;
 
-  std::vector<char16_t> m_chars;
+  QVarLengthArray<char16_t, 4> m_chars;  // most elements are one literal: no allocation
   std::vector<CExpList> m_alts;
 
   // Is c a member of the class (folding case when m_bNoCase)? Ignores m_bNot.
-  bool IsMember(char32_t c) const;
+  bool IsMember(char32_t c) const {
+    if (c < 256) {
+      const unsigned k = m_bNoCase ? pattern::kFoldTable[c] : c;
+      return (m_lowSet[k >> 6] >> (k & 63)) & 1;
+    }
+    return m_hasHigh && IsHighMember(c);
+  }
 
  private:
   friend class CExpList;
@@ -79,6 +94,7 @@ class CObjExp {
 
   // Builds the member lookup from m_chars; done once the element is complete.
   void Prepare();
+  bool IsHighMember(char32_t c) const;
 
   // Members below 256 (case-folded when m_bNoCase) as a bit set, so a class of
   // 65 members costs one lookup; members above 255 stay in m_chars.
@@ -142,11 +158,3 @@ class CExpList {
 
   std::vector<CObjExp> m_elems;
 };
-
-namespace pattern {
-// The single-byte upper-casing of the Italian ANSI code page (windows-1252): a-z,
-// the accented letters E0-FE (but not the division sign F7), and the code page's
-// own pairs s/S, oe/OE, z/Z with caron and y with diaeresis. Characters above
-// 255 stay as they are.
-char32_t FoldCase(char32_t c);
-}  // namespace pattern

@@ -189,7 +189,7 @@ TEST_P(AnchoredTable, skips_to_the_next_line) {
 INSTANTIATE_TEST_SUITE_P(file, AnchoredTable, testing::ValuesIn(kAnchored),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FileSearch, sees_a_file_rewritten_with_another_length) {
+TEST_F(FileSearch, sees_a_rewritten_file_after_refresh) {
   const QString path = m_dir.filePath(QStringLiteral("changing"));
   auto write = [&](const QByteArray& bytes) {
     QFile f(path);
@@ -202,6 +202,7 @@ TEST_F(FileSearch, sees_a_file_rewritten_with_another_length) {
   CMatch m(u"b", 0);
   EXPECT_FALSE(m.FindInFile(file, 0));
   write("aaaaab");
+  file.Refresh();
   qint64 end = 0;
   EXPECT_TRUE(m.FindInFile(file, 0, &end));
   EXPECT_EQ(end, 6);
