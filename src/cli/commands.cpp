@@ -2,11 +2,14 @@
 
 namespace cli {
 
+int RunMail(const QStringList& args);
+
 std::span<const Command> Commands() {
+  // Sorted by name.
   static constexpr Command kCommands[] = {
-      {"", "", nullptr},  // placeholder until the first subcommand lands
+      {"mail", "send files to a mail server as the Tempex mail", RunMail},
   };
-  return std::span<const Command>(kCommands).subspan(1);
+  return std::span<const Command>(kCommands);
 }
 
 }  // namespace cli

@@ -11,7 +11,7 @@ int DefaultAnswer(MsgButtons buttons) {
 
 }  // namespace
 
-int ConsoleUi::MessageBox(const QString& text, MsgIcon, MsgButtons buttons) {
+int ConsoleUi::ShowMessageBox(const QString& text, MsgIcon, MsgButtons buttons) {
   // Message texts end in "\r\n" here and there; a terminal wants one line end.
   QString line = text;
   while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
@@ -25,7 +25,7 @@ void ScriptedUi::QueueAnswer(int answer) {
   m_answers.push_back(answer);
 }
 
-int ScriptedUi::MessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) {
+int ScriptedUi::ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) {
   std::lock_guard lock(m_mutex);
   m_asked.push_back({text, icon, buttons});
   if (m_answers.empty()) return DefaultAnswer(buttons);

@@ -20,15 +20,20 @@ enum MsgResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 class UserInterface {
  public:
   virtual ~UserInterface() = default;
-  virtual int MessageBox(const QString& text, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok) = 0;
+  int MessageBox(const QString& text, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok) {
+    return ShowMessageBox(text, icon, buttons);
+  }
+
+ protected:
+  virtual int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) = 0;
 };
 
 // For terminals and scripts: writes "tempex: <text>" to standard error and gives
 // the answer a person at a dialog would most likely choose without reading
 // (OK, Yes), so a command never hangs waiting for input nobody sees.
 class ConsoleUi final : public UserInterface {
- public:
-  int MessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) override;
+ protected:
+  int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) override;
 };
 
 // For tests: records each message and answers from a queue; with the queue empty
@@ -42,9 +47,11 @@ class ScriptedUi final : public UserInterface {
   };
 
   void QueueAnswer(int answer);
-  int MessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) override;
   std::vector<Asked> Messages() const;
   void Clear();
+
+ protected:
+  int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) override;
 
  private:
   mutable std::mutex m_mutex;

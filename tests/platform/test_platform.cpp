@@ -40,14 +40,13 @@ TEST(manual_reset_event, releases_every_waiter_until_reset) {
 #include "platform/ui.h"
 
 TEST(scripted_ui, answers_from_its_queue_then_the_default_and_records_each_box) {
-  platform::ScriptedUi script;
-  platform::UserInterface& ui = script;
-  script.QueueAnswer(platform::IDNO);
+  platform::ScriptedUi ui;
+  ui.QueueAnswer(platform::IDNO);
   EXPECT_EQ(ui.MessageBox("Send Mail To a@b ?", platform::MsgIcon::Question, platform::MsgButtons::YesNo),
             platform::IDNO);
   EXPECT_EQ(ui.MessageBox("again?", platform::MsgIcon::Question, platform::MsgButtons::YesNo), platform::IDYES);
   EXPECT_EQ(ui.MessageBox("Error Send Mail", platform::MsgIcon::Error), platform::IDOK);
-  const auto asked = script.Messages();
+  const auto asked = ui.Messages();
   ASSERT_EQ(asked.size(), 3u);
   EXPECT_EQ(asked[0].text, "Send Mail To a@b ?");
   EXPECT_EQ(asked[2].icon, platform::MsgIcon::Error);
