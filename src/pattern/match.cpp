@@ -560,6 +560,19 @@ using pattern::detail::Engine;
 using pattern::detail::FileSubject;
 using pattern::detail::TextSubject;
 
+bool CObjExp::TestChar(QStringView text, qsizetype p, qsizetype& next) const {
+  TextSubject s{text.utf16(), text.size()};
+  qint64 n = p;
+  if (!Engine::Test(*this, s, p, n)) return false;
+  next = static_cast<qsizetype>(n);
+  return true;
+}
+
+bool CObjExp::TestChar(CByteFile& file, qint64 p, qint64& next) const {
+  FileSubject s{file};
+  return Engine::Test(*this, s, p, next);
+}
+
 bool CExpList::Match(QStringView text, qsizetype p, qsizetype& end) {
   Engine::ClearRuns(*this);  // runs remembered from another subject mean nothing here
   TextSubject s{text.utf16(), text.size()};

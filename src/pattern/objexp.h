@@ -25,6 +25,11 @@
 //   \x for any other x (\\ \. \( \[ \")
 //
 // Matching never backtracks: "[0-9]*" followed by a digit never matches.
+//
+// Where the dialect leaves room: a quantifier after a group is recorded but has
+// no effect (a group matches once); a pattern that ends in a lone backslash or
+// inside a class fails to compile; a repeated ^ or $ stops at its first success
+// that takes nothing.
 class CExpList;
 
 enum : int {
@@ -55,7 +60,8 @@ inline char32_t FoldCase(char32_t c) { return c < 256 ? kFoldTable[c] : c; }
 // One element of a compiled pattern. m_chars holds the members of an EXP_CHAR
 // class (one for a literal); m_alts the alternatives of an EXP_GROUP, which the
 // element owns. m_nAlt, m_nStart and m_nEnd are results of the last match
-// attempt; positions are characters of a text or bytes of a file.
+// attempt; positions are characters of a text or bytes of a file. The compiler
+// builds the member lookup from m_chars: read the compiled form, do not edit it.
 class CObjExp {
  public:
   CObjExp() = default;
@@ -78,6 +84,11 @@ class CObjExp {
 
   QVarLengthArray<char16_t, 4> m_chars;  // most elements are one literal: no allocation
   std::vector<CExpList> m_alts;
+
+  // The one-character test of an EXP_CHAR element at position p of a text or a
+  // file: true when it passes; next is then the position after what it took.
+  bool TestChar(QStringView text, qsizetype p, qsizetype& next) const;
+  bool TestChar(class CByteFile& file, qint64 p, qint64& next) const;
 
   // Is c a member of the class (folding case when m_bNoCase)? Ignores m_bNot.
   bool IsMember(char32_t c) const {
