@@ -9,7 +9,9 @@
 // A file open for reading, searched by CMatch::FindInFile. It reads through a
 // window of its own (one pread per window, not one per byte) and keeps it across
 // searches, so a reader that runs many searches over one page re-reads nothing.
-// The window is dropped when the file's size or modification time changes.
+// Like any buffered reader it sees the file as it was when opened: a change made
+// by another writer meanwhile shows after Refresh() (which drops the window when
+// the size or modification time changed) or after opening the file again.
 class CByteFile {
  public:
   CByteFile() = default;
@@ -24,7 +26,7 @@ class CByteFile {
   void Close();
   bool IsOpen() const { return m_fd >= 0; }
 
-  // The length at the last Refresh (or Open).
+  // The length at the last Refresh (or Open); searches end there.
   qint64 GetLength() const { return m_length; }
 
   // Takes the file's current length; drops the window when the file changed.

@@ -25,6 +25,7 @@ struct FirstSet {
   std::array<std::uint64_t, 4> low{};
   std::vector<char16_t> high;
   bool usable = true;
+  bool mayEnd = false;  // a $ can match here at the end of the subject, taking nothing
 };
 
 // A wide text; it ends at its size or at its first NUL.
@@ -85,6 +86,78 @@ qint64 ScanList(const Char* d, qint64 from, qint64 to, const char16_t* values, i
     case 5: return ScanValues<5>(d, from, to, values);
     default: return to;
   }
+}
+
+// Index j of the first place in d[from, to) where d[j] is one of the A values and
+// d[j + 1] one of the B values (or, with Nul, where d[j] is 0); to when none.
+template <int NA, int NB, bool Nul, class Char>
+qint64 ScanPairValues(const Char* d, qint64 from, qint64 to, const char16_t* a, const char16_t* b) {
+  constexpr bool kWide = sizeof(Char) == 2;
+  constexpr int kPerVector = 16 / sizeof(Char);
+  auto splat = [](char16_t v) {
+    return kWide ? _mm_set1_epi16(static_cast<short>(v)) : _mm_set1_epi8(static_cast<char>(v));
+  };
+  auto eq = [](__m128i x, __m128i y) { return kWide ? _mm_cmpeq_epi16(x, y) : _mm_cmpeq_epi8(x, y); };
+  __m128i ka[NA];
+  __m128i kb[NB];
+  for (int n = 0; n < NA; ++n) ka[n] = splat(a[n]);
+  for (int n = 0; n < NB; ++n) kb[n] = splat(b[n]);
+  const __m128i zero = _mm_setzero_si128();
+  qint64 i = from;
+  for (; i + kPerVector + 1 <= to; i += kPerVector) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 1));
+    __m128i ma = eq(va, ka[0]);
+    for (int n = 1; n < NA; ++n) ma = _mm_or_si128(ma, eq(va, ka[n]));
+    __m128i mb = eq(vb, kb[0]);
+    for (int n = 1; n < NB; ++n) mb = _mm_or_si128(mb, eq(vb, kb[n]));
+    __m128i m = _mm_and_si128(ma, mb);
+    if constexpr (Nul) m = _mm_or_si128(m, eq(va, zero));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(m));
+    if (mask) return i + std::countr_zero(mask) / static_cast<int>(sizeof(Char));
+  }
+  auto in = [](Char c, const char16_t* values, int count) {
+    for (int n = 0; n < count; ++n) {
+      if (c == static_cast<Char>(values[n])) return true;
+    }
+    return false;
+  };
+  for (; i < to; ++i) {
+    if (Nul && d[i] == 0) return i;
+    if (i + 1 < to && in(d[i], a, NA) && in(d[i + 1], b, NB)) return i;
+  }
+  return to;
+}
+
+template <bool Nul, class Char>
+qint64 ScanPair(const Char* d, qint64 from, qint64 to, const StartFilter& f) {
+  const char16_t* a = f.pairA.data();
+  const char16_t* b = f.pairB.data();
+  switch (f.pairWidthA * 8 + f.pairWidthB) {
+    case 2 * 8 + 2: return ScanPairValues<2, 2, Nul>(d, from, to, a, b);
+    case 2 * 8 + 4: return ScanPairValues<2, 4, Nul>(d, from, to, a, b);
+    case 4 * 8 + 2: return ScanPairValues<4, 2, Nul>(d, from, to, a, b);
+    default: return ScanPairValues<4, 4, Nul>(d, from, to, a, b);
+  }
+}
+
+// For each folded character, the set of characters that fold onto it.
+const std::array<std::array<std::uint64_t, 4>, 256>& Unfold() {
+  static const auto table = [] {
+    std::array<std::array<std::uint64_t, 4>, 256> t{};
+    for (unsigned c = 0; c < 256; ++c) SetBit(t[pattern::kFoldTable[c]], c);
+    return t;
+  }();
+  return table;
+}
+
+// How often a character turns up in a page, roughly: the pair of neighbours
+// with the lowest product is looked for.
+int Commonness(char16_t c) {
+  if (c >= u'a' && c <= u'z') return 4;
+  if (c == u'<' || c == u'>' || c == u'"' || c == u'=' || c == u' ' || c == u'/') return 3;
+  if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == 9 || c == 10 || c == 13) return 2;
+  return 1;
 }
 
 }  // namespace
@@ -238,6 +311,7 @@ struct Engine {
     if (e.m_bEol) {
       // Away from the end, $ consumes a line break or fails.
       if (e.m_bNot) out.usable = false;
+      out.mayEnd = true;
       SetBit(out.low, 10);
       SetBit(out.low, 13);
       return optional;
@@ -246,8 +320,15 @@ struct Engine {
       out.usable = false;
       return optional;
     }
-    for (unsigned c = 0; c < 256; ++c) {
-      if (e.IsMember(c)) SetBit(out.low, c);
+    for (int w = 0; w < 4; ++w) out.low[w] |= e.m_lowSet[w];
+    if (e.m_bNoCase) {
+      // The set holds folded members; add the characters that fold onto them.
+      for (unsigned w = 0; w < 4; ++w) {
+        for (std::uint64_t bits = e.m_lowSet[w]; bits; bits &= bits - 1) {
+          const auto& same = Unfold()[w * 64 + std::countr_zero(bits)];
+          for (unsigned x = 0; x < 4; ++x) out.low[x] |= same[x];
+        }
+      }
     }
     for (char16_t m : e.m_chars) {
       if (m >= 256 && std::find(out.high.begin(), out.high.end(), m) == out.high.end()) {
@@ -279,27 +360,125 @@ struct Engine {
     int count = static_cast<int>(first.high.size());
     for (const auto word : first.low) count += std::popcount(word);
     if (count <= 4) {
-      for (unsigned c = 0; c < 256; ++c) {
-        if (InBits(first.low, c)) f.firstList[f.firstCount++] = static_cast<char16_t>(c);
+      for (unsigned w = 0; w < 4; ++w) {
+        for (std::uint64_t bits = first.low[w]; bits; bits &= bits - 1) {
+          f.firstList[f.firstCount++] = static_cast<char16_t>(w * 64 + std::countr_zero(bits));
+        }
       }
       for (char16_t c : first.high) f.firstList[f.firstCount++] = c;
     }
-    // The second character is known when the first element takes exactly one.
-    const bool plainOnce = head.m_nType == EXP_CHAR && head.m_nRepeat == REP_ONCE &&
-                           !head.m_bAny && !head.m_bNot && !head.m_bEol;
-    if (plainOnce && list.m_elems.size() > 1) {
-      FirstSet second;
-      if (!FirstOfSeq(list, 1, second) && second.usable) {
-        f.hasSecond = true;
-        f.second = second.low;
-        f.secondHigh = second.high;
+    // The second character is known when the first element takes exactly one,
+    // or is a group whose alternatives all begin so and go on.
+    FirstSet second;
+    if (SecondOfSeq(list, second)) {
+      f.hasSecond = true;
+      f.second = second.low;
+      f.secondHigh = second.high;
+    }
+    ChoosePair(list, f);
+    if (f.pairOffset < 0 && f.hasSecond && !second.mayEnd && f.firstCount > 0) {
+      std::vector<char16_t> a(f.firstList.begin(), f.firstList.begin() + f.firstCount);
+      std::vector<char16_t> b = second.high;
+      int count = static_cast<int>(b.size());
+      for (const auto word : second.low) count += std::popcount(word);
+      if (count > 0 && count <= 4) {
+        for (unsigned w = 0; w < 4; ++w) {
+          for (std::uint64_t bits = second.low[w]; bits; bits &= bits - 1) {
+            b.push_back(static_cast<char16_t>(w * 64 + std::countr_zero(bits)));
+          }
+        }
+        f.pairOffset = 0;
+        FillPair(a, f.pairA, f.pairWidthA);
+        FillPair(b, f.pairB, f.pairWidthB);
       }
     }
     return f;
   }
 
+  static bool PlainOnce(const CObjExp& e) {
+    return e.m_nType == EXP_CHAR && e.m_nRepeat == REP_ONCE && !e.m_bAny && !e.m_bNot && !e.m_bEol &&
+           !e.m_bBol;
+  }
+
+  // What the second character of a match can be; false when unknown.
+  static bool SecondOfSeq(const CExpList& list, FirstSet& out) {
+    if (list.m_elems.size() < 2 && !(list.m_elems.size() == 1 && list.m_elems[0].m_nType == EXP_GROUP)) {
+      return false;
+    }
+    const CObjExp& head = list.m_elems.front();
+    if (PlainOnce(head)) return !FirstOfSeq(list, 1, out) && out.usable;
+    if (head.m_nType != EXP_GROUP || head.m_alts.empty()) return false;
+    for (const CExpList& alt : head.m_alts) {
+      if (alt.m_elems.size() < 2 || !PlainOnce(alt.m_elems.front())) return false;
+      if (FirstOfSeq(alt, 1, out) || !out.usable) return false;
+    }
+    return true;
+  }
+
+  static void FillPair(const std::vector<char16_t>& values, std::array<char16_t, 4>& out, int& width) {
+    width = values.size() <= 2 ? 2 : 4;
+    for (int n = 0; n < 4; ++n) out[n] = n < static_cast<int>(values.size()) ? values[n] : values[0];
+  }
+
+  // The values an element of the fixed prefix accepts, when 4 or fewer.
+  static bool PrefixValues(const CObjExp& e, std::vector<char16_t>& values) {
+    if (e.m_nType != EXP_CHAR || e.m_nRepeat != REP_ONCE || e.m_bAny || e.m_bNot || e.m_bEol || e.m_bBol) {
+      return false;
+    }
+    FirstSet set;
+    FirstOfElem(e, set);
+    values = set.high;
+    int count = static_cast<int>(values.size());
+    for (const auto word : set.low) count += std::popcount(word);
+    if (count == 0 || count > 4) return false;
+    for (unsigned w = 0; w < 4; ++w) {
+      for (std::uint64_t bits = set.low[w]; bits; bits &= bits - 1) {
+        values.push_back(static_cast<char16_t>(w * 64 + std::countr_zero(bits)));
+      }
+    }
+    return true;
+  }
+
+  static constexpr std::size_t kMaxPrefix = 24;
+
+  static void ChoosePair(const CExpList& list, StartFilter& f) {
+    std::vector<std::vector<char16_t>> prefix;
+    for (const CObjExp& e : list.m_elems) {
+      std::vector<char16_t> values;
+      if (prefix.size() == kMaxPrefix || !PrefixValues(e, values)) break;
+      prefix.push_back(std::move(values));
+    }
+    if (prefix.size() < 2) return;
+    auto score = [](const std::vector<char16_t>& values) {
+      int sum = 0;
+      for (char16_t c : values) sum += Commonness(c);
+      return sum;
+    };
+    std::size_t best = 0;
+    int bestScore = 0;
+    for (std::size_t k = 0; k + 1 < prefix.size(); ++k) {
+      const int s = score(prefix[k]) * score(prefix[k + 1]);
+      if (k == 0 || s < bestScore) {
+        best = k;
+        bestScore = s;
+      }
+    }
+    f.pairOffset = static_cast<int>(best);
+    FillPair(prefix[best], f.pairA, f.pairWidthA);
+    FillPair(prefix[best + 1], f.pairB, f.pairWidthB);
+  }
+
   // The next position from p where a match can start, or -1.
   static qint64 NextCandidate(const StartFilter& f, const TextSubject& s, qint64 p) {
+    if (f.pairOffset >= 0) {
+      const qint64 k = f.pairOffset;
+      for (qint64 q = p; q < p + k; ++q) {
+        if (s.At(q) < 0) return -1;  // the text ends before the pair could
+      }
+      const qint64 j = ScanPair<true>(s.data, p + k, s.size, f);
+      if (j >= s.size || s.data[j] == 0) return -1;
+      return j - k;
+    }
     char16_t values[5];
     int count = f.firstCount;
     std::copy_n(f.firstList.begin(), count, values);
@@ -321,7 +500,29 @@ struct Engine {
   }
 
   static qint64 NextCandidate(const StartFilter& f, CByteFile& file, qint64 p) {
-    char16_t values[4];
+    if (f.pairOffset >= 0) {
+      const qint64 k = f.pairOffset;
+      const qint64 length = file.GetLength();
+      qint64 j = p + k;
+      auto in = [](int c, const std::array<char16_t, 4>& values) {
+        return std::find(values.begin(), values.end(), static_cast<char16_t>(c)) != values.end();
+      };
+      while (j + 1 < length) {
+        qint64 avail = 0;
+        const std::uint8_t* w = file.Window(j, avail);
+        if (!w) return -1;
+        const qint64 off = ScanPair<false>(w, 0, avail, f);
+        if (off < avail) return j + off - k;
+        // The pair may straddle the window's end.
+        const qint64 last = j + avail - 1;
+        const int c1 = w[avail - 1];
+        const int c2 = file.ByteAt(last + 1);
+        if (c2 >= 0 && in(c1, f.pairA) && in(c2, f.pairB)) return last - k;
+        j = last + 1;
+      }
+      return -1;
+    }
+    char16_t values[5];
     int count = 0;
     for (int n = 0; n < f.firstCount; ++n) {
       if (f.firstList[n] < 256) values[count++] = f.firstList[n];
@@ -359,6 +560,19 @@ using pattern::detail::Engine;
 using pattern::detail::FileSubject;
 using pattern::detail::TextSubject;
 
+bool CObjExp::TestChar(QStringView text, qsizetype p, qsizetype& next) const {
+  TextSubject s{text.utf16(), text.size()};
+  qint64 n = p;
+  if (!Engine::Test(*this, s, p, n)) return false;
+  next = static_cast<qsizetype>(n);
+  return true;
+}
+
+bool CObjExp::TestChar(CByteFile& file, qint64 p, qint64& next) const {
+  FileSubject s{file};
+  return Engine::Test(*this, s, p, next);
+}
+
 bool CExpList::Match(QStringView text, qsizetype p, qsizetype& end) {
   Engine::ClearRuns(*this);  // runs remembered from another subject mean nothing here
   TextSubject s{text.utf16(), text.size()};
@@ -370,7 +584,6 @@ bool CExpList::Match(QStringView text, qsizetype p, qsizetype& end) {
 
 bool CExpList::MatchFile(CByteFile& file, qint64 p, qint64& end) {
   Engine::ClearRuns(*this);
-  file.Refresh();
   FileSubject s{file};
   return Engine::MatchSeq(*this, s, p, end);
 }
@@ -430,7 +643,6 @@ int CMatch::Find(QStringView text, qsizetype start, qsizetype* end) {
 int CMatch::FindInFile(CByteFile& file, qint64 start, qint64* end) {
   CheckSearchable(start);
   if (!file.IsOpen()) throw platform::InvalidArgumentException("CMatch: search in a file that is not open");
-  file.Refresh();
   Engine::ClearRuns(m_list);
   FileSubject s{file};
   const qint64 length = file.GetLength();

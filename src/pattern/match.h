@@ -23,6 +23,15 @@ struct StartFilter {
   std::array<std::uint64_t, 4> second{};
   std::vector<char16_t> secondHigh;
 
+  // A fixed prefix of one-character tests lets the search look for a rarer pair
+  // of neighbours at pairOffset and pairOffset + 1 of the match, instead of its
+  // first character. Each list holds 2 or 4 values (the first one repeated).
+  int pairOffset = -1;
+  std::array<char16_t, 4> pairA{};
+  std::array<char16_t, 4> pairB{};
+  int pairWidthA = 0;
+  int pairWidthB = 0;
+
   bool InFirst(char32_t c) const;
   bool InSecond(char32_t c) const;
 };

@@ -22,11 +22,9 @@ constexpr std::array<std::uint8_t, 256> MakeFoldTable() {
   return t;
 }
 
-constexpr std::array<std::uint8_t, 256> kFold = MakeFoldTable();
-
 }  // namespace
 
-char32_t FoldCase(char32_t c) { return c < 256 ? kFold[c] : c; }
+const std::array<std::uint8_t, 256> kFoldTable = MakeFoldTable();
 
 }  // namespace pattern
 
@@ -45,14 +43,10 @@ void CObjExp::Prepare() {
   }
 }
 
-bool CObjExp::IsMember(char32_t c) const {
-  if (c < 256) {
-    const unsigned k = m_bNoCase ? pattern::FoldCase(c) : c;
-    return (m_lowSet[k >> 6] >> (k & 63)) & 1;
-  }
-  // Characters above 255 are not folded; members above 255 never equal a folded
-  // character below 256.
-  return m_hasHigh && std::find(m_chars.begin(), m_chars.end(), c) != m_chars.end();
+// Characters above 255 are not folded; members above 255 never equal a folded
+// character below 256.
+bool CObjExp::IsHighMember(char32_t c) const {
+  return std::find(m_chars.begin(), m_chars.end(), c) != m_chars.end();
 }
 
 namespace {
@@ -91,6 +85,7 @@ int CExpList::Compile(QStringView pattern, qsizetype& consumed, int noCase) {
 int CExpList::CompileAt(QStringView pattern, qsizetype from, qsizetype& stop, int noCase,
                         int depth) {
   RemoveAll();
+  if (depth == 0) m_elems.reserve(static_cast<std::size_t>(std::min<qsizetype>(pattern.size() - from, 64)));
   stop = from;
   bool markPending = false;
   qsizetype i = from;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringView>
+#include <QVarLengthArray>
 #include <QtGlobal>
 
 #include <array>
@@ -24,6 +25,11 @@
 //   \x for any other x (\\ \. \( \[ \")
 //
 // Matching never backtracks: "[0-9]*" followed by a digit never matches.
+//
+// Where the dialect leaves room: a quantifier after a group is recorded but has
+// no effect (a group matches once); a pattern that ends in a lone backslash or
+// inside a class fails to compile; a repeated ^ or $ stops at its first success
+// that takes nothing.
 class CExpList;
 
 enum : int {
@@ -39,14 +45,23 @@ enum : int {
   REP_OPTION = 3,  // optional
 };
 
-namespace pattern::detail {
+namespace pattern {
+namespace detail {
 struct Engine;
 }
+// The single-byte upper-casing of the Italian ANSI code page (windows-1252): a-z,
+// the accented letters E0-FE (but not the division sign F7), and the code page's
+// own pairs s/S, oe/OE, z/Z with caron and y with diaeresis. Characters above
+// 255 stay as they are.
+extern const std::array<std::uint8_t, 256> kFoldTable;
+inline char32_t FoldCase(char32_t c) { return c < 256 ? kFoldTable[c] : c; }
+}  // namespace pattern
 
 // One element of a compiled pattern. m_chars holds the members of an EXP_CHAR
 // class (one for a literal); m_alts the alternatives of an EXP_GROUP, which the
 // element owns. m_nAlt, m_nStart and m_nEnd are results of the last match
-// attempt; positions are characters of a text or bytes of a file.
+// attempt; positions are characters of a text or bytes of a file. The compiler
+// builds the member lookup from m_chars: read the compiled form, do not edit it.
 class CObjExp {
  public:
   CObjExp() = default;
@@ -67,11 +82,22 @@ class CObjExp {
   qint64 m_nStart = -1;
   qint64 m_nEnd = -1;
 
-  std::vector<char16_t> m_chars;
+  QVarLengthArray<char16_t, 4> m_chars;  // most elements are one literal: no allocation
   std::vector<CExpList> m_alts;
 
+  // The one-character test of an EXP_CHAR element at position p of a text or a
+  // file: true when it passes; next is then the position after what it took.
+  bool TestChar(QStringView text, qsizetype p, qsizetype& next) const;
+  bool TestChar(class CByteFile& file, qint64 p, qint64& next) const;
+
   // Is c a member of the class (folding case when m_bNoCase)? Ignores m_bNot.
-  bool IsMember(char32_t c) const;
+  bool IsMember(char32_t c) const {
+    if (c < 256) {
+      const unsigned k = m_bNoCase ? pattern::kFoldTable[c] : c;
+      return (m_lowSet[k >> 6] >> (k & 63)) & 1;
+    }
+    return m_hasHigh && IsHighMember(c);
+  }
 
  private:
   friend class CExpList;
@@ -79,6 +105,7 @@ class CObjExp {
 
   // Builds the member lookup from m_chars; done once the element is complete.
   void Prepare();
+  bool IsHighMember(char32_t c) const;
 
   // Members below 256 (case-folded when m_bNoCase) as a bit set, so a class of
   // 65 members costs one lookup; members above 255 stay in m_chars.
@@ -142,11 +169,3 @@ class CExpList {
 
   std::vector<CObjExp> m_elems;
 };
-
-namespace pattern {
-// The single-byte upper-casing of the Italian ANSI code page (windows-1252): a-z,
-// the accented letters E0-FE (but not the division sign F7), and the code page's
-// own pairs s/S, oe/OE, z/Z with caron and y with diaeresis. Characters above
-// 255 stay as they are.
-char32_t FoldCase(char32_t c);
-}  // namespace pattern

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "pattern/match.h"
 
 #include <QFile>
@@ -101,6 +103,35 @@ TEST_F(FileSearch, agrees_with_text_search_on_the_same_bytes) {
   }
 }
 
+TEST_F(FileSearch, character_test_reads_the_same_in_text_and_file) {
+  CExpList list;
+  qsizetype consumed = 0;
+  ASSERT_EQ(list.Compile(u"^$[^$].", consumed, 0), 1);
+  const QByteArray bytes("\r\nab\r");
+  CByteFile& file = Open(bytes, 2);
+  const QString text = QString::fromLatin1(bytes);
+  for (const CObjExp& e : list) {
+    for (qint64 p = 0; p <= bytes.size(); ++p) {
+      qsizetype textNext = -1;
+      qint64 fileNext = -1;
+      const bool inText = e.TestChar(text, p, textNext);
+      ASSERT_EQ(e.TestChar(file, p, fileNext), inText) << p;
+      if (inText) {
+        EXPECT_EQ(fileNext, textNext) << p;
+      }
+    }
+  }
+  qsizetype next = 0;
+  EXPECT_TRUE(list[1].TestChar(text, 0, next));
+  EXPECT_EQ(next, 2) << "CR LF is one line break";
+  EXPECT_TRUE(list[1].TestChar(text, 4, next));
+  EXPECT_EQ(next, 5) << "a lone CR at the end";
+  EXPECT_TRUE(list[1].TestChar(text, 5, next));
+  EXPECT_EQ(next, 5) << "the end takes nothing";
+  EXPECT_FALSE(list[2].TestChar(text, 5, next)) << "a negated $ fails at the end";
+  EXPECT_FALSE(list[3].TestChar(text, 5, next)) << "any character fails at the end";
+}
+
 TEST_F(FileSearch, negated_class_run_stops_at_the_file_length) {
   CByteFile& file = Open("abc<def", 2);
   CMatch m(u"d[^<]*", 0);
@@ -163,6 +194,8 @@ const AnchoredCase kAnchored[] = {
     {"several_lines", u"^[0-9]+$", "x\r\ny\n12\nz", 0, true, 8},
 };
 
+void PrintTo(const AnchoredCase& c, std::ostream* os) { *os << c.name; }
+
 class AnchoredTable : public testing::TestWithParam<AnchoredCase> {};
 
 TEST_P(AnchoredTable, skips_to_the_next_line) {
@@ -189,7 +222,7 @@ TEST_P(AnchoredTable, skips_to_the_next_line) {
 INSTANTIATE_TEST_SUITE_P(file, AnchoredTable, testing::ValuesIn(kAnchored),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FileSearch, sees_a_file_rewritten_with_another_length) {
+TEST_F(FileSearch, sees_a_rewritten_file_after_refresh) {
   const QString path = m_dir.filePath(QStringLiteral("changing"));
   auto write = [&](const QByteArray& bytes) {
     QFile f(path);
@@ -202,6 +235,7 @@ TEST_F(FileSearch, sees_a_file_rewritten_with_another_length) {
   CMatch m(u"b", 0);
   EXPECT_FALSE(m.FindInFile(file, 0));
   write("aaaaab");
+  file.Refresh();
   qint64 end = 0;
   EXPECT_TRUE(m.FindInFile(file, 0, &end));
   EXPECT_EQ(end, 6);
