@@ -52,6 +52,13 @@ int GetWeekdayNumber(std::int64_t dateSeconds) noexcept {
   return tm.tm_wday + 1;
 }
 
+bool GetLocalDate(std::int64_t dateSeconds, LocalDate& out) noexcept {
+  std::tm tm{};
+  if (!BreakDownLocal(dateSeconds, tm)) return false;
+  out = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+  return true;
+}
+
 int GetWeekdayNumber(const CDay& day) noexcept { return GetWeekdayNumber(day.m_date); }
 
 QString GetWeekdayName(const CDay& day) {

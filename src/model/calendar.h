@@ -17,6 +17,14 @@ int DaysInMonth(int year, int month);
 int GetWeekdayNumber(std::int64_t dateSeconds) noexcept;
 int GetWeekdayNumber(const CDay& day) noexcept;
 
+// The local calendar date of a moment; false when it cannot be broken down.
+struct LocalDate {
+  int year = 0;
+  int month = 0;  // 1-12
+  int day = 0;    // 1-31
+};
+bool GetLocalDate(std::int64_t dateSeconds, LocalDate& out) noexcept;
+
 // "DOM", "LUN", "MAR", "MER", "GIO", "VEN", "SAB"; empty for weekday number 0.
 QString GetWeekdayName(const CDay& day);
 

@@ -1,0 +1,182 @@
+// tempex show: a month file as the month sheet shows it, or as JSON.
+
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <algorithm>
+
+#include "commands.h"
+#include "model/calendar.h"
+#include "model/ctempex.h"
+#include "model/monthfile.h"
+#include "model/sheettext.h"
+#include "platform/ui.h"
+
+namespace cli {
+namespace {
+
+using model::CDay;
+using model::CHour;
+using model::CTempex;
+
+QJsonValue Minutes(CHour h) { return h.IsSet() ? QJsonValue(h.GetMinutes()) : QJsonValue(QJsonValue::Null); }
+
+QString LocalDateText(const CDay& day) {
+  model::LocalDate d;
+  if (!model::GetLocalDate(day.m_date, d)) return QString();
+  return QStringLiteral("%1-%2-%3").arg(d.year, 4, 10, QLatin1Char('0')).arg(d.month, 2, 10, QLatin1Char('0'))
+      .arg(d.day, 2, 10, QLatin1Char('0'));
+}
+
+QJsonObject DayJson(const CDay& day) {
+  QJsonArray stamps;
+  for (const auto& s : day.m_stamps)
+    stamps.append(QJsonObject{{"minutes", Minutes(s)}, {"flags", static_cast<qint64>(s.GetFlags())}});
+  QJsonArray kinds, times;
+  for (int slot = 0; slot < model::GIUST_SLOTS; ++slot) {
+    kinds.append(day.m_giustKind[slot]);
+    QJsonArray slotTimes;
+    for (CHour t : day.m_giustTime[slot]) slotTimes.append(Minutes(t));
+    times.append(slotTimes);
+  }
+  return QJsonObject{
+      {"date", LocalDateText(day)},
+      {"stamps", stamps},
+      {"motivo", day.m_strMotivo},
+      {"giustKind", kinds},
+      {"giustTime", times},
+      {"serverError", day.m_bServerError != 0},
+      {"holiday", day.m_bHoliday != 0},
+      {"lunchDeclared", day.m_bLunchDeclared != 0},
+      {"lunchFromGiust", day.m_bLunchFromGiust != 0},
+      {"serverJustified", day.m_bServerJustified != 0},
+      {"elastManual", day.m_bElastManual != 0},
+      {"valid", day.m_bValid != 0},
+      {"srvElast", Minutes(day.m_srvElast)},
+      {"srvAssenze", Minutes(day.m_srvAssenze)},
+      {"srvPresenza", Minutes(day.m_srvPresenza)},
+      {"oreLavoro", Minutes(day.m_oreLavoro)},
+      {"altreDiur", Minutes(day.m_altreDiur)},
+      {"elast", Minutes(day.m_elast)},
+      {"pausaPranzo", Minutes(day.m_pausaPranzo)},
+      {"deltTrasf", Minutes(day.m_deltTrasf)},
+      {"trasf", Minutes(day.m_trasf)},
+      {"diurno", Minutes(day.m_diurno)},
+      {"saldo", Minutes(day.m_saldo)},
+      {"oreDovute", Minutes(day.m_oreDovute)},
+  };
+}
+
+QJsonObject MonthJson(const CTempex& month) {
+  QJsonArray days, giustDays, giustHours;
+  for (const CDay& day : month.m_days) days.append(DayJson(day));
+  for (int k = 0; k < model::GIUST_KINDS; ++k) {
+    giustDays.append(month.m_nGiustDays[k]);
+    giustHours.append(Minutes(month.m_giustHours[k]));
+  }
+  return QJsonObject{
+      {"name", month.m_strNome},
+      {"year", month.GetYear()},
+      {"month", month.GetMonth()},
+      {"totOreLavoro", Minutes(month.m_totOreLavoro)},
+      {"totAltreDiur", Minutes(month.m_totAltreDiur)},
+      {"totDeltTrasf", Minutes(month.m_totDeltTrasf)},
+      {"totTrasf", Minutes(month.m_totTrasf)},
+      {"totDiurno", Minutes(month.m_totDiurno)},
+      {"totSaldo", Minutes(month.m_totSaldo)},
+      {"saldoPrec", Minutes(month.m_saldoPrec)},
+      {"straordinario", Minutes(month.m_straordinario)},
+      {"saldoSucc", Minutes(month.m_saldoSucc)},
+      {"giustDays", giustDays},
+      {"giustHours", giustHours},
+      {"days", days},
+  };
+}
+
+void PrintSheet(const CTempex& month, QTextStream& out) {
+  auto cell = [](const QString& text, int width) { return text.leftJustified(width); };
+  auto hour = [&](CHour h, int width) { return cell(h.Format(), width); };
+  QString title = month.m_strNome;
+  if (!month.m_days.isEmpty() && month.GetMonth() != 0)
+    title += QStringLiteral("  %1 %2").arg(month.GetMonthName()).arg(month.GetYear());
+  out << title.trimmed() << "\n\n";
+  out << "Giorno  Ent      Usc      Ent      Usc      Ent      Usc      | Iniz   Fine   | Lav    AltreD "
+         "Elast    Pranzo   DeltT  Trasf  Diurno | Giust.                 | Saldo\n";
+  for (const CDay& day : month.m_days) {
+    out << cell(model::SheetDayLabel(day), 8);
+    for (const QString& s : model::SheetStampColumns(day)) out << cell(s, 9);
+    out << "| ";
+    for (const QString& s : model::SheetTripColumns(day)) out << cell(s, 7);
+    out << "| " << hour(day.m_oreLavoro, 7) << hour(day.m_altreDiur, 7) << cell(model::SheetFlexText(day), 9)
+        << cell(model::SheetLunchText(day), 9) << hour(day.m_deltTrasf, 7) << hour(day.m_trasf, 7)
+        << hour(day.m_diurno, 7) << "| ";
+    for (int slot = 0; slot < model::GIUST_SLOTS; ++slot) out << cell(model::SheetGiustText(day, slot), 8);
+    out << "| " << day.m_saldo.Format() << (day.m_bValid ? "" : " !") << '\n';
+  }
+  out << '\n'
+      << "Totali: Lav " << month.m_totOreLavoro.Format() << "  AltreD " << month.m_totAltreDiur.Format()
+      << "  DeltT " << month.m_totDeltTrasf.Format() << "  Trasf " << month.m_totTrasf.Format() << "  Diurno "
+      << month.m_totDiurno.Format() << "  Saldo " << month.m_totSaldo.Format() << '\n'
+      << "Straordinario:          " << month.m_straordinario.Format() << '\n'
+      << "Saldo mese precedente:  " << month.m_saldoPrec.Format() << '\n'
+      << "Saldo mese successivo:  " << month.m_saldoSucc.Format() << '\n';
+  const bool anyInvalid =
+      std::any_of(month.m_days.cbegin(), month.m_days.cend(), [](const CDay& d) { return !d.m_bValid; });
+  if (anyInvalid) out << "\n! after the balance: the day's stamps or trip times are inconsistent\n";
+}
+
+}  // namespace
+
+int RunShow(const QStringList& args) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription("Shows a month file as the month sheet, or as JSON.");
+  parser.addHelpOption();
+  parser.addOption({"json", "Print the month as a JSON document."});
+  parser.addOption({"compute", "Recompute every day and the month before showing it."});
+  parser.addPositionalArgument("FILE", "A month file (.tpx).");
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  if (!parser.parse(QStringList{"tempex show"} + args)) {
+    err << "tempex show: " << parser.errorText() << '\n';
+    return 2;
+  }
+  if (parser.isSet("help")) {
+    out << parser.helpText();
+    return 0;
+  }
+  const QStringList files = parser.positionalArguments();
+  if (files.size() != 1) {
+    err << "tempex show: expected one FILE\n" << parser.helpText();
+    return 2;
+  }
+
+  platform::ConsoleUi ui;
+  CTempex month;
+  QString error;
+  const auto result = model::LoadMonthFile(files.first(), month, ui, &error);
+  if (result != model::MonthFileResult::Ok) {
+    if (result != model::MonthFileResult::WrongType) ui.MessageBox(error, platform::MsgIcon::Error);
+    return 1;
+  }
+  if (parser.isSet("compute")) {
+    month.Compute();
+  } else {
+    // The per-kind counters are never stored; work them out on a copy so that
+    // every stored value is still shown as stored.
+    CTempex computed = month;
+    computed.Compute();
+    month.m_nGiustDays = computed.m_nGiustDays;
+    month.m_giustHours = computed.m_giustHours;
+  }
+  if (parser.isSet("json")) {
+    out << QJsonDocument(MonthJson(month)).toJson(QJsonDocument::Indented);
+  } else {
+    PrintSheet(month, out);
+  }
+  return 0;
+}
+
+}  // namespace cli

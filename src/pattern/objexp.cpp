@@ -1,0 +1,320 @@
+#include "pattern/objexp.h"
+
+#include "platform/exceptions.h"
+
+#include <algorithm>
+
+namespace pattern {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 256> MakeFoldTable() {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = static_cast<std::uint8_t>(c);
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<std::uint8_t>(c - 32);
+  for (int c = 0xE0; c <= 0xFE; ++c) {
+    if (c != 0xF7) t[c] = static_cast<std::uint8_t>(c - 32);
+  }
+  t[0x9A] = 0x8A;  // s caron
+  t[0x9C] = 0x8C;  // oe
+  t[0x9E] = 0x8E;  // z caron
+  t[0xFF] = 0x9F;  // y diaeresis
+  return t;
+}
+
+}  // namespace
+
+const std::array<std::uint8_t, 256> kFoldTable = MakeFoldTable();
+
+}  // namespace pattern
+
+void CObjExp::Reset() { *this = CObjExp(); }
+
+void CObjExp::Prepare() {
+  m_lowSet = {};
+  m_hasHigh = false;
+  for (char16_t m : m_chars) {
+    if (m >= 256) {
+      m_hasHigh = true;
+      continue;
+    }
+    const unsigned k = m_bNoCase ? pattern::FoldCase(m) : m;
+    m_lowSet[k >> 6] |= std::uint64_t{1} << (k & 63);
+  }
+}
+
+// Characters above 255 are not folded; members above 255 never equal a folded
+// character below 256.
+bool CObjExp::IsHighMember(char32_t c) const {
+  return std::find(m_chars.begin(), m_chars.end(), c) != m_chars.end();
+}
+
+namespace {
+
+char16_t At(QStringView s, qsizetype i) {
+  return i < s.size() ? s[i].unicode() : char16_t{0};
+}
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+char16_t CExpList::ReadEscape(QStringView pattern, qsizetype& index) {
+  const char16_t c = At(pattern, index);
+  switch (c) {
+    case u'b': return 8;
+    case u'f': return 12;
+    case u'n': return 10;
+    case u'r': return 13;
+    case u't': return 9;
+    default: break;
+  }
+  if (!IsDigit(c)) return c;
+  unsigned value = 0;
+  for (int n = 0; n < 3 && IsDigit(At(pattern, index)); ++n, ++index) {
+    value = value * 10 + (At(pattern, index) - u'0');
+  }
+  --index;  // leave on the last digit taken
+  return static_cast<char16_t>(value & 0xFFFF);
+}
+
+int CExpList::Compile(QStringView pattern, qsizetype& consumed, int noCase) {
+  return CompileAt(pattern, 0, consumed, noCase, 0);
+}
+
+int CExpList::CompileAt(QStringView pattern, qsizetype from, qsizetype& stop, int noCase,
+                        int depth) {
+  RemoveAll();
+  if (depth == 0) m_elems.reserve(static_cast<std::size_t>(std::min<qsizetype>(pattern.size() - from, 64)));
+  stop = from;
+  bool markPending = false;
+  qsizetype i = from;
+
+  for (char16_t c = At(pattern, i); c != 0; c = At(pattern, i)) {
+    CObjExp e;
+    e.m_bNoCase = noCase ? 1 : 0;
+    if (markPending) {
+      e.m_bMarkBefore = 1;
+      markPending = false;
+    }
+    bool build = true;
+
+    switch (c) {
+      case u'|':
+      case u')':
+        // End of this level; a before-mark with no element after it is dropped.
+        stop = i;
+        return 1;
+
+      case u'.':
+        e.m_nType = EXP_CHAR;
+        e.m_bAny = 1;
+        break;
+
+      case u'^':
+        e.m_nType = EXP_CHAR;
+        e.m_bBol = 1;
+        break;
+
+      case u'$':
+        e.m_nType = EXP_CHAR;
+        e.m_bEol = 1;
+        break;
+
+      case u'*':
+      case u'+':
+      case u'?': {
+        if (m_elems.empty()) {
+          throw platform::InvalidArgumentException(
+              "pattern: quantifier with nothing before it at index " + std::to_string(i));
+        }
+        CObjExp& last = m_elems.back();
+        last.m_nRepeat = c == u'*' ? REP_STAR : c == u'+' ? REP_PLUS : REP_OPTION;
+        // A group keeps its alternatives and is matched exactly once: the
+        // quantifier is recorded but has no effect (its cells are no characters).
+        if (last.m_nType != EXP_GROUP) last.m_nType = EXP_CHAR;
+        if (e.m_bMarkBefore) markPending = true;  // not reachable: list is not empty
+        build = false;
+        break;
+      }
+
+      case u'\\': {
+        ++i;
+        const char16_t next = At(pattern, i);
+        if (next == 0) {
+          // A lone backslash at the end: nothing to escape, the pattern is malformed.
+          stop = i;
+          return 0;
+        }
+        if (next == u'c') {
+          if (m_elems.empty()) {
+            markPending = true;
+          } else {
+            m_elems.back().m_bMarkAfter = 1;
+          }
+          build = false;
+          break;
+        }
+        e.m_nType = EXP_CHAR;
+        e.m_chars.push_back(ReadEscape(pattern, i));
+        break;
+      }
+
+      case u'[': {
+        ++i;
+        if (At(pattern, i) == u'^') {
+          e.m_bNot = 1;
+          ++i;
+        }
+        char16_t lastMember = 0;
+        bool closed = false;
+        for (char16_t k = At(pattern, i); k != 0; k = At(pattern, ++i)) {
+          if (k == u']') {
+            closed = true;
+            break;
+          }
+          if (k == u'$') {
+            e.m_bEol = 1;
+          } else if (k == u'-' && !e.m_chars.empty()) {
+            ++i;
+            char16_t endChar = At(pattern, i);
+            if (endChar == 0) break;  // the pattern ends inside the class
+            if (endChar == u'\\') {
+              ++i;
+              if (At(pattern, i) == 0) break;
+              endChar = ReadEscape(pattern, i);
+            }
+            const unsigned first = (static_cast<unsigned>(lastMember) + 1) & 0xFF;
+            const unsigned last = endChar & 0xFF;
+            for (unsigned m = first; m <= last; ++m) e.m_chars.push_back(static_cast<char16_t>(m));
+            lastMember = static_cast<char16_t>(last);
+          } else if (k == u'\\') {
+            ++i;
+            if (At(pattern, i) == 0) break;
+            lastMember = ReadEscape(pattern, i);
+            e.m_chars.push_back(lastMember);
+          } else {
+            lastMember = k;
+            e.m_chars.push_back(k);
+          }
+        }
+        if (!closed) {
+          stop = i;
+          return 0;
+        }
+        e.m_nType = (e.m_chars.empty() && !e.m_bEol) ? EXP_EMPTY : EXP_CHAR;
+        break;
+      }
+
+      case u'(': {
+        if (depth >= kMaxDepth) {
+          stop = i;
+          return 0;
+        }
+        e.m_nType = EXP_GROUP;
+        qsizetype at = i;
+        for (;;) {
+          CExpList alt;
+          qsizetype altStop = at + 1;
+          const int ok = alt.CompileAt(pattern, at + 1, altStop, noCase, depth + 1);
+          e.m_alts.push_back(std::move(alt));
+          if (!ok || At(pattern, altStop) == 0) {
+            stop = altStop;
+            return 0;
+          }
+          at = altStop;
+          if (At(pattern, altStop) == u')') break;
+        }
+        i = at;
+        break;
+      }
+
+      default:
+        e.m_nType = EXP_CHAR;
+        e.m_chars.push_back(c);
+        break;
+    }
+
+    if (build) {
+      e.Prepare();
+      m_elems.push_back(std::move(e));
+    }
+    ++i;
+  }
+  stop = i;
+  return 1;
+}
+
+void CExpList::ResetPositions() {
+  for (CObjExp& e : m_elems) {
+    e.m_nStart = -1;
+    e.m_nEnd = -1;
+    for (CExpList& alt : e.m_alts) alt.ResetPositions();
+  }
+}
+
+void CExpList::ResetResults() {
+  for (CObjExp& e : m_elems) {
+    e.m_nAlt = -1;
+    for (CExpList& alt : e.m_alts) alt.ResetResults();
+  }
+}
+
+namespace {
+
+// Walks marks and groups in numbering order; the visitor answers true to stop.
+template <class OnMark, class OnGroup>
+bool Walk(const CExpList& list, OnMark& onMark, OnGroup& onGroup) {
+  for (const CObjExp& e : list) {
+    if (e.m_bMarkBefore && onMark(e.m_nStart)) return true;
+    if (e.m_bMarkAfter && onMark(e.m_nEnd)) return true;
+    if (e.m_nType == EXP_GROUP) {
+      if (onGroup(e)) return true;
+      for (const CExpList& alt : e.m_alts) {
+        if (Walk(alt, onMark, onGroup)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+qint64 CExpList::GetMarkPos(int mark) const {
+  int counter = 0;
+  qint64 answer = -1;
+  auto onMark = [&](qint64 pos) {
+    if (++counter != mark) return false;
+    answer = pos;
+    return true;
+  };
+  auto onGroup = [](const CObjExp&) { return false; };
+  Walk(*this, onMark, onGroup);
+  return answer;
+}
+
+int CExpList::GetAlt(int group) const {
+  int counter = 0;
+  int answer = -1;
+  auto onMark = [](qint64) { return false; };
+  auto onGroup = [&](const CObjExp& e) {
+    if (++counter != group) return false;
+    answer = e.m_nAlt;
+    return true;
+  };
+  Walk(*this, onMark, onGroup);
+  return answer;
+}
+
+bool CExpList::GetGroupSpan(int group, qint64& start, qint64& end) const {
+  int counter = 0;
+  start = end = -1;
+  auto onMark = [](qint64) { return false; };
+  auto onGroup = [&](const CObjExp& e) {
+    if (++counter != group) return false;
+    start = e.m_nStart;
+    end = e.m_nEnd;
+    return true;
+  };
+  return Walk(*this, onMark, onGroup);
+}
