@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "platform/lasterror.h"
@@ -38,7 +39,8 @@ std::uint32_t WriteError(int error) {
 }  // namespace
 
 // The target file of DownloadFile. Its address is the destination handle the
-// progress routine sees.
+// progress routine sees. Pieces are gathered into larger writes; whatever was
+// received is on disk once the file is closed, also after a failure.
 class CHttpClient::Target {
  public:
   bool Create(const QString& path) {
@@ -46,11 +48,34 @@ class CHttpClient::Target {
     return m_fd >= 0;
   }
   ~Target() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0) {
+      Flush();
+      ::close(m_fd);
+    }
   }
   // A write the disk refused fails the download rather than leave a short file
   // behind a success.
   bool Write(const char* data, std::size_t size) {
+    if (m_used + size > sizeof m_buffer && !Flush()) return false;
+    if (size >= sizeof m_buffer) return WriteOut(data, size);
+    std::memcpy(m_buffer + m_used, data, size);
+    m_used += size;
+    return true;
+  }
+  bool Close() {
+    const bool flushed = Flush();
+    const int fd = m_fd;
+    m_fd = -1;
+    return (::close(fd) == 0 || Fail(WriteError(errno))) && flushed;
+  }
+
+ private:
+  bool Flush() {
+    const std::size_t n = m_used;
+    m_used = 0;
+    return WriteOut(m_buffer, n);
+  }
+  bool WriteOut(const char* data, std::size_t size) {
     while (size > 0) {
       const ssize_t n = ::write(m_fd, data, size);
       if (n < 0 && errno == EINTR) continue;
@@ -60,14 +85,10 @@ class CHttpClient::Target {
     }
     return true;
   }
-  bool Close() {
-    const int fd = m_fd;
-    m_fd = -1;
-    return ::close(fd) == 0 || Fail(WriteError(errno));
-  }
 
- private:
   int m_fd = -1;
+  char m_buffer[64 * 1024];
+  std::size_t m_used = 0;
 };
 
 CHttpClient::CHttpClient() = default;

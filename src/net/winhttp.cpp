@@ -17,6 +17,9 @@ using Clock = std::chrono::steady_clock;
 
 // Every read of the body asks for at most this many bytes.
 constexpr long kReceiveBufferBytes = 4097;
+// What libcurl takes from the socket at once. Like WinHTTP's own buffer it is
+// larger than a read, so a long body does not cost a system call per read.
+constexpr long kSocketBufferBytes = 64 * 1024;
 // A reply left unread is drained up to this size before the request is sent again.
 constexpr std::size_t kMaxDrainBytes = 1 << 20;
 constexpr long kMaxRedirects = 10;
@@ -362,7 +365,7 @@ std::unique_ptr<Request> Request::Open(const Connection& connection, std::string
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
   curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kSocketBufferBytes);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(t->timeouts.connect.count()));
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
