@@ -117,8 +117,9 @@ class AttendanceAddressTest : public ::testing::TestWithParam<AddressCase> {
 };
 
 TEST_P(AttendanceAddressTest, takes_scheme_host_and_port) {
-  if (GetParam().setting)
+  if (GetParam().setting) {
     ASSERT_TRUE(platform::WriteSetting(platform::StringSetting::ATTENDANCE_URL, GetParam().setting));
+  }
   EXPECT_EQ(net::AttendanceScriptAddress(), QString::fromLatin1(GetParam().address));
 }
 
