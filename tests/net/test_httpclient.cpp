@@ -273,3 +273,31 @@ TEST_F(DownloadTest, a_full_disk_fails_the_download) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HttpClientTest, follows_a_redirection) {
+  CHttpClient client;
+  const QString* text = client.GetPage(Server().Url("/redirect/bytes/5"));
+  ASSERT_NE(text, nullptr) << platform::GetLastError();
+  EXPECT_EQ(*text, Pattern(5));
+  EXPECT_EQ(client.m_nStatus, 200);
+}
+
+// The layer gives up on a reply that stops moving; the client's own limits are
+// the platform's 30 s, too long for a test, so the layer is driven directly.
+TEST_F(HttpClientTest, a_stalled_body_times_out) {
+  using namespace net::winhttp;
+  auto session = Session::Open("test");
+  session->m_timeouts.receive = std::chrono::milliseconds(300);
+  auto connection = Connection::Connect(*session, "127.0.0.1", std::uint16_t(Server().Port()));
+  auto request = Request::Open(*connection, "GET", "/stall/5", false);
+  ASSERT_TRUE(request->SendRequest("", 0));
+  ASSERT_TRUE(request->ReceiveResponse());
+  char buffer[4097];
+  std::size_t read = 0;
+  EXPECT_FALSE(request->ReadData(buffer, sizeof buffer, read));
+  EXPECT_EQ(platform::GetLastError(), ERROR_WINHTTP_TIMEOUT) << "not the server's close after 5 s";
+}
+
+}  // namespace
