@@ -77,8 +77,11 @@ bool WriteExact(int fd, const unsigned char* in, std::size_t n) {
   return true;
 }
 
-std::optional<SecretBytes> ReadKey(const QByteArray& path) {
+// missing tells a key that does not exist yet from one that cannot be read; only
+// the first may be made anew, or blobs sealed under the old key would be lost.
+std::optional<SecretBytes> ReadKey(const QByteArray& path, bool* missing = nullptr) {
   Fd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (missing) *missing = fd.get() < 0 && errno == ENOENT;
   if (fd.get() < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != off_t(kKeyBytes))
@@ -109,8 +112,9 @@ std::optional<SecretBytes> LoadKey(bool create) {
   if (sodium_init() < 0) return std::nullopt;
   const QString dir = KeyDir();
   const QByteArray path = QFile::encodeName(dir + QStringLiteral("/protect.key"));
-  if (auto key = ReadKey(path)) return key;
-  if (!create || errno != ENOENT) return std::nullopt;
+  bool missing = false;
+  if (auto key = ReadKey(path, &missing)) return key;
+  if (!create || !missing) return std::nullopt;
   QDir().mkpath(DataHome());
   if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   return MakeKey(path);

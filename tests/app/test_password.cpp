@@ -111,6 +111,18 @@ TEST_F(PasswordTest, without_a_key_nothing_unprotects_and_no_key_is_made) {
   EXPECT_FALSE(QFile::exists(platform::ProtectKeyFileName()));
 }
 
+TEST_F(PasswordTest, a_damaged_key_is_neither_used_nor_replaced) {
+  CBlobList list;
+  ASSERT_EQ(ProtectSecret(list, "x", "N"), 0);
+  QFile key(platform::ProtectKeyFileName());
+  ASSERT_TRUE(key.open(QIODevice::Append));
+  key.write("!");
+  key.close();
+  EXPECT_EQ(ProtectSecret(list, "y", "N"), -1);
+  EXPECT_EQ(list.GetCount(), 1) << "nothing appended after a failure";
+  EXPECT_EQ(QFile(platform::ProtectKeyFileName()).size(), 33);
+}
+
 TEST(blob_list, save_packs_the_setting_layout) {
   CBlobList list;
   list.Add(QByteArray("abc"));
