@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace model {
+
+class CDay;
+
+// Days of a month of the Gregorian calendar (28-31), counted on the local calendar.
+// year >= 1900 and month 1-12, or platform::InvalidArgumentException.
+int DaysInMonth(int year, int month);
+
+// 1 = Sunday ... 7 = Saturday from the local-time breakdown; 0 when the moment
+// cannot be broken down.
+int GetWeekdayNumber(std::int64_t dateSeconds) noexcept;
+int GetWeekdayNumber(const CDay& day) noexcept;
+
+// "DOM", "LUN", "MAR", "MER", "GIO", "VEN", "SAB"; empty for weekday number 0.
+QString GetWeekdayName(const CDay& day);
+
+}  // namespace model

@@ -1,0 +1,31 @@
+#include "codepage.h"
+
+namespace platform {
+namespace {
+
+// 0x80-0x9F; the five bytes the code page leaves undefined map to the C1
+// control of the same value, as Windows' own conversion does.
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+}  // namespace
+
+char16_t Windows1252ToUnicode(unsigned char byte) noexcept {
+  return byte >= 0x80 && byte <= 0x9F ? kHigh[byte - 0x80] : char16_t(byte);
+}
+
+QString DecodeWindows1252(QByteArrayView bytes) {
+  QString text;
+  text.reserve(bytes.size());
+  for (char c : bytes) {
+    if (c == '\0') break;
+    text.append(QChar(Windows1252ToUnicode(static_cast<unsigned char>(c))));
+  }
+  return text;
+}
+
+}  // namespace platform
