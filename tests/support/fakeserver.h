@@ -1,8 +1,9 @@
 #pragma once
 
-// A test peer: tests/fixtures/http/fakehttp.py run by /usr/bin/python3 on a free
-// loopback port, with its request log read back over a pipe. Every wait is
-// bounded; the server ends when its standard input closes.
+// A test peer run by /usr/bin/python3 on a free loopback port: by default
+// tests/fixtures/http/fakehttp.py, with its request log read back over a pipe;
+// FakeServer::Demo() runs the demo attendance server. Every wait is bounded; the
+// server ends when its standard input closes, or else on SIGTERM.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +17,8 @@
 #include <QJsonObject>
 #include <QString>
 #include <chrono>
+#include <memory>
+#include <stdexcept>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -42,7 +45,20 @@ struct LoggedRequest {
 class FakeServer {
  public:
   // args follow the script's name; env adds NAME=value lines to its environment.
-  explicit FakeServer(std::vector<std::string> args = {}, std::vector<std::string> env = {}) {
+  explicit FakeServer(std::vector<std::string> args = {}, std::vector<std::string> env = {})
+      : FakeServer(TEMPEX_FIXTURES_DIR "/http/fakehttp.py", std::move(args), std::move(env), "PORT ") {}
+
+  // The demo attendance server with the example data; its first line is the port.
+  static std::unique_ptr<FakeServer> Demo(std::vector<std::string> args = {}) {
+    std::vector<std::string> all = {"--data", TEMPEX_FIXTURES_DIR "/attendance", "--port", "0", "--quiet"};
+    all.insert(all.end(), args.begin(), args.end());
+    return std::unique_ptr<FakeServer>(
+        new FakeServer(TEMPEX_SOURCE_DIR "/tools/attendance-demo-server", std::move(all), {}, ""));
+  }
+
+ private:
+  FakeServer(const char* script, std::vector<std::string> args, std::vector<std::string> env,
+             const std::string& portPrefix) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0) return;
     if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -54,7 +70,7 @@ class FakeServer {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<std::string> argv = {"/usr/bin/python3", TEMPEX_FIXTURES_DIR "/http/fakehttp.py"};
+    std::vector<std::string> argv = {"/usr/bin/python3", script};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());
@@ -76,18 +92,34 @@ class FakeServer {
       return;
     }
     std::string line;
-    if (ReadLine(line) && line.rfind("PORT ", 0) == 0) m_port = std::stoi(line.substr(5));
+    if (ReadLine(line) && line.rfind(portPrefix, 0) == 0) {
+      try {
+        m_port = std::stoi(line.substr(portPrefix.size()));
+      } catch (const std::exception&) {
+        m_port = 0;
+      }
+    }
   }
 
+ public:
+
   ~FakeServer() {
-    if (m_in >= 0) ::close(m_in);  // the server leaves on end of input
+    if (m_in >= 0) ::close(m_in);  // the test server leaves on end of input
     if (m_pid > 0) {
       int status = 0;
-      for (int i = 0; i < 100 && ::waitpid(m_pid, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (::waitpid(m_pid, &status, WNOHANG) == 0) {
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, &status, 0);
+      auto exited = [&](int tries) {
+        for (int i = 0; i < tries; ++i) {
+          if (::waitpid(m_pid, &status, WNOHANG) != 0) return true;
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+      };
+      if (!exited(10)) {
+        ::kill(m_pid, SIGTERM);  // the demo server stops cleanly on it
+        if (!exited(250)) {
+          ::kill(m_pid, SIGKILL);
+          ::waitpid(m_pid, &status, 0);
+        }
       }
     }
     if (m_out >= 0) ::close(m_out);
