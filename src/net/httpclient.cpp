@@ -142,7 +142,8 @@ bool CHttpClient::Exchange(Operation op, const QString& address, const QString* 
   // The body goes out as the low byte of each character; it may hold the password.
   const qsizetype length = formBody ? formBody->size() : 0;
   platform::SecretBytes body(std::size_t(length > 0 ? length : 0));
-  for (qsizetype i = 0; i < length; ++i) body.data()[i] = static_cast<unsigned char>(formBody->at(i).unicode() & 0xff);
+  for (qsizetype i = 0; i < length; ++i)
+    body.data()[i] = static_cast<unsigned char>(formBody->at(i).unicode() & 0xff);
 
   std::uint32_t proxyScheme = 0;
   std::uint32_t previous = 0;
@@ -151,7 +152,8 @@ bool CHttpClient::Exchange(Operation op, const QString& address, const QString* 
   bool ok = false;
   for (;;) {
     if (proxyScheme)
-      m_hRequest->SetCredentials(WINHTTP_AUTH_TARGET_PROXY, proxyScheme, m_strProxyUser, m_strProxyPassword);
+      m_hRequest->SetCredentials(WINHTTP_AUTH_TARGET_PROXY, proxyScheme, m_strProxyUser,
+                                 m_strProxyPassword);
     const bool sent =
         m_hRequest->SendRequest(op == Operation::Form ? kFormHeaders : "", body.size()) &&
         (body.size() == 0 || m_hRequest->WriteData(body.data(), body.size())) &&
@@ -205,8 +207,10 @@ bool CHttpClient::ReadBody(Operation op, const QString* filePath) {
     if (platform::GetLastError() != ERROR_WINHTTP_HEADER_NOT_FOUND) return false;
     length = 0;
   }
+  // The member is 32 bits wide; a longer body reads as the largest length it holds.
   if (op == Operation::Form)
-    m_nContentLength = std::uint32_t(std::min<std::uint64_t>(length, std::numeric_limits<std::uint32_t>::max()));
+    m_nContentLength =
+        std::uint32_t(std::min<std::uint64_t>(length, std::numeric_limits<std::uint32_t>::max()));
   // Without a length the reader guesses ten buffers, and doubles the guess when the
   // body passes it.
   std::int64_t expected = length ? std::int64_t(length) : std::int64_t(10 * m_buffer.size());
