@@ -3,15 +3,17 @@
 namespace cli {
 
 int RunConfig(const QStringList& args);
+int RunMail(const QStringList& args);
 int RunPassword(const QStringList& args);
 
 std::span<const Command> Commands() {
+  // Sorted by name.
   static constexpr Command kCommands[] = {
-      {"", "", nullptr},  // placeholder until the first subcommand lands
-      {"config", "show or set NOME, PATH, SERVER, MAILTO, ATTENDANCE_URL", &RunConfig},
-      {"password", "store the attendance server's password, protected", &RunPassword},
+      {"config", "show or set NOME, PATH, SERVER, MAILTO, ATTENDANCE_URL", RunConfig},
+      {"mail", "send files to a mail server as the Tempex mail", RunMail},
+      {"password", "store the attendance server's password, protected", RunPassword},
   };
-  return std::span<const Command>(kCommands).subspan(1);
+  return std::span<const Command>(kCommands);
 }
 
 }  // namespace cli

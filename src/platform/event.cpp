@@ -2,11 +2,11 @@
 
 namespace platform {
 
+// Notifies under the lock: a waiter may destroy the event as soon as it sees it
+// set (a request record on the waiter's stack), so Set must be done with it by then.
 void ManualResetEvent::Set() {
-  {
-    std::lock_guard lock(m_mutex);
-    m_set = true;
-  }
+  std::lock_guard lock(m_mutex);
+  m_set = true;
   m_cond.notify_all();
 }
 

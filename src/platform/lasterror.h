@@ -19,8 +19,28 @@ enum LastError : std::uint32_t {
   ERROR_OPERATION_ABORTED = 995,    // the caller's progress routine cancelled
   ERROR_TIMEOUT = 1460,             // a wait ran out
   ERROR_NONE_MAPPED = 1332,         // an account name that maps to no identifier
+  WSAEACCES = 10013,
+  WSAEINVAL = 10022,                // an address text that names no usable port
+  WSAEMFILE = 10024,
+  WSAEWOULDBLOCK = 10035,           // the operation goes on; its notification follows
+  WSAENOTSOCK = 10038,              // no socket to listen, accept or re-arm on
+  WSAEADDRINUSE = 10048,
+  WSAEADDRNOTAVAIL = 10049,         // no port to connect to
+  WSAENETUNREACH = 10051,
+  WSAECONNABORTED = 10053,
+  WSAECONNRESET = 10054,
+  WSAENOBUFS = 10055,
+  WSAEISCONN = 10056,               // the port is already open
   WSAENOTCONN = 10057,              // the socket was closed
+  WSAETIMEDOUT = 10060,
+  WSAECONNREFUSED = 10061,
+  WSAEHOSTUNREACH = 10065,
+  WSASYSNOTREADY = 10091,           // the socket thread could not start or has ended
+  WSASYSCALLFAILURE = 10107,        // a system error without a closer code
+  WSAHOST_NOT_FOUND = 11001,
+  WSATRY_AGAIN = 11002,             // name lookup failed for now
   ERROR_INTERNET_UNRECOGNIZED_SCHEME = 12005,  // an address that is neither http nor https
+  ERROR_WAIT_FAILED = 0xFFFFFFFFu,  // a wait that ended otherwise than by its event
 };
 
 std::uint32_t GetLastError() noexcept;

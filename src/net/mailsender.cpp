@@ -1,0 +1,189 @@
+#include "mailsender.h"
+
+#include <QSysInfo>
+#include <algorithm>
+#include <climits>
+
+#include "net/portio.h"
+#include "platform/lasterror.h"
+
+namespace net {
+
+using namespace platform;
+
+namespace {
+
+constexpr std::uint32_t kReplyByteTimeoutMs = 2000;
+// Longer than the 76 of the MIME rules, as the receiving side has always had it.
+constexpr qsizetype kBase64LineLength = 998;
+const QString kBoundary = QStringLiteral("XxXxXseparatoreXxXxX");
+const QString kText = QStringLiteral("In allegato foglio timbrature e giustificativi");
+
+// Each character goes out as the low byte of its code unit.
+bool WriteText(CPortIO& port, const QString& text) {
+  QByteArray bytes(text.size(), '\0');
+  for (qsizetype i = 0; i < text.size(); ++i) bytes[i] = static_cast<char>(text[i].unicode() & 0xFF);
+  return port.Write(bytes.constData(), static_cast<int>(bytes.size()));
+}
+
+bool HasLineBreak(const QString& text) {
+  return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+// The number at the start of a reply line, read as the C library's atoi reads
+// it: blanks skipped, an optional sign, digits; no digits give 0.
+int LeadingNumber(const QString& line) {
+  qsizetype i = 0;
+  while (i < line.size() && (line[i] == ' ' || (line[i] >= '\t' && line[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  long long value = 0;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
+    value = std::min<long long>(value * 10 + (line[i++].unicode() - '0'), INT_MAX);
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+// "250-..." announces more lines of the same reply.
+bool IsContinuationLine(const QString& line) {
+  return line.size() >= 4 && line[0].isDigit() && line[1].isDigit() && line[2].isDigit() && line[3] == '-';
+}
+
+// The name we give in EHLO/HELO: the machine's host name when it is a plain
+// domain name, else "localhost".
+QString ClientName() {
+  const QString host = QSysInfo::machineHostName();
+  const bool plain = !host.isEmpty() && host.size() <= 255 && std::all_of(host.begin(), host.end(), [](QChar c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  });
+  return plain ? host : QStringLiteral("localhost");
+}
+
+}  // namespace
+
+void CMailSender::EncodeBase64(QByteArray& output, const QByteArray& input) {
+  output = input.toBase64(QByteArray::Base64Encoding);
+}
+
+void CMailSender::AddAttachment(const QByteArray& bytes, const QString& name) {
+  QByteArray text;
+  EncodeBase64(text, bytes);
+  m_attachments.append(text);
+  m_attachmentNames.append(name);
+}
+
+void CMailSender::BuildMessage(const QString& recipient, const QString& sender) {
+  QString& m = m_strMessage;
+  m.clear();
+  m += QStringLiteral("subject:%1\r\n").arg(QStringLiteral("Tempex"));
+  m += QStringLiteral("MIME-version: 1.0\r\n");
+  m += QStringLiteral("From: %1\r\n").arg(sender);
+  m += QStringLiteral("to: %1\r\n").arg(recipient);
+  if (!m_attachments.isEmpty()) {
+    m += QStringLiteral("Content-type: multipart/mixed; boundary=\"%1\"\r\n\r\n").arg(kBoundary);
+    m += QStringLiteral("--%1\r\n").arg(kBoundary);
+    m += QStringLiteral("Content-type: text/plain\r\n\r\n");
+    m += kText;
+    m += QStringLiteral("\r\n");
+    for (qsizetype a = 0; a < m_attachments.size(); ++a) {
+      m += QStringLiteral("--%1\r\n").arg(kBoundary);
+      m += QStringLiteral("Content-type: application/octet-stream; name=\"%1\"\r\n").arg(m_attachmentNames.value(a));
+      m += QStringLiteral("Content-transfer-encoding: base64\r\n\r\n");
+      const QByteArray& text = m_attachments[a];
+      // A break before the 999th character of a line, never after the last one.
+      for (qsizetype i = 0; i < text.size(); i += kBase64LineLength) {
+        if (i > 0) m += QStringLiteral("\r\n");
+        m += QString::fromLatin1(text.mid(i, kBase64LineLength));
+      }
+      m += QStringLiteral("\r\n");
+    }
+    m += QStringLiteral("--%1--").arg(kBoundary);
+  } else {
+    m += QStringLiteral("\r\n");
+    m += kText;
+  }
+  m += QStringLiteral("\r\n.\r\n");
+}
+
+bool CMailSender::ReadReplyLine(CPortIO& port, QString& line) {
+  QString collected;
+  for (;;) {
+    char byte = 0;
+    if (!port.Read(&byte, 1, kReplyByteTimeoutMs)) return false;
+    collected += QChar(static_cast<unsigned char>(byte));
+    if (byte == '\n') break;
+  }
+  qsizetype end = collected.size();
+  while (end > 0 && (collected[end - 1] == '\r' || collected[end - 1] == '\n')) --end;
+  collected.truncate(end);
+  line = collected;
+  return true;
+}
+
+bool CMailSender::ReadReply(CPortIO& port, int& code) {
+  m_strReply.clear();
+  QString line;
+  do {
+    if (!ReadReplyLine(port, line)) return false;
+  } while (IsContinuationLine(line));
+  m_strReply = line;
+  code = LeadingNumber(line);
+  return true;
+}
+
+bool CMailSender::CheckReply(CPortIO& port) {
+  int code = 0;
+  return ReadReply(port, code) && code < 400;
+}
+
+bool CMailSender::Dialogue(CPortIO& port, const QString& recipient, const QString& sender) {
+  if (!CheckReply(port)) return false;  // the greeting, every line of it
+  // A server takes no MAIL FROM before the client introduces itself.
+  const QString name = ClientName();
+  WriteText(port, QStringLiteral("EHLO %1\r\n").arg(name));
+  int code = 0;
+  if (!ReadReply(port, code)) return false;
+  if (code >= 400) {
+    WriteText(port, QStringLiteral("HELO %1\r\n").arg(name));
+    if (!CheckReply(port)) return false;
+  }
+  WriteText(port, QStringLiteral("MAIL FROM:<%1>\r\n").arg(sender));
+  if (!CheckReply(port)) return false;
+  WriteText(port, QStringLiteral("RCPT TO:<%1>\r\n").arg(recipient));
+  if (!CheckReply(port)) return false;
+  WriteText(port, QStringLiteral("DATA\r\n"));
+  if (!CheckReply(port)) return false;
+  WriteText(port, m_strMessage);
+  return CheckReply(port);
+}
+
+bool CMailSender::Send(const QString& recipient, const QString& sender) {
+  m_strReply.clear();
+  // A line break would end a command line early and start another of the
+  // caller's making (or end the message with a lone "."): refused before
+  // anything goes out.
+  if (HasLineBreak(recipient) || HasLineBreak(sender) ||
+      std::any_of(m_attachmentNames.begin(), m_attachmentNames.end(), HasLineBreak)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  BuildMessage(recipient, sender);
+
+  CPortIO_Socket port;
+  if (!port.Open(m_strServer)) {
+    const std::uint32_t error = GetLastError();
+    port.Close();
+    SetLastError(error);
+    return false;
+  }
+  const bool accepted = Dialogue(port, recipient, sender);
+  // The reason of a failure, kept across the closing command and the close.
+  const std::uint32_t error = accepted ? ERROR_SUCCESS : GetLastError();
+  m_strMessage = QStringLiteral("quit\r\n");
+  WriteText(port, m_strMessage);
+  port.Close();
+  SetLastError(error);
+  return accepted;
+}
+
+}  // namespace net

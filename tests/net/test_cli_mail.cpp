@@ -1,0 +1,97 @@
+// `tempex mail` end to end: the program against aiosmtpd on 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "smtppeer.h"
+
+using nettest::SmtpPeer;
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  QString errors;
+};
+
+Outcome Tempex(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(TEMPEX_BINARY_DIR "/src/cli/tempex"), args);
+  Outcome run;
+  if (!p.waitForFinished(30000)) {
+    p.kill();
+    p.waitForFinished(5000);
+    return run;
+  }
+  run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  run.errors = QString::fromUtf8(p.readAllStandardError());
+  return run;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(cli_mail, sends_the_files_as_attachments) {
+  SmtpPeer server(QStringLiteral("accept"));
+  ASSERT_NE(server.Port(), 0) << server.Error().toStdString();
+  QTemporaryDir dir;
+  const char raw[] = "<html>\0\x01\xff cartellino</html>";
+  const QByteArray page(raw, sizeof raw - 1);
+  ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("cartellino.htm")), page));
+  ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("giustificativi.htm")), QByteArray(3000, 'g')));
+
+  const Outcome run = Tempex({"mail", "--server", server.Address(), "--to", "boss@example.org", "--from",
+                          "me@example.org", dir.filePath(QStringLiteral("cartellino.htm")),
+                          dir.filePath(QStringLiteral("giustificativi.htm"))});
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+
+  ASSERT_EQ(server.Messages().size(), 1);
+  QTemporaryDir out;
+  SmtpPeer::Parsed parsed;
+  QString error;
+  ASSERT_TRUE(SmtpPeer::Parse(server.Messages().first(), out.path(), parsed, &error)) << error.toStdString();
+  EXPECT_EQ(parsed.subject, QStringLiteral("Tempex"));
+  EXPECT_EQ(parsed.attachments, (QStringList{QStringLiteral("cartellino.htm"), QStringLiteral("giustificativi.htm")}));
+  EXPECT_TRUE(ReadFile(out.filePath(QStringLiteral("cartellino.htm"))) == page);
+  EXPECT_TRUE(ReadFile(out.filePath(QStringLiteral("giustificativi.htm"))) == QByteArray(3000, 'g'));
+}
+
+TEST(cli_mail, failures_and_usage_errors) {
+  SmtpPeer server(QStringLiteral("reject-rcpt"));
+  ASSERT_NE(server.Port(), 0) << server.Error().toStdString();
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("cartellino.htm"));
+  ASSERT_TRUE(WriteFile(file, "page"));
+  struct Case {
+    const char* name;
+    QStringList args;
+    int exitCode;
+    QString message;
+  } const cases[] = {
+      {"refused", {"--server", server.Address(), "--to", "a@example.org", "--from", "b@example.org", file}, 1,
+       "the server answered \"550"},
+      {"no file", {"--server", server.Address(), "--to", "a@example.org", "--from", "b@example.org"}, 2, "a FILE is needed"},
+      {"no recipient", {"--server", server.Address(), "--from", "b@example.org", file}, 2, "--to is needed"},
+      {"unreadable file", {"--server", server.Address(), "--to", "a", "--from", "b", dir.filePath("missing")}, 1,
+       "cannot read"},
+      {"unknown option", {"--bcc", "x"}, 2, "Unknown option"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Tempex(QStringList{"mail"} + c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(c.message)) << c.name << ": " << run.errors.toStdString();
+  }
+  EXPECT_TRUE(server.Messages().isEmpty());
+}
+
+}  // namespace
