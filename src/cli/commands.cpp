@@ -2,15 +2,19 @@
 
 namespace cli {
 
+int RunConfig(const QStringList& args);
 int RunImport(const QStringList& args);
 int RunMail(const QStringList& args);
+int RunPassword(const QStringList& args);
 int RunShow(const QStringList& args);
 
 std::span<const Command> Commands() {
   // Sorted by name.
   static constexpr Command kCommands[] = {
+      {"config", "show or set NOME, PATH, SERVER, MAILTO, ATTENDANCE_URL", RunConfig},
       {"import", "read a saved time-card page into a month file", RunImport},
       {"mail", "send files to a mail server as the Tempex mail", RunMail},
+      {"password", "store the attendance server's password, protected", RunPassword},
       {"show", "show a month file or a saved time-card page as the month sheet, or as JSON", RunShow},
   };
   return std::span<const Command>(kCommands);

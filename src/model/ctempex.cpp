@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/calendar.h"
+#include "model/reviewhost.h"
 #include "platform/exceptions.h"
 
 namespace model {
@@ -145,6 +146,21 @@ bool CTempex::HasGiust(qsizetype d) const {
   for (std::int32_t kind : day.m_giustKind)
     if (kind != GIUST_NONE) return true;
   return false;
+}
+
+void CTempex::ReviewDays(IReviewHost& host) {
+  for (qsizetype d = 0; d < m_days.size(); ++d) {
+    if (!NeedsReview(d)) continue;
+    CDay& day = m_days[d];
+    m_dlgGiust.m_nKind = GIUST_NONE;
+    m_dlgGiust.LoadFromDay(day);
+    const int result = host.RunModal(m_dlgGiust);
+    if (result == CGiustifDlg::RESULT_OK) {
+      m_dlgGiust.ApplyToDay(day);
+    } else if (result == CGiustifDlg::RESULT_TERMINA) {
+      return;
+    }
+  }
 }
 
 }  // namespace model

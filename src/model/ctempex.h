@@ -8,10 +8,13 @@
 
 #include "model/cday.h"
 #include "model/chour.h"
+#include "model/giustifdlg.h"
 #include "pattern/match.h"
 #include "platform/progress.h"
 
 namespace model {
+
+class IReviewHost;
 
 inline constexpr int GIUST_KINDS = 13;
 
@@ -44,6 +47,12 @@ class CTempex {
   bool NeedsReview(qsizetype day) const;
   bool HasGiust(qsizetype day) const;
 
+  // Shows each day that needs review in the justification dialog through the
+  // host's modal run: OK applies the choice to the day, "Ignora" leaves the day
+  // as it was, "Termina" (or closing the window) ends the pass at once. Does not
+  // recompute; the callers do.
+  void ReviewDays(IReviewHost& host);
+
   // The days as an array; indices outside it raise
   // platform::InvalidArgumentException.
   qsizetype GetSize() const noexcept { return m_days.size(); }
@@ -56,6 +65,7 @@ class CTempex {
   void RemoveAll() noexcept { m_days.clear(); }
 
   QList<CDay> m_days;
+  CGiustifDlg m_dlgGiust;  // one dialog object, reused for every day
   QString m_strNome;  // surname first, as the server writes it
   CHour m_totOreLavoro;
   CHour m_totAltreDiur;

@@ -43,6 +43,14 @@ class CByteFile {
   // count. Null at or beyond the end.
   const std::uint8_t* Window(qint64 pos, qint64& avail);
 
+  // The bytes held now: first receives the file position of the first, count
+  // their number.
+  const std::uint8_t* Held(qint64& first, qint64& count) const {
+    first = m_winStart;
+    count = m_winLen;
+    return m_buf.data();
+  }
+
   // Reads up to n bytes from pos into out; the count read (0 at the end or on error).
   qint64 Read(qint64 pos, void* out, qint64 n) const;
 

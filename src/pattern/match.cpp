@@ -39,9 +39,25 @@ struct TextSubject {
   }
 };
 
+// A file, read through a copy of its window's bounds that the matcher can keep
+// in registers.
 struct FileSubject {
+  explicit FileSubject(CByteFile& f) : file(f) { Take(); }
+  int At(qint64 p) {
+    if (p >= lo && p < hi) return held[p - lo];
+    const int c = file.ByteAt(p);
+    Take();
+    return c;
+  }
+  void Take() {
+    qint64 count = 0;
+    held = file.Held(lo, count);
+    hi = lo + count;
+  }
   CByteFile& file;
-  int At(qint64 p) const { return file.ByteAt(p); }
+  const std::uint8_t* held = nullptr;
+  qint64 lo = 0;
+  qint64 hi = 0;
 };
 
 // Index of the first element of d[from, to) equal to one of the N values, or to.
@@ -569,7 +585,7 @@ bool CObjExp::TestChar(QStringView text, qsizetype p, qsizetype& next) const {
 }
 
 bool CObjExp::TestChar(CByteFile& file, qint64 p, qint64& next) const {
-  FileSubject s{file};
+  FileSubject s(file);
   return Engine::Test(*this, s, p, next);
 }
 
@@ -584,7 +600,7 @@ bool CExpList::Match(QStringView text, qsizetype p, qsizetype& end) {
 
 bool CExpList::MatchFile(CByteFile& file, qint64 p, qint64& end) {
   Engine::ClearRuns(*this);
-  FileSubject s{file};
+  FileSubject s(file);
   return Engine::MatchSeq(*this, s, p, end);
 }
 
@@ -644,7 +660,7 @@ int CMatch::FindInFile(CByteFile& file, qint64 start, qint64* end) {
   CheckSearchable(start);
   if (!file.IsOpen()) throw platform::InvalidArgumentException("CMatch: search in a file that is not open");
   Engine::ClearRuns(m_list);
-  FileSubject s{file};
+  FileSubject s(file);
   const qint64 length = file.GetLength();
   const bool anchored = m_list[0].m_nType == EXP_CHAR && m_list[0].m_bBol;
   const bool skip = m_skipping && m_filter.usable;
@@ -679,6 +695,7 @@ int CMatch::FindInFile(CByteFile& file, qint64 start, qint64* end) {
       if (skip) {
         p = Engine::NextCandidate(m_filter, file, p);
         if (p < 0) break;
+        s.Take();  // the scan may have moved the window
       }
       if (Engine::MatchSeq(m_list, s, p, e)) return win(p);
     }

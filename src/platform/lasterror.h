@@ -11,6 +11,10 @@ namespace platform {
 enum LastError : std::uint32_t {
   ERROR_SUCCESS = 0,
   ERROR_FILE_NOT_FOUND = 2,
+  ERROR_ACCESS_DENIED = 5,
+  ERROR_NOT_ENOUGH_MEMORY = 8,
+  ERROR_WRITE_FAULT = 29,
+  ERROR_DISK_FULL = 112,
   ERROR_INVALID_PARAMETER = 87,
   ERROR_OPERATION_ABORTED = 995,    // the caller's progress routine cancelled
   ERROR_TIMEOUT = 1460,             // a wait ran out

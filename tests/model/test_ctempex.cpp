@@ -147,3 +147,56 @@ TEST(month_clear, leaves_a_new_month) {
   for (CHour h : {m.m_totOreLavoro, m.m_totAltreDiur, m.m_totSaldo, m.m_saldoPrec, m.m_straordinario, m.m_saldoSucc})
     EXPECT_FALSE(h.IsSet());
 }
+
+#include "scriptedreview.h"
+
+namespace {
+
+// Monday 14 ... Friday 18 December 2026: Tuesday and Thursday need review (an
+// absence reported by the server), the others do not.
+CTempex ReviewMonth() {
+  CTempex m;
+  for (Weekday d : {kMon, kTue, kWed, kThu, kFri}) {
+    CDay day = DayBuilder(d).Build();
+    if (d == kTue || d == kThu) day.m_srvAssenze = CHour(240);
+    m.Add(day);
+  }
+  return m;
+}
+
+}  // namespace
+
+TEST(month_review, review_pass_walks_only_the_days_that_need_it) {
+  using namespace reviewtest;
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Step>> scripts;
+    QStringList shown;
+    std::array<std::int32_t, 5> kinds;  // slot 0 of each day afterwards
+  };
+  const Case cases[] = {
+      {"ok on both", {{Kind(model::GIUST_FERIE), Ok()}, {Kind(model::GIUST_MALATTIA), Ok()}},
+       {"MAR 15", "GIO 17"}, {0, model::GIUST_FERIE, 0, model::GIUST_MALATTIA, 0}},
+      {"ignora leaves the day", {{Kind(model::GIUST_FERIE), Ignora()}, {Kind(model::GIUST_MALATTIA), Ok()}},
+       {"MAR 15", "GIO 17"}, {0, 0, 0, model::GIUST_MALATTIA, 0}},
+      {"termina ends the pass", {{Kind(model::GIUST_FERIE), Termina()}, {Kind(model::GIUST_MALATTIA), Ok()}},
+       {"MAR 15"}, {0, 0, 0, 0, 0}},
+      {"closing the window ends it too", {{Close()}}, {"MAR 15"}, {0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    platform::ScriptedUi ui;
+    ScriptedReviewHost host(ui);
+    for (const auto& s : c.scripts) host.Queue(s);
+    CTempex m = ReviewMonth();
+    m.ReviewDays(host);
+    EXPECT_EQ(host.Shown(), c.shown) << c.name;
+    for (int d = 0; d < 5; ++d) EXPECT_EQ(m[d].m_giustKind[0], c.kinds[d]) << c.name << " day " << d;
+  }
+
+  platform::ScriptedUi ui;
+  ScriptedReviewHost host(ui);
+  CTempex quiet;
+  quiet.Add(DayBuilder(kWed).Build());
+  quiet.ReviewDays(host);
+  EXPECT_TRUE(host.Shown().isEmpty());
+}

@@ -49,10 +49,6 @@ CTempex RichMonth() {
   return m;
 }
 
-void ExpectSameMonth(const CTempex& a, const CTempex& b) {
-  EXPECT_EQ(SerializeMonth(a), SerializeMonth(b));
-}
-
 }  // namespace
 
 TEST(month_file, round_trip_is_bit_for_bit) {

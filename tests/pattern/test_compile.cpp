@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "describe.h"
 #include "pattern/match.h"
 #include "platform/exceptions.h"
@@ -69,6 +71,8 @@ const CompileCase kCompileCases[] = {
     {"number_check", uR"([+\-0-9]+$)", 1, -1, "[12]+ $"},
     {"tag", uR"(\c<[^>]+>\c)", 1, -1, "@< !>+ >@"},
 };
+
+void PrintTo(const CompileCase& c, std::ostream* os) { *os << c.name; }
 
 class CompileTable : public testing::TestWithParam<CompileCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "pattern/match.h"
 
 #include <QFile>
@@ -191,6 +193,8 @@ const AnchoredCase kAnchored[] = {
     {"attempt_at_the_length", u"^$", "ab\n", 3, true, 3},
     {"several_lines", u"^[0-9]+$", "x\r\ny\n12\nz", 0, true, 8},
 };
+
+void PrintTo(const AnchoredCase& c, std::ostream* os) { *os << c.name; }
 
 class AnchoredTable : public testing::TestWithParam<AnchoredCase> {};
 

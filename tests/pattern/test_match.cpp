@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "pattern/match.h"
 #include "platform/exceptions.h"
 
@@ -109,6 +111,8 @@ const MatchCase kMatchCases[] = {
     {"above_255_exact", u"\u20ac+", 1, u"x\u20ac\u20ac", 0, true, 3, {}},
     {"case_kept_without_flag", u"abc", 0, u"ABC", 0, false, 0, {}},
 };
+
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
 
 class MatchTable : public testing::TestWithParam<MatchCase> {};
 

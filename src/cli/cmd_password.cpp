@@ -1,0 +1,125 @@
+// tempex password: stores the attendance server's password, protected, under the
+// NOME setting.
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <QTextStream>
+#include <cerrno>
+
+#include "app/password.h"
+#include "commands.h"
+#include "platform/protect.h"
+#include "platform/secret.h"
+#include "platform/settings.h"
+
+namespace cli {
+namespace {
+
+constexpr std::size_t kMaxPasswordBytes = 1024;
+
+// Turns the terminal's echo off while it lives.
+class NoEcho {
+ public:
+  explicit NoEcho(int fd) : m_fd(fd) {
+    if (::tcgetattr(fd, &m_saved) != 0) return;
+    termios quiet = m_saved;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    m_active = ::tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
+  }
+  ~NoEcho() {
+    if (m_active) ::tcsetattr(m_fd, TCSAFLUSH, &m_saved);
+  }
+  NoEcho(const NoEcho&) = delete;
+  NoEcho& operator=(const NoEcho&) = delete;
+
+ private:
+  int m_fd;
+  termios m_saved{};
+  bool m_active = false;
+};
+
+// One line from fd, without its line end, into a buffer that is wiped after use.
+// False at end of input before any character, on a read error or on a line too long.
+bool ReadSecretLine(int fd, QString& out) {
+  platform::SecretBytes buffer(kMaxPasswordBytes);
+  std::size_t used = 0;
+  bool any = false;
+  for (;;) {
+    char c = 0;
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    any = true;
+    if (c == '\n') break;
+    if (used == buffer.size()) return false;
+    buffer.data()[used++] = static_cast<unsigned char>(c);
+  }
+  if (!any) return false;
+  if (used > 0 && buffer.data()[used - 1] == '\r') --used;
+  platform::WipeString(out);
+  out = QString::fromUtf8(reinterpret_cast<const char*>(buffer.data()), qsizetype(used));
+  return true;
+}
+
+int Run(const QStringList& args) {
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  if (args.contains("-h") || args.contains("--help")) {
+    out << "Usage: tempex password\n\n"
+           "Stores the attendance server's password, protected for you, under the name\n"
+           "in NOME. On a terminal it is asked twice without echo; otherwise one line\n"
+           "is read from standard input.\n";
+    return 0;
+  }
+  if (!args.isEmpty()) {
+    err << "tempex password: takes no arguments (the password is never given on the command line)\n";
+    return 2;
+  }
+  const QString nome = platform::GetSetting(platform::StringSetting::NOME);
+  if (nome.isEmpty()) {
+    err << "tempex password: NOME is not set; set it first with: tempex config NOME \"SURNAME NAME\"\n";
+    return 1;
+  }
+
+  QString password;
+  if (::isatty(STDIN_FILENO)) {
+    QString again;
+    bool read = false;
+    {
+      NoEcho quiet(STDIN_FILENO);
+      err << "Password for " << nome << ": " << Qt::flush;
+      read = ReadSecretLine(STDIN_FILENO, password);
+      err << "\nAgain: " << Qt::flush;
+      read = read && ReadSecretLine(STDIN_FILENO, again);
+      err << '\n' << Qt::flush;
+    }
+    const bool same = read && password == again;
+    platform::WipeString(again);
+    if (!same) {
+      platform::WipeString(password);
+      err << "tempex password: " << (read ? "the two entries differ" : "no password read")
+          << "; nothing was stored\n";
+      return 1;
+    }
+  } else if (!ReadSecretLine(STDIN_FILENO, password)) {
+    err << "tempex password: no password on standard input; nothing was stored\n";
+    return 1;
+  }
+
+  const bool stored = StorePassword(password, nome);
+  platform::WipeString(password);
+  if (!stored) {
+    err << "tempex password: cannot store the password (settings " << platform::SettingsFileName()
+        << ", key " << platform::ProtectKeyFileName() << ")\n";
+    return 1;
+  }
+  err << "tempex password: stored for " << nome << '\n';
+  return 0;
+}
+
+}  // namespace
+
+int RunPassword(const QStringList& args) { return Run(args); }
+
+}  // namespace cli

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace model {
+
+class CGiustifDlg;
+
+// Runs the justification dialog modally for the month's review pass, so the
+// model never sees a window. The window's implementation shows the dialog bound
+// to dlg (on the GUI thread, blocking the caller until it closes); a test's
+// implementation plays a script against the same object. Either way the run
+// starts with dlg.OnInitDialog() and ends through OnOK, OnCancel, OnTermina or
+// OnClose, and the answer is CGiustifDlg::RESULT_OK, RESULT_IGNORA or
+// RESULT_TERMINA.
+class IReviewHost {
+ public:
+  virtual ~IReviewHost() = default;
+  virtual int RunModal(CGiustifDlg& dlg) = 0;
+};
+
+}  // namespace model

@@ -1,0 +1,130 @@
+#include "permix/param.h"
+
+#include "permix/ntfslayout.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace permix {
+namespace {
+
+struct MaskLetter {
+    char letter;
+    std::uint32_t value;
+};
+
+constexpr MaskLetter kMaskLetters[] = {
+    {'R', layout::GENERIC_READ}, {'W', layout::GENERIC_WRITE}, {'X', layout::GENERIC_EXECUTE},
+    {'D', layout::DELETE},       {'P', layout::WRITE_DAC},     {'O', layout::WRITE_OWNER},
+    {'A', layout::GENERIC_ALL},
+};
+
+constexpr const char* kUsage =
+    "USE: PERMIX [/s] [/d | /f] [/x | /n] [/i=<Mask>] <Mask> <Name> <Files> \r\n"
+    "Add Access user name to files and folders\r\n"
+    "<Name>\tAccess user name\r\n"
+    "<Mask>\tObject mask. RWXDPO | N | A\r\n\tR=Read\r\n\tW=Write\r\n\tX=Execute\r\n\tD=Delete\r\n"
+    "\tP=Mod.Protection\r\n\tO=Proprietary\r\n\tA=All Access\r\n\tN=Deny Access\r\n"
+    "/i=<Mask>\tFolder inherit mask\r\n"
+    "/s\tSubdir scan\r\n"
+    "/d\tAdd access user  to the FOLDERS only\r\n"
+    "/f\tAdd access user to the FILES only\r\n"
+    "/x\tReplase only if Name already exist\r\n"
+    "/n\tAdd if Name non exist\r\n";
+
+} // namespace
+
+bool ParseMask(const std::string& letters, std::uint32_t& mask)
+{
+    mask = 0;
+    bool valid = true;
+    bool deny = false;
+    for (const char c : letters) {
+        const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (upper == 'N') {
+            deny = true;
+            mask = MASK_DENY;
+            continue;
+        }
+        bool known = false;
+        for (const MaskLetter& entry : kMaskLetters) {
+            if (entry.letter == upper) {
+                known = true;
+                if (!deny)
+                    mask |= entry.value;
+            }
+        }
+        valid = valid && known;
+    }
+    return valid;
+}
+
+void CMyParam::ParseParam(const char* pszParam, bool bSwitch, bool /*bLast*/)
+{
+    const std::string param = pszParam;
+    if (bSwitch) {
+        std::string lower = param;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == "s") {
+            m_bSubdirs = 1;
+        } else if (lower == "d") {
+            m_bFiles = 0;
+        } else if (lower == "f") {
+            m_bFolders = 0;
+        } else if (lower == "x") {
+            m_nMode = MODE_REPLACE_ONLY;
+        } else if (lower == "n") {
+            m_nMode = MODE_ADD_ONLY;
+        } else if (lower.rfind("i=", 0) == 0) {
+            if (!ParseMask(param.substr(2), m_nInheritMask)) {
+                m_strInvalid = param;
+                m_bInvalid = 1;
+            }
+        } else {
+            m_strInvalid = param;
+            m_bInvalid = 1;
+        }
+        return;
+    }
+    switch (m_nParams) {
+    case 0:
+        if (!ParseMask(param, m_nMask)) {
+            m_strInvalid = param;
+            m_bInvalid = 1;
+        }
+        break;
+    case 1:
+        m_strName = param;
+        break;
+    case 2:
+        m_strFiles = param;
+        while (!m_strFiles.empty() && m_strFiles.back() == '/')
+            m_strFiles.pop_back();
+        break;
+    default:
+        return; // fourth and later parameters are ignored
+    }
+    ++m_nParams;
+}
+
+void CMyParam::ParseCommandLine(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const bool isSwitch = arg[0] == '-';
+        ParseParam(isSwitch ? arg + 1 : arg, isSwitch, i + 1 == argc);
+    }
+}
+
+const char* UsageText()
+{
+    return kUsage;
+}
+
+void PrintUsage(std::FILE* out)
+{
+    std::fputs(kUsage, out);
+}
+
+} // namespace permix

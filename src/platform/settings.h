@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+// The program's settings store: QSettings for organisation "ZUNK" and application
+// "Tempex_ZUNK" (on Linux $XDG_CONFIG_HOME/ZUNK/Tempex_ZUNK.conf, on Windows the
+// registry key Software\ZUNK\Tempex_ZUNK). The workspace values live in the group
+// "Workspace"; the update's values lie directly under the application. Each value
+// has one type and one default, kept in a table in settings.cpp, so every reader
+// sees the same default.
+namespace platform {
+
+enum class StringSetting {
+  NOME,             // employee name, surname first; also the password's description
+  PATH,             // save folder of month files
+  SERVER,           // SMTP server host
+  MAILTO,           // supervisor's mail address
+  ATTENDANCE_URL,   // the attendance server: scheme, host and optional port
+  HTML_UpdatePage,  // the update page's address
+  InstallDir,       // folder that holds the installed program
+};
+
+enum class IntSetting {
+  ApplicationLook,  // chosen application look, 210-218
+  GridColor,        // grid colour as 0xBBGGRR
+};
+
+enum class BinarySetting {
+  SETTING,  // the protected password list
+};
+
+// Used when ATTENDANCE_URL is not set: the institute's server on its intranet.
+inline constexpr char kDefaultAttendanceUrl[] = "http://cartellino";
+
+QString SettingName(StringSetting which);
+QString SettingName(IntSetting which);
+QString SettingName(BinarySetting which);
+// For the command line: the string setting called name (exact, case-sensitive).
+std::optional<StringSetting> StringSettingByName(QStringView name);
+
+// Readers answer the default when the value is absent or of the wrong type.
+QString GetSetting(StringSetting which);
+int GetSetting(IntSetting which);
+// Absent answers an empty array.
+QByteArray GetSetting(BinarySetting which);
+bool HasSetting(StringSetting which);
+
+// Writers answer false when the store could not be written.
+bool WriteSetting(StringSetting which, const QString& value);
+bool WriteSetting(IntSetting which, int value);
+bool WriteSetting(BinarySetting which, const QByteArray& value);
+// Back to the default.
+bool RemoveSetting(StringSetting which);
+
+// The file that holds the settings, for users who want to look.
+QString SettingsFileName();
+
+}  // namespace platform

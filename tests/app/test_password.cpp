@@ -1,0 +1,193 @@
+// The protected password: blobs, the SETTING layout and the key file.
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/bloblist.h"
+#include "app/password.h"
+#include "platform/protect.h"
+#include "platform/settings.h"
+#include "support/tempsettings.h"
+
+using testing_support::TempSettings;
+
+namespace {
+
+QByteArray Le32(std::uint32_t v) {
+  QByteArray b;
+  for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xff));
+  return b;
+}
+
+class PasswordTest : public ::testing::Test {
+ protected:
+  TempSettings m_settings;
+};
+
+TEST_F(PasswordTest, found_again_only_under_the_same_name) {
+  CBlobList list;
+  ASSERT_EQ(ProtectSecret(list, "p&ss%w\u00f6rd", "ROSSI MARIO"), 0);
+  QString out = "unchanged";
+  EXPECT_EQ(FindSecret(list, "BIANCHI LUCA", out), -1);
+  EXPECT_EQ(FindSecret(list, "rossi mario", out), -1) << "descriptions compare case-sensitively";
+  EXPECT_EQ(out, "unchanged");
+  EXPECT_EQ(FindSecret(list, "ROSSI MARIO", out), 0);
+  EXPECT_EQ(out, "p&ss%w\u00f6rd");
+}
+
+TEST_F(PasswordTest, protects_utf16le_with_the_terminating_zero_under_the_name) {
+  CBlobList list;
+  ASSERT_EQ(ProtectSecret(list, "pw", "ROSSI MARIO"), 0);
+  auto opened = platform::UnprotectData(list.GetAt(0));
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->description, "ROSSI MARIO");
+  const QByteArray data(reinterpret_cast<const char*>(opened->data.data()), qsizetype(opened->data.size()));
+  EXPECT_EQ(data, QByteArray("p\0w\0\0\0", 6));
+  EXPECT_FALSE(list.GetAt(0).contains(QByteArray("p\0w\0", 4))) << "the blob holds the text in the clear";
+}
+
+TEST_F(PasswordTest, empty_password_round_trips) {
+  CBlobList list;
+  ASSERT_EQ(ProtectSecret(list, "", "N"), 0);
+  QString out = "x";
+  EXPECT_EQ(FindSecret(list, "N", out), 0);
+  EXPECT_TRUE(out.isEmpty());
+}
+
+TEST_F(PasswordTest, a_blob_from_another_key_is_skipped) {
+  CBlobList list;
+  ASSERT_EQ(ProtectSecret(list, "theirs", "ROSSI MARIO"), 0);
+  QTemporaryDir otherUser;
+  m_settings.UseDataHome(otherUser.path());
+  ASSERT_EQ(ProtectSecret(list, "mine", "ROSSI MARIO"), 1);
+  QString out;
+  EXPECT_EQ(FindSecret(list, "ROSSI MARIO", out), 1);
+  EXPECT_EQ(out, "mine");
+}
+
+TEST_F(PasswordTest, a_tampered_blob_is_skipped) {
+  CBlobList list;
+  ASSERT_EQ(ProtectSecret(list, "secret", "ROSSI MARIO"), 0);
+  const QByteArray good = list.GetAt(0);
+  CBlobList damaged;
+  for (qsizetype at : {qsizetype(9), good.size() / 2, good.size() - 1}) {
+    QByteArray bad = good;
+    bad[at] = char(bad[at] ^ 0x01);
+    damaged.Add(bad);
+  }
+  damaged.Add(good.left(good.size() - 1));
+  damaged.Add(QByteArray());
+  QString out = "unchanged";
+  EXPECT_EQ(FindSecret(damaged, "ROSSI MARIO", out), -1);
+  EXPECT_EQ(out, "unchanged");
+}
+
+TEST_F(PasswordTest, the_key_file_is_private) {
+  CBlobList list;
+  ASSERT_EQ(ProtectSecret(list, "x", "N"), 0);
+  const QString key = platform::ProtectKeyFileName();
+  EXPECT_EQ(key, m_settings.DataHome() + "/Tempex_ZUNK/protect.key");
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(key).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_size, 32);
+  ASSERT_EQ(::stat(QFile::encodeName(m_settings.DataHome() + "/Tempex_ZUNK").constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(QDir(m_settings.DataHome() + "/Tempex_ZUNK").entryList(QDir::Files).size(), 1)
+      << "a temporary key file was left behind";
+}
+
+TEST_F(PasswordTest, without_a_key_nothing_unprotects_and_no_key_is_made) {
+  CBlobList list;
+  ASSERT_EQ(ProtectSecret(list, "x", "N"), 0);
+  QTemporaryDir empty;
+  m_settings.UseDataHome(empty.path());
+  QString out;
+  EXPECT_EQ(FindSecret(list, "N", out), -1);
+  EXPECT_FALSE(QFile::exists(platform::ProtectKeyFileName()));
+}
+
+TEST_F(PasswordTest, a_damaged_key_is_neither_used_nor_replaced) {
+  CBlobList list;
+  ASSERT_EQ(ProtectSecret(list, "x", "N"), 0);
+  QFile key(platform::ProtectKeyFileName());
+  ASSERT_TRUE(key.open(QIODevice::Append));
+  key.write("!");
+  key.close();
+  EXPECT_EQ(ProtectSecret(list, "y", "N"), -1);
+  EXPECT_EQ(list.GetCount(), 1) << "nothing appended after a failure";
+  EXPECT_EQ(QFile(platform::ProtectKeyFileName()).size(), 33);
+}
+
+TEST(blob_list, save_packs_the_setting_layout) {
+  CBlobList list;
+  list.Add(QByteArray("abc"));
+  list.Add(QByteArray());
+  QByteArray bytes;
+  ASSERT_TRUE(SaveBlobs(list, bytes));
+  EXPECT_EQ(bytes, Le32(2) + Le32(3) + "abc" + Le32(0));
+  CBlobList back;
+  ASSERT_TRUE(LoadBlobs(back, bytes));
+  ASSERT_EQ(back.GetCount(), 2);
+  EXPECT_EQ(back.GetAt(0), "abc");
+  EXPECT_TRUE(back.GetAt(1).isEmpty());
+}
+
+struct LoadCase {
+  const char* name;
+  QByteArray bytes;
+  bool ok;
+  qsizetype count;
+};
+
+class LoadBlobsTest : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadBlobsTest, rebuilds_the_list) {
+  CBlobList list;
+  list.Add("old");
+  EXPECT_EQ(LoadBlobs(list, GetParam().bytes), GetParam().ok);
+  EXPECT_EQ(list.GetCount(), GetParam().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    blob_list, LoadBlobsTest,
+    ::testing::Values(LoadCase{"count_0", Le32(0), true, 0},
+                      LoadCase{"one_entry", Le32(1) + Le32(2) + "xy", true, 1},
+                      LoadCase{"empty_value", QByteArray(), false, 0},
+                      LoadCase{"entry_cut_short", Le32(2) + Le32(2) + "xy" + Le32(5) + "abc", false, 1},
+                      LoadCase{"count_beyond_the_data", Le32(0xffffffff) + Le32(1) + "z", false, 1},
+                      LoadCase{"length_beyond_the_data", Le32(1) + Le32(0xfffffff0) + "z", false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PasswordTest, stored_password_follows_the_name_and_stays_out_of_the_files) {
+  const QString password = "Zq7&%unique-pw";
+  ASSERT_TRUE(StorePassword(password, "ROSSI MARIO"));
+  EXPECT_EQ(LoadPassword("ROSSI MARIO"), password);
+  EXPECT_TRUE(LoadPassword("ROSSI MARIA").isEmpty()) << "a changed NOME reaches no password";
+
+  CBlobList list;
+  ASSERT_TRUE(LoadBlobs(list, platform::GetSetting(platform::BinarySetting::SETTING)));
+  EXPECT_EQ(list.GetCount(), 1) << "the program writes exactly one entry";
+
+  for (const QString& file : {platform::SettingsFileName(), platform::ProtectKeyFileName()}) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    const QByteArray content = f.readAll();
+    EXPECT_FALSE(content.contains(password.toUtf8())) << file.toStdString();
+    EXPECT_FALSE(content.contains(QByteArray(reinterpret_cast<const char*>(password.utf16()),
+                                             password.size() * 2)))
+        << file.toStdString();
+  }
+  ASSERT_TRUE(StorePassword("second", "ROSSI MARIO"));
+  EXPECT_EQ(LoadPassword("ROSSI MARIO"), "second");
+}
+
+TEST_F(PasswordTest, no_setting_gives_an_empty_password) {
+  EXPECT_TRUE(LoadPassword("ROSSI MARIO").isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,329 @@
+// The tool as a user runs it, on a real NTFS image: each test makes its files,
+// runs the permix executable from the volume's root with relative patterns, and
+// compares the whole output and the exit code; the descriptors are then read back
+// and, after the unmount, the whole volume is audited by ntfssecaudit.
+#include "fixtures.h"
+#include "ntfsvolume.h"
+
+#include "permix/param.h"
+#include "permix/securitydescriptor.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace permix {
+namespace {
+
+using test::Describe;
+using test::Entry;
+using test::NtfsVolume;
+using test::ProcessResult;
+using test::RunProcess;
+
+ProcessResult Permix(std::vector<std::string> args, const std::string& cwd = ".",
+                     uid_t uid = static_cast<uid_t>(-1))
+{
+    args.insert(args.begin(), PERMIX_EXECUTABLE);
+    return RunProcess(args, cwd, uid);
+}
+
+// Start-up checks that need no volume.
+TEST(permix_command_test, usage_exit_codes_and_privilege)
+{
+    auto r = Permix({});
+    EXPECT_EQ(r.output, UsageText());
+    EXPECT_EQ(r.exitCode, 1);
+    r = Permix({"-i=Z", "R", "daemon", "x"});
+    EXPECT_EQ(r.output, std::string("Invalid param: i=Z\n") + UsageText());
+    EXPECT_EQ(r.exitCode, 1);
+    r = Permix({"--help"});
+    EXPECT_EQ(r.output, UsageText());
+    EXPECT_EQ(r.exitCode, 0);
+    // Without CAP_FOWNER (root drops to nobody for this run).
+    r = Permix({"R", "daemon", "x"}, ".", geteuid() == 0 ? 65534 : static_cast<uid_t>(-1));
+    EXPECT_EQ(r.output, "Fail Enable SeSecurityPrivilege\r\n");
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+class permix_volume_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string reason = test::NtfsUnavailableReason();
+        if (!reason.empty())
+            GTEST_SKIP() << reason;
+        ASSERT_TRUE(m_volume.Create()) << m_volume.Error();
+        m_created = true;
+    }
+
+    void TearDown() override
+    {
+        if (!m_created)
+            return;
+        m_volume.Unmount();
+        EXPECT_TRUE(m_volume.Error().empty()) << m_volume.Error();
+        const ProcessResult audit = m_volume.Audit();
+        EXPECT_EQ(audit.exitCode, 0) << audit.output;
+        EXPECT_NE(audit.output.find("No errors were found"), std::string::npos) << audit.output;
+        EXPECT_EQ(audit.output.find("rror was found"), std::string::npos) << audit.output;
+    }
+
+    std::string Path(const std::string& rel) const { return m_volume.MountPoint() + "/" + rel; }
+
+    void MakeFiles(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names) {
+            const std::string path = Path(name);
+            if (path.back() == '/') {
+                std::filesystem::create_directories(path);
+            } else {
+                std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+                const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+                ASSERT_GE(fd, 0) << path;
+                close(fd);
+            }
+        }
+    }
+
+    std::vector<std::uint8_t> Raw(const std::string& rel) const
+    {
+        std::vector<std::uint8_t> bytes(65536);
+        const ssize_t n = lgetxattr(Path(rel).c_str(), "system.ntfs_acl", bytes.data(), bytes.size());
+        bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return bytes;
+    }
+
+    std::vector<std::string> Entries(const std::string& rel) const
+    {
+        const auto sd = CSecurityDescriptor::Parse(Raw(rel));
+        return sd && sd->m_dacl ? Describe(*sd->m_dacl) : std::vector<std::string>{"unreadable"};
+    }
+
+    std::vector<std::string> EntriesOf(const std::string& rel, const std::string& sid) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& e : Entries(rel))
+            if (e.size() > sid.size() && e.compare(e.size() - sid.size(), sid.size(), sid) == 0)
+                out.push_back(e);
+        return out;
+    }
+
+    void SetEntries(const std::string& rel, const std::vector<CAce>& entries)
+    {
+        auto sd = CSecurityDescriptor::Parse(Raw(rel));
+        ASSERT_TRUE(sd && sd->m_dacl);
+        sd->m_dacl->m_entries = entries;
+        const auto bytes = sd->Build();
+        ASSERT_EQ(lsetxattr(Path(rel).c_str(), "system.ntfs_acl", bytes.data(), bytes.size(), 0), 0) << rel;
+    }
+
+    ProcessResult RunTool(std::vector<std::string> args) { return Permix(std::move(args), m_volume.MountPoint()); }
+
+    static std::string D(const char* kindFlagsMask) { return std::string(kindFlagsMask) + NtfsVolume::DaemonSid(); }
+
+    NtfsVolume m_volume;
+    bool m_created = false;
+};
+
+TEST_F(permix_volume_test, trailing_slash_processes_the_folder_itself)
+{
+    MakeFiles({"data/", "data/inside.txt"});
+    const auto r = RunTool({"R", "daemon", "data/"});
+    EXPECT_EQ(r.output, "[DIR] data\r\n");
+    EXPECT_EQ(r.exitCode, 0);
+    // The entry for files first, then the one for the folder and its subfolders.
+    EXPECT_EQ(EntriesOf("data", NtfsVolume::DaemonSid()),
+              (std::vector<std::string>{D("A:09:80000000:"), D("A:02:80000000:")}));
+    EXPECT_TRUE(EntriesOf("data/inside.txt", NtfsVolume::DaemonSid()).empty());
+}
+
+TEST_F(permix_volume_test, inherit_mask_for_the_files_entry)
+{
+    MakeFiles({"plain/", "inherit/"});
+    EXPECT_EQ(RunTool({"-i=", "RW", "daemon", "plain"}).output, "[DIR] plain\r\n");
+    EXPECT_EQ(EntriesOf("plain", NtfsVolume::DaemonSid()),
+              (std::vector<std::string>{D("A:09:c0000000:"), D("A:02:c0000000:")}));
+    EXPECT_EQ(RunTool({"-i=x", "RW", "daemon", "inherit"}).output, "[DIR] inherit\r\n");
+    EXPECT_EQ(EntriesOf("inherit", NtfsVolume::DaemonSid()),
+              (std::vector<std::string>{D("A:09:20000000:"), D("A:02:c0000000:")}));
+}
+
+TEST_F(permix_volume_test, rn_denies_and_deny_entries_precede_explicit_allows)
+{
+    MakeFiles({"data/"});
+    const auto r = RunTool({"RN", "daemon", "data"});
+    EXPECT_EQ(r.output, "[DIR] data\r\n");
+    EXPECT_EQ(EntriesOf("data", NtfsVolume::DaemonSid()),
+              (std::vector<std::string>{D("D:09:ffffffff:"), D("D:02:ffffffff:")}));
+    const auto entries = Entries("data");
+    const auto firstAllow = std::find_if(entries.begin(), entries.end(),
+                                         [](const std::string& e) { return e[0] == 'A'; });
+    for (auto it = firstAllow; it != entries.end(); ++it)
+        EXPECT_EQ((*it)[0], 'A') << "deny after an allow entry: " << *it;
+}
+
+TEST_F(permix_volume_test, replace_only_and_add_only_leave_objects_untouched)
+{
+    MakeFiles({"plain.txt", "has.txt"});
+    ASSERT_EQ(RunTool({"R", "daemon", "has.txt"}).output, "has.txt\r\n");
+    const auto plainBefore = Raw("plain.txt");
+    const auto hasBefore = Raw("has.txt");
+
+    auto r = RunTool({"-x", "W", "daemon", "plain.txt"});
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(Raw("plain.txt"), plainBefore);
+
+    r = RunTool({"-n", "W", "daemon", "has.txt"});
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(Raw("has.txt"), hasBefore);
+
+    r = RunTool({"-x", "W", "daemon", "has.txt"});
+    EXPECT_EQ(r.output, "has.txt\r\n");
+    EXPECT_EQ(EntriesOf("has.txt", NtfsVolume::DaemonSid()), std::vector<std::string>{D("A:00:40000000:")});
+}
+
+TEST_F(permix_volume_test, both_entries_of_the_account_removed_and_one_added)
+{
+    MakeFiles({"twice.txt"});
+    auto sd = CSecurityDescriptor::Parse(Raw("twice.txt"));
+    ASSERT_TRUE(sd);
+    auto entries = sd->m_dacl->m_entries;
+    entries.insert(entries.begin(), Entry(D("D:00:40000000:")));
+    entries.push_back(Entry(D("A:00:80000000:")));
+    SetEntries("twice.txt", entries);
+
+    const auto r = RunTool({"X", "daemon", "twice.txt"});
+    EXPECT_EQ(r.output, "twice.txt\r\n");
+    EXPECT_EQ(EntriesOf("twice.txt", NtfsVolume::DaemonSid()), std::vector<std::string>{D("A:00:20000000:")});
+    EXPECT_EQ(Entries("twice.txt").size(), sd->m_dacl->m_entries.size() + 1);
+}
+
+TEST_F(permix_volume_test, subfolder_without_a_match_stops_its_branch)
+{
+    MakeFiles({"top/a.txt", "top/s1/deep/b.txt", "top/s1/note.log", "top/s2/c.txt", "top/s2/s3/d.txt"});
+    const auto r = RunTool({"-s", "R", "daemon", "top/*.txt"});
+    EXPECT_EQ(r.output,
+              "top/a.txt\r\n"
+              "scandir/FindAll error! (rc=2)\nNo such file or directory\n"
+              "top/s2/c.txt\r\n"
+              "top/s2/s3/d.txt\r\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(EntriesOf("top/s1/deep/b.txt", NtfsVolume::DaemonSid()).empty());
+    EXPECT_TRUE(EntriesOf("top/s2", NtfsVolume::DaemonSid()).empty()); // "*.txt" names no folder
+}
+
+TEST_F(permix_volume_test, switches_choose_files_or_folders)
+{
+    MakeFiles({"mix/f.txt", "mix/sub/"});
+    EXPECT_EQ(RunTool({"-d", "R", "daemon", "mix/*.*"}).output, "[DIR] mix/sub\r\n");
+    EXPECT_EQ(RunTool({"-f", "W", "nobody", "mix/*"}).output, "mix/f.txt\r\n");
+    EXPECT_EQ(RunTool({"-d", "-f", "R", "daemon", "mix/*"}).output, "");
+    EXPECT_EQ(EntriesOf("mix/f.txt", NtfsVolume::NobodySid()),
+              std::vector<std::string>{std::string("A:00:40000000:") + NtfsVolume::NobodySid()});
+}
+
+TEST_F(permix_volume_test, accounts_that_cannot_be_looked_up)
+{
+    MakeFiles({"f.txt"});
+    const auto before = Raw("f.txt");
+    auto r = RunTool({"R", "nosuchuser42", "f.txt"});
+    EXPECT_EQ(r.output,
+              "scandir/UserExist error! (rc=1332)\n"
+              "No mapping between account names and security IDs was done.\n");
+    EXPECT_EQ(r.exitCode, 0);
+    r = RunTool({"R", "OTHERPC\\daemon", "f.txt"});
+    EXPECT_EQ(r.output, "scandir/UserExist error! (rc=113)\nNo route to host\n");
+    EXPECT_EQ(Raw("f.txt"), before);
+
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    EXPECT_EQ(RunTool({"R", std::string(host) + "\\nobody", "f.txt"}).output, "f.txt\r\n");
+    EXPECT_EQ(RunTool({"R", "BUILTIN\\Users", "f.txt"}).output, "f.txt\r\n");
+    const auto entries = Entries("f.txt");
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "A:00:80000000:S-1-5-32-545"), entries.end());
+}
+
+TEST_F(permix_volume_test, symbolic_links_are_never_followed)
+{
+    MakeFiles({"top/target.txt", "outside/inner.txt"});
+    std::filesystem::create_symlink("target.txt", Path("top/link"));
+    std::filesystem::create_directory_symlink("../outside", Path("top/dirlink"));
+    const auto outsideBefore = Raw("outside");
+    const auto innerBefore = Raw("outside/inner.txt");
+    const auto r = RunTool({"-s", "R", "daemon", "top/*"});
+    EXPECT_EQ(r.output,
+              "GetInfo(top/dirlink) invalid handle error! (rc=40)\nToo many levels of symbolic links\n"
+              "GetInfo(top/link) invalid handle error! (rc=40)\nToo many levels of symbolic links\n"
+              "top/target.txt\r\n");
+    EXPECT_EQ(Raw("outside"), outsideBefore);
+    EXPECT_EQ(Raw("outside/inner.txt"), innerBefore);
+}
+
+// On Linux a user and a group may share a name ("daemon"): an entry of the group
+// matches the name, but the account's SID is the user's, so nothing of it can be
+// removed. That is reported, and the user's entry is still added.
+TEST_F(permix_volume_test, entry_matched_by_name_only_reports_remove_and_goes_on)
+{
+    MakeFiles({"group.txt", "next.txt"});
+    auto sd = CSecurityDescriptor::Parse(Raw("group.txt"));
+    ASSERT_TRUE(sd);
+    auto entries = sd->m_dacl->m_entries;
+    const std::string groupSid = "S-1-5-21-3141592653-589793238-462643383-1101";
+    entries.push_back(Entry("A:00:80000000:" + groupSid));
+    SetEntries("group.txt", entries);
+    const auto r = RunTool({"W", "daemon", "*.txt"});
+    EXPECT_EQ(r.output, "group.txt\r\nRemove error! (rc=1168)\nElement not found.\nnext.txt\r\n");
+    EXPECT_EQ(EntriesOf("group.txt", groupSid), std::vector<std::string>{"A:00:80000000:" + groupSid});
+    EXPECT_EQ(EntriesOf("group.txt", NtfsVolume::DaemonSid()), std::vector<std::string>{D("A:00:40000000:")});
+}
+
+TEST_F(permix_volume_test, empty_list_is_a_list_without_the_account)
+{
+    MakeFiles({"open.txt"});
+    SetEntries("open.txt", {});
+    EXPECT_EQ(RunTool({"R", "daemon", "open.txt"}).output, "open.txt\r\n");
+    EXPECT_EQ(Entries("open.txt"), std::vector<std::string>{D("A:00:80000000:")});
+}
+
+// An audit entry inside a DACL is no access rule the tool understands; writing the
+// list back without it would lose it, so the object is reported and left alone.
+TEST_F(permix_volume_test, list_with_another_entry_kind_is_left_unchanged)
+{
+    MakeFiles({"audited.txt", "plain.txt"});
+    auto sd = CSecurityDescriptor::Parse(Raw("audited.txt"));
+    ASSERT_TRUE(sd);
+    auto entries = sd->m_dacl->m_entries;
+    CAce audit;
+    audit.type = 2; // SYSTEM_AUDIT_ACE_TYPE, successful and failed access, Everyone
+    audit.opaque = {2, 0xC0, 20, 0, 0x00, 0x00, 0x01, 0x00, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+    entries.push_back(audit);
+    SetEntries("audited.txt", entries);
+    const auto before = Raw("audited.txt");
+    const auto r = RunTool({"R", "daemon", "*.txt"});
+    EXPECT_EQ(r.output, "GetInfo error! (rc=95)\nOperation not supported\nplain.txt\r\n");
+    EXPECT_EQ(Raw("audited.txt"), before);
+}
+
+// The volume's root folder sits in a folder of another file system; naming it
+// still processes it (its ntfs-3g list declares slack the rewrite drops).
+TEST_F(permix_volume_test, volume_root_named_with_its_trailing_slash)
+{
+    const auto r = RunTool({"R", "daemon", m_volume.MountPoint() + "/"});
+    EXPECT_EQ(r.output, "[DIR] " + m_volume.MountPoint() + "\r\n");
+    EXPECT_EQ(EntriesOf(".", NtfsVolume::DaemonSid()),
+              (std::vector<std::string>{D("A:09:80000000:"), D("A:02:80000000:")}));
+}
+
+TEST_F(permix_volume_test, path_on_another_file_system_is_refused)
+{
+    const auto r = RunTool({"R", "daemon", m_volume.Scratch() + "/*"});
+    EXPECT_EQ(r.output, "Disk not NTFS format\r\n");
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+} // namespace
+} // namespace permix
