@@ -10,6 +10,7 @@
 #include "model/cday.h"
 #include "model/ctempex.h"
 #include "model/monthfile.h"
+#include "platform/settings.h"
 #include "platform/ui.h"
 
 namespace cli {
@@ -18,7 +19,7 @@ namespace {
 
 struct ImportOptions {
   QString page;
-  QString folder;  // empty: the current folder
+  QString folder;  // --folder, else the PATH setting; empty: the current folder
   QString output;  // empty: the month's own name in the folder
   bool force = false;
 };
@@ -31,7 +32,7 @@ int ParseImportOptions(const QStringList& args, ImportOptions& options, bool& do
       "previous month's file in the folder, computes the month and saves it as YYYY_MM.tpx.");
   parser.addPositionalArgument("PAGE", "the saved time-card page (.htm)");
   const QCommandLineOption folder(QStringList{"folder"},
-                                  "folder of the month files (default: the current folder)", "DIR");
+                                  "folder of the month files (default: the PATH setting, else the current folder)", "DIR");
   const QCommandLineOption output(QStringList{"o", "output"}, "write the month to FILE instead", "FILE");
   const QCommandLineOption force(QStringList{"force"}, "replace an existing month file");
   const QCommandLineOption help(QStringList{"h", "help"}, "show this help and exit");
@@ -56,7 +57,7 @@ int ParseImportOptions(const QStringList& args, ImportOptions& options, bool& do
     return 2;
   }
   options.page = parser.positionalArguments().first();
-  options.folder = parser.value(folder);
+  options.folder = parser.isSet(folder) ? parser.value(folder) : platform::GetSetting(platform::StringSetting::PATH);
   options.output = parser.value(output);
   options.force = parser.isSet(force);
   done = false;

@@ -32,8 +32,9 @@ QString PageMaker::Run(const QString& name, const QString& jsonPath, const QStri
 }
 
 int RunProgram(const QString& program, const QStringList& args, QByteArray* out, QByteArray* err,
-               int timeoutMs) {
+               int timeoutMs, const QProcessEnvironment& env) {
   QProcess p;
+  p.setProcessEnvironment(env);
   p.start(program, args);
   if (!p.waitForStarted(timeoutMs)) return -1;
   p.closeWriteChannel();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,7 +31,8 @@ class PageMaker {
 // Runs a program with a bounded wait; exit code, or -1 when it could not run or
 // timed out.
 int RunProgram(const QString& program, const QStringList& args, QByteArray* out = nullptr,
-               QByteArray* err = nullptr, int timeoutMs = 30000);
+               QByteArray* err = nullptr, int timeoutMs = 30000,
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
 
 QByteArray ReadAll(const QString& path);
 bool WriteAll(const QString& path, const QByteArray& bytes);

@@ -23,10 +23,11 @@ struct Outcome {
   QString err;
 };
 
-Outcome Tempex(const QStringList& args) {
+Outcome Tempex(const QStringList& args,
+              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   Outcome r;
   QByteArray out, err;
-  r.status = RunProgram(kTempex, args, &out, &err);
+  r.status = RunProgram(kTempex, args, &out, &err, 30000, env);
   r.out = QString::fromUtf8(out);
   r.err = QString::fromUtf8(err);
   return r;
@@ -167,6 +168,23 @@ TEST_F(ImportCommandTest, january_carries_the_previous_years_december) {
   const std::int32_t carried = Load(folder + "/2023_12.tpx").m_saldoSucc.GetMinutes();
   ASSERT_NE(carried, model::HOUR_NONE);
   EXPECT_EQ(Load(folder + "/2024_01.tpx").m_saldoPrec.GetMinutes(), carried);
+}
+
+}  // namespace
+
+namespace {
+
+// Without --folder the month files live in the PATH setting's folder.
+TEST_F(ImportCommandTest, the_path_setting_is_the_default_folder) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", pages.Dir() + "/config");
+  env.insert("XDG_DATA_HOME", pages.Dir() + "/data");
+  ASSERT_EQ(Tempex({"config", "PATH", folder}, env).status, 0);
+  ASSERT_EQ(Tempex({"import", february}, env).status, 0);
+  const Outcome r = Tempex({"import", march}, env);
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Load(folder + "/2024_03.tpx").m_saldoPrec.GetMinutes(),
+            Load(folder + "/2024_02.tpx").m_saldoSucc.GetMinutes());
 }
 
 }  // namespace
