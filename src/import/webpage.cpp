@@ -132,8 +132,7 @@ int GetWebPage(const QString& password, CWebPageFile& out, const model::CTempex&
 
   // Each character of the reply stands for one received byte.
   std::vector<char> bytes(std::size_t(reply->size()));
-  for (qsizetype i = 0; i < reply->size(); ++i)
-    bytes[std::size_t(i)] = char(reply->at(i).unicode() & 0xff);
+  for (qsizetype i = 0; i < reply->size(); ++i) bytes[std::size_t(i)] = char(reply->at(i).unicode() & 0xff);
   client.reset();
   try {
     WriteAll(fd.Get(), bytes.data(), bytes.size());

@@ -2,9 +2,8 @@
 // server decodes it, the page kept byte for byte, the error page refused in any
 // case, and the temporary file private and removed by its owner.
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -48,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoginNameCase{"one_word", u"Alfa", u"Alfa "},
                       LoginNameCase{"three_words", u"Alfa Beta Gamma", u"Alfa BetaGamma"},
                       LoginNameCase{"plus_signs_and_runs", u"  Alfa++Beta  Gamma ", u"Alfa BetaGamma"},
-                      LoginNameCase{"empty", u"", u""},
-                      LoginNameCase{"blanks_only", u" + ", u""}),
+                      LoginNameCase{"empty", u"", u""}, LoginNameCase{"blanks_only", u" + ", u""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(webpage, form_body_encodes_every_value) {
@@ -86,8 +84,8 @@ QByteArray ReadFile(const QString& path) {
 }
 
 // Counts the progress calls the client makes for the month.
-std::uint32_t CountCalls(std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::uint32_t,
-                         std::uint32_t, void*, void*, void* data) {
+std::uint32_t CountCalls(std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::uint32_t, std::uint32_t,
+                         void*, void*, void* data) {
   ++*static_cast<int*>(data);
   return 0;
 }
@@ -98,8 +96,8 @@ class WebPageTest : public ::testing::Test {
     ASSERT_TRUE(m_data.isValid() && m_tmp.isValid());
     ASSERT_TRUE(WriteFile(m_data.filePath("users.json"), kUsers));
     ASSERT_TRUE(WriteFile(m_data.filePath("bianchi.json"), QString::fromUtf8(kMonth).toUtf8()));
-    ASSERT_TRUE(QFile::copy(TEMPEX_FIXTURES_DIR "/attendance/rossi-2024-03.json",
-                            m_data.filePath("rossi.json")));
+    ASSERT_TRUE(
+        QFile::copy(TEMPEX_FIXTURES_DIR "/attendance/rossi-2024-03.json", m_data.filePath("rossi.json")));
     const char* old = std::getenv("TMPDIR");
     if (old) m_oldTmp = old;
     ::setenv("TMPDIR", m_tmp.path().toLocal8Bit().constData(), 1);
@@ -151,8 +149,7 @@ TEST_F(WebPageTest, saves_the_page_byte_for_byte_in_a_private_file) {
   m_month.m_pfnProgress = CountCalls;
   m_month.m_pProgressData = &calls;
   const QByteArray expected = Expected("card");
-  ASSERT_TRUE(expected.contains("Bianchi Luc\xE0"))
-      << "the fixture lost its accented letter";
+  ASSERT_TRUE(expected.contains("Bianchi Luc\xE0")) << "the fixture lost its accented letter";
 
   CWebPageFile page;
   int status = 0;
@@ -210,8 +207,8 @@ TEST_P(WebPageRefusalTest, error_page_gives_0_silently) {
   Start({"--error-case", c.errorCase});
   CWebPageFile page;
   platform::SetLastError(87);
-  EXPECT_EQ(GetWebPage(QString::fromUtf16(c.password), page, m_month, WebLoginName(QString::fromUtf16(kLogin)),
-                       c.month, 2024, m_ui),
+  EXPECT_EQ(GetWebPage(QString::fromUtf16(c.password), page, m_month,
+                       WebLoginName(QString::fromUtf16(kLogin)), c.month, 2024, m_ui),
             0);
   EXPECT_EQ(platform::GetLastError(), 0u);
   EXPECT_TRUE(page.Path().isEmpty());
@@ -230,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WebPageTest, error_page_really_comes_in_capitals) {
   Start({"--error-case", "upper"});
   net::CHttpClient client;
-  const QString* reply = client.PostForm(WebFormBody(WebLoginName(QString::fromUtf16(kLogin)), "wrong", 3, 2024));
+  const QString* reply =
+      client.PostForm(WebFormBody(WebLoginName(QString::fromUtf16(kLogin)), "wrong", 3, 2024));
   ASSERT_NE(reply, nullptr);
   EXPECT_TRUE(reply->contains("ERRORE DI IMPOSTAZIONE NEI DATI"));
   EXPECT_FALSE(reply->contains("Errore di impostazione nei dati"));
@@ -279,11 +277,10 @@ TEST_P(WebPageFailureTest, failed_request_shows_the_message_and_keeps_the_error)
   EXPECT_TRUE(TempEntries().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    webpage, WebPageFailureTest,
-    ::testing::Values(FailureCase{"nothing_listens", {}, 0},
-                      FailureCase{"server_error", {"--fault", "status=500"}, 500},
-                      FailureCase{"cut_body", {"--fault", "cut=100"}, 200}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(webpage, WebPageFailureTest,
+                         ::testing::Values(FailureCase{"nothing_listens", {}, 0},
+                                           FailureCase{"server_error", {"--fault", "status=500"}, 500},
+                                           FailureCase{"cut_body", {"--fault", "cut=100"}, 200}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
