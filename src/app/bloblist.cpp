@@ -1,5 +1,7 @@
 #include "bloblist.h"
 
+#include <QtEndian>
+
 #include <cstdint>
 #include <span>
 
@@ -9,14 +11,12 @@
 namespace {
 
 void PutLe32(QByteArray& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xff));
+  char bytes[4];
+  qToLittleEndian(v, bytes);
+  out.append(bytes, 4);
 }
 
-std::uint32_t GetLe32(const char* p) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
-  return v;
-}
+std::uint32_t GetLe32(const char* p) { return qFromLittleEndian<std::uint32_t>(p); }
 
 }  // namespace
 

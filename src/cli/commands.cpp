@@ -3,6 +3,7 @@
 namespace cli {
 
 int RunConfig(const QStringList& args);
+int RunFetch(const QStringList& args);
 int RunImport(const QStringList& args);
 int RunMail(const QStringList& args);
 int RunPassword(const QStringList& args);
@@ -12,6 +13,7 @@ std::span<const Command> Commands() {
   // Sorted by name.
   static constexpr Command kCommands[] = {
       {"config", "show or set NOME, PATH, SERVER, MAILTO, ATTENDANCE_URL", RunConfig},
+      {"fetch", "fetch a month's page from the attendance server", RunFetch},
       {"import", "read a saved time-card page into a month file", RunImport},
       {"mail", "send files to a mail server as the Tempex mail", RunMail},
       {"password", "store the attendance server's password, protected", RunPassword},

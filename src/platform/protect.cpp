@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -121,14 +122,12 @@ std::optional<SecretBytes> LoadKey(bool create) {
 }
 
 void PutLe32(QByteArray& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.append(char((v >> (8 * i)) & 0xff));
+  char bytes[4];
+  qToLittleEndian(v, bytes);
+  out.append(bytes, 4);
 }
 
-std::uint32_t GetLe32(const char* p) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
-  return v;
-}
+std::uint32_t GetLe32(const char* p) { return qFromLittleEndian<std::uint32_t>(p); }
 
 }  // namespace
 
