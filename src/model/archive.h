@@ -44,7 +44,9 @@ class ArchiveWriter {
 // rather than read past the end or reserve more than the data can hold.
 class ArchiveReader {
  public:
+  // The reader only views the bytes: they must outlive it.
   explicit ArchiveReader(QByteArrayView data) : m_data(data) {}
+  explicit ArchiveReader(QByteArray&&) = delete;
 
   std::uint32_t ReadUInt32();
   std::int32_t ReadInt32() { return static_cast<std::int32_t>(ReadUInt32()); }

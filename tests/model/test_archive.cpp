@@ -53,7 +53,8 @@ TEST(archive, date_forms) {
   ArchiveWriter w;
   w.WriteDate(1237460400);  // 2009-03-19 12:00 in Rome
   EXPECT_EQ(w.Bytes(), Hex("0a000080" "b025c24900000000"));
-  ArchiveReader r(w.Bytes() + Hex("b025c249") + Hex("ffffffff"));
+  const QByteArray bytes = w.Bytes() + Hex("b025c249") + Hex("ffffffff");
+  ArchiveReader r(bytes);
   EXPECT_EQ(r.ReadDate(), 1237460400);
   EXPECT_EQ(r.ReadDate(), 1237460400) << "older 32-bit form";
   EXPECT_EQ(r.ReadDate(), -1) << "the 32-bit form is signed";
@@ -69,7 +70,8 @@ TEST(archive, damaged_data_throws_instead_of_reading_past_the_end) {
       "0a000080" "0102",     // 64-bit date cut short
   };
   for (const char* hex : damaged) {
-    ArchiveReader r(Hex(hex));
+    const QByteArray bytes = Hex(hex);
+    ArchiveReader r(bytes);
     EXPECT_THROW(
         {
           if (QByteArray(hex).startsWith("0a")) r.ReadDate();
@@ -78,7 +80,8 @@ TEST(archive, damaged_data_throws_instead_of_reading_past_the_end) {
         ArchiveException)
         << hex;
   }
-  ArchiveReader counts(Hex("00000000"));
+  const QByteArray four = Hex("00000000");
+  ArchiveReader counts(four);
   EXPECT_NO_THROW(counts.RequireItems(1, 4));
   EXPECT_THROW(counts.RequireItems(2, 4), ArchiveException);
   EXPECT_THROW(counts.RequireItems(-1, 4), ArchiveException);
