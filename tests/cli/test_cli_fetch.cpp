@@ -43,11 +43,8 @@ QByteArray Expected(const char* page) {
 
 class FetchCliTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { s_server = FakeServer::Demo().release(); }
-  static void TearDownTestSuite() {
-    delete s_server;
-    s_server = nullptr;
-  }
+  static void SetUpTestSuite() { s_server = FakeServer::Demo(); }
+  static void TearDownTestSuite() { s_server.reset(); }
   void SetUp() override {
     ASSERT_GT(s_server->Port(), 0) << "the demo server did not start";
     ASSERT_TRUE(m_work.isValid() && m_tmp.isValid());
@@ -68,9 +65,8 @@ class FetchCliTest : public ::testing::Test {
   TempSettings m_settings;
   QTemporaryDir m_work;
   QTemporaryDir m_tmp;
-  static FakeServer* s_server;
+  static inline std::unique_ptr<FakeServer> s_server;
 };
-FakeServer* FetchCliTest::s_server = nullptr;
 
 TEST_F(FetchCliTest, saves_the_time_card_and_never_overwrites_without_force) {
   const QByteArray card = Expected("card");

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "net/httpclient.h"
 #include "platform/lasterror.h"
 #include "progressrecorder.h"
@@ -32,20 +34,16 @@ QByteArray PatternBytes(int n) { return Pattern(n).toLatin1(); }
 
 class HttpClientTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { s_server = new FakeServer(); }
-  static void TearDownTestSuite() {
-    delete s_server;
-    s_server = nullptr;
-  }
+  static void SetUpTestSuite() { s_server = std::make_unique<FakeServer>(); }
+  static void TearDownTestSuite() { s_server.reset(); }
   void SetUp() override {
     ASSERT_GT(s_server->Port(), 0) << "the test server did not start";
     s_server->Clear();
   }
   FakeServer& Server() { return *s_server; }
 
-  static FakeServer* s_server;
+  static inline std::unique_ptr<FakeServer> s_server;
 };
-FakeServer* HttpClientTest::s_server = nullptr;
 
 struct BodyCase {
   const char* name;

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -43,11 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class AuthTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { s_server = new FakeServer(); }
-  static void TearDownTestSuite() {
-    delete s_server;
-    s_server = nullptr;
-  }
+  static void SetUpTestSuite() { s_server = std::make_unique<FakeServer>(); }
+  static void TearDownTestSuite() { s_server.reset(); }
   void SetUp() override {
     ASSERT_GT(s_server->Port(), 0);
     s_server->Clear();
@@ -56,9 +55,8 @@ class AuthTest : public ::testing::Test {
   QString WithAccount(const QString& path, const char* account = "alice:s3cret") {
     return QStringLiteral("http://%1@127.0.0.1:%2%3").arg(account).arg(Server().Port()).arg(path);
   }
-  static FakeServer* s_server;
+  static inline std::unique_ptr<FakeServer> s_server;
 };
-FakeServer* AuthTest::s_server = nullptr;
 
 TEST_F(AuthTest, basic_login_with_the_address_account) {
   CHttpClient client;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "net/httpclient.h"
 #include "platform/lasterror.h"
 #include "platform/settings.h"
@@ -19,11 +21,8 @@ namespace {
 
 class DemoServerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { s_server = FakeServer::Demo().release(); }
-  static void TearDownTestSuite() {
-    delete s_server;
-    s_server = nullptr;
-  }
+  static void SetUpTestSuite() { s_server = FakeServer::Demo(); }
+  static void TearDownTestSuite() { s_server.reset(); }
   void SetUp() override {
     ASSERT_GT(s_server->Port(), 0) << "the demo server did not start";
     ASSERT_TRUE(Control("/_control/reset"));
@@ -40,9 +39,8 @@ class DemoServerTest : public ::testing::Test {
   }
 
   TempSettings m_settings;
-  static FakeServer* s_server;
+  static inline std::unique_ptr<FakeServer> s_server;
 };
-FakeServer* DemoServerTest::s_server = nullptr;
 
 struct LoginCase {
   const char* name;
