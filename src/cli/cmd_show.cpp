@@ -148,13 +148,16 @@ int RunShow(const QStringList& args) {
     err << "tempex show: " << parser.errorText() << '\n';
     return 2;
   }
+  // The parser names the program by its path; the usage line names the command.
+  QString usage = parser.helpText();
+  usage = "Usage: tempex show [--json] [--compute] FILE" + usage.mid(usage.indexOf('\n'));
   if (parser.isSet("help")) {
-    out << parser.helpText();
+    out << usage;
     return 0;
   }
   const QStringList files = parser.positionalArguments();
   if (files.size() != 1) {
-    err << "tempex show: expected one FILE\n" << parser.helpText();
+    err << "tempex show: expected one FILE\n" << usage;
     return 2;
   }
 
