@@ -1,24 +1,11 @@
 #include "bloblist.h"
 
-#include <QtEndian>
-
 #include <cstdint>
 #include <span>
 
+#include "platform/littleendian.h"
 #include "platform/protect.h"
 #include "platform/secret.h"
-
-namespace {
-
-void PutLe32(QByteArray& out, std::uint32_t v) {
-  char bytes[4];
-  qToLittleEndian(v, bytes);
-  out.append(bytes, 4);
-}
-
-std::uint32_t GetLe32(const char* p) { return qFromLittleEndian<std::uint32_t>(p); }
-
-}  // namespace
 
 qsizetype ProtectSecret(CBlobList& list, const QString& text, const QString& description) {
   const std::size_t units = std::size_t(text.size()) + 1;
@@ -55,9 +42,9 @@ qsizetype FindSecret(const CBlobList& list, const QString& description, QString&
 
 bool SaveBlobs(const CBlobList& list, QByteArray& out) {
   out.clear();
-  PutLe32(out, std::uint32_t(list.GetCount()));
+  platform::AppendLe32(out, std::uint32_t(list.GetCount()));
   for (qsizetype i = 0; i < list.GetCount(); ++i) {
-    PutLe32(out, std::uint32_t(list.GetAt(i).size()));
+    platform::AppendLe32(out, std::uint32_t(list.GetAt(i).size()));
     out.append(list.GetAt(i));
   }
   return true;
@@ -66,11 +53,11 @@ bool SaveBlobs(const CBlobList& list, QByteArray& out) {
 bool LoadBlobs(CBlobList& list, const QByteArray& bytes) {
   list.RemoveAll();
   if (bytes.size() < 4) return false;
-  const std::uint32_t count = GetLe32(bytes.constData());
+  const std::uint32_t count = platform::ReadLe32(bytes.constData());
   qsizetype at = 4;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (bytes.size() - at < 4) return false;
-    const std::uint32_t length = GetLe32(bytes.constData() + at);
+    const std::uint32_t length = platform::ReadLe32(bytes.constData() + at);
     at += 4;
     if (std::uint64_t(bytes.size() - at) < length) return false;
     list.Add(bytes.mid(at, qsizetype(length)));

@@ -1,5 +1,7 @@
 #include "protect.h"
 
+#include "littleendian.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sodium.h>
@@ -9,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -121,14 +122,6 @@ std::optional<SecretBytes> LoadKey(bool create) {
   return MakeKey(path);
 }
 
-void PutLe32(QByteArray& out, std::uint32_t v) {
-  char bytes[4];
-  qToLittleEndian(v, bytes);
-  out.append(bytes, 4);
-}
-
-std::uint32_t GetLe32(const char* p) { return qFromLittleEndian<std::uint32_t>(p); }
-
 }  // namespace
 
 QString ProtectKeyFileName() { return KeyDir() + QStringLiteral("/protect.key"); }
@@ -139,7 +132,7 @@ std::optional<QByteArray> ProtectData(std::span<const unsigned char> data, const
   const QByteArray desc = description.toUtf8();
   QByteArray blob(kMagic, sizeof kMagic);
   blob.append(char(kVersion));
-  PutLe32(blob, std::uint32_t(desc.size()));
+  platform::AppendLe32(blob, std::uint32_t(desc.size()));
   blob.append(desc);
   const qsizetype headerSize = blob.size();
   blob.resize(headerSize + qsizetype(kNonceBytes + data.size() + kTagBytes));
@@ -158,7 +151,7 @@ std::optional<Unprotected> UnprotectData(const QByteArray& blob) {
   if (size < kFixedHeader || std::memcmp(blob.constData(), kMagic, sizeof kMagic) != 0 ||
       static_cast<unsigned char>(blob[4]) != kVersion)
     return std::nullopt;
-  const std::size_t descSize = GetLe32(blob.constData() + 5);
+  const std::size_t descSize = platform::ReadLe32(blob.constData() + 5);
   if (descSize > size - kFixedHeader || size - kFixedHeader - descSize < kNonceBytes + kTagBytes)
     return std::nullopt;
   const auto key = LoadKey(false);
