@@ -31,7 +31,16 @@ const std::array<std::uint8_t, 256> kFoldTable = MakeFoldTable();
 void CObjExp::Reset() { *this = CObjExp(); }
 
 void CObjExp::Prepare() {
-  m_lowSet = {};
+  if (m_chars.size() == 1 && m_chars[0] < 256) {  // a literal, most elements
+    const unsigned k = m_bNoCase ? pattern::FoldCase(m_chars[0]) : m_chars[0];
+    m_lowSet = {};
+    m_lowSet[k >> 6] = std::uint64_t{1} << (k & 63);
+    m_hasHigh = false;
+    return;
+  }
+  // The four words stay in registers: indexing the member array instead would
+  // make each member wait for the store of the one before.
+  std::uint64_t w0 = 0, w1 = 0, w2 = 0, w3 = 0;
   m_hasHigh = false;
   for (char16_t m : m_chars) {
     if (m >= 256) {
@@ -39,8 +48,14 @@ void CObjExp::Prepare() {
       continue;
     }
     const unsigned k = m_bNoCase ? pattern::FoldCase(m) : m;
-    m_lowSet[k >> 6] |= std::uint64_t{1} << (k & 63);
+    const std::uint64_t bit = std::uint64_t{1} << (k & 63);
+    const unsigned word = k >> 6;
+    w0 |= word == 0 ? bit : 0;
+    w1 |= word == 1 ? bit : 0;
+    w2 |= word == 2 ? bit : 0;
+    w3 |= word == 3 ? bit : 0;
   }
+  m_lowSet = {w0, w1, w2, w3};
 }
 
 // Characters above 255 are not folded; members above 255 never equal a folded
@@ -82,23 +97,45 @@ int CExpList::Compile(QStringView pattern, qsizetype& consumed, int noCase) {
   return CompileAt(pattern, 0, consumed, noCase, 0);
 }
 
+namespace {
+
+// An upper bound on the elements of the level that starts at from: each element
+// takes at least one character, and the level ends at the first | or ) outside
+// any group (or at the end). A ) inside a class ends the count early, which only
+// makes the reservation short.
+std::size_t LevelLength(QStringView pattern, qsizetype from) {
+  int nesting = 0;
+  qsizetype i = from;
+  for (char16_t c = At(pattern, i); c != 0; c = At(pattern, ++i)) {
+    if (c == u'\\') {
+      if (At(pattern, ++i) == 0) break;
+    } else if (c == u'(') {
+      ++nesting;
+    } else if (c == u')' || c == u'|') {
+      if (nesting == 0) break;
+      if (c == u')') --nesting;
+    }
+  }
+  return static_cast<std::size_t>(i - from);
+}
+
+}  // namespace
+
+// Elements are built in place in the list: a compile runs for every field a
+// reader looks for, and moving elements (or growing the list) is most of its cost.
 int CExpList::CompileAt(QStringView pattern, qsizetype from, qsizetype& stop, int noCase,
                         int depth) {
   RemoveAll();
-  if (depth == 0) m_elems.reserve(static_cast<std::size_t>(std::min<qsizetype>(pattern.size() - from, 64)));
+  // A whole pattern is compiled again and again into the same list, whose room
+  // is kept: counting pays only for a new list.
+  if (m_elems.capacity() < static_cast<std::size_t>(std::min<qsizetype>(pattern.size() - from, 256)))
+    m_elems.reserve(std::min<std::size_t>(LevelLength(pattern, from), 256));
   stop = from;
   bool markPending = false;
   qsizetype i = from;
 
   for (char16_t c = At(pattern, i); c != 0; c = At(pattern, i)) {
-    CObjExp e;
-    e.m_bNoCase = noCase ? 1 : 0;
-    if (markPending) {
-      e.m_bMarkBefore = 1;
-      markPending = false;
-    }
-    bool build = true;
-
+    // What builds no element of its own.
     switch (c) {
       case u'|':
       case u')':
@@ -106,6 +143,57 @@ int CExpList::CompileAt(QStringView pattern, qsizetype from, qsizetype& stop, in
         stop = i;
         return 1;
 
+      case u'*':
+      case u'+':
+      case u'?': {
+        if (m_elems.empty()) {
+          throw platform::InvalidArgumentException(
+              "pattern: quantifier with nothing before it at index " + std::to_string(i));
+        }
+        CObjExp& last = m_elems.back();
+        last.m_nRepeat = c == u'*' ? REP_STAR : c == u'+' ? REP_PLUS : REP_OPTION;
+        // A group keeps its alternatives and is matched exactly once: the
+        // quantifier is recorded but has no effect (its cells are no characters).
+        if (last.m_nType != EXP_GROUP) last.m_nType = EXP_CHAR;
+        ++i;
+        continue;
+      }
+
+      case u'\\':
+        if (At(pattern, i + 1) == 0) {
+          // A lone backslash at the end: nothing to escape, the pattern is malformed.
+          stop = i + 1;
+          return 0;
+        }
+        if (At(pattern, i + 1) == u'c') {
+          if (m_elems.empty()) {
+            markPending = true;
+          } else {
+            m_elems.back().m_bMarkAfter = 1;
+          }
+          i += 2;
+          continue;
+        }
+        break;
+
+      default:
+        break;
+    }
+
+    CObjExp& e = m_elems.emplace_back();
+    e.m_bNoCase = noCase ? 1 : 0;
+    if (markPending) {
+      e.m_bMarkBefore = 1;
+      markPending = false;
+    }
+    // A malformed tail drops the element it was building; those before it stay.
+    auto fail = [&](qsizetype at) {
+      m_elems.pop_back();
+      stop = at;
+      return 0;
+    };
+
+    switch (c) {
       case u'.':
         e.m_nType = EXP_CHAR;
         e.m_bAny = 1;
@@ -121,44 +209,11 @@ int CExpList::CompileAt(QStringView pattern, qsizetype from, qsizetype& stop, in
         e.m_bEol = 1;
         break;
 
-      case u'*':
-      case u'+':
-      case u'?': {
-        if (m_elems.empty()) {
-          throw platform::InvalidArgumentException(
-              "pattern: quantifier with nothing before it at index " + std::to_string(i));
-        }
-        CObjExp& last = m_elems.back();
-        last.m_nRepeat = c == u'*' ? REP_STAR : c == u'+' ? REP_PLUS : REP_OPTION;
-        // A group keeps its alternatives and is matched exactly once: the
-        // quantifier is recorded but has no effect (its cells are no characters).
-        if (last.m_nType != EXP_GROUP) last.m_nType = EXP_CHAR;
-        if (e.m_bMarkBefore) markPending = true;  // not reachable: list is not empty
-        build = false;
-        break;
-      }
-
-      case u'\\': {
+      case u'\\':
         ++i;
-        const char16_t next = At(pattern, i);
-        if (next == 0) {
-          // A lone backslash at the end: nothing to escape, the pattern is malformed.
-          stop = i;
-          return 0;
-        }
-        if (next == u'c') {
-          if (m_elems.empty()) {
-            markPending = true;
-          } else {
-            m_elems.back().m_bMarkAfter = 1;
-          }
-          build = false;
-          break;
-        }
         e.m_nType = EXP_CHAR;
         e.m_chars.push_back(ReadEscape(pattern, i));
         break;
-      }
 
       case u'[': {
         ++i;
@@ -198,30 +253,20 @@ int CExpList::CompileAt(QStringView pattern, qsizetype from, qsizetype& stop, in
             e.m_chars.push_back(k);
           }
         }
-        if (!closed) {
-          stop = i;
-          return 0;
-        }
+        if (!closed) return fail(i);
         e.m_nType = (e.m_chars.empty() && !e.m_bEol) ? EXP_EMPTY : EXP_CHAR;
         break;
       }
 
       case u'(': {
-        if (depth >= kMaxDepth) {
-          stop = i;
-          return 0;
-        }
+        if (depth >= kMaxDepth) return fail(i);
         e.m_nType = EXP_GROUP;
         qsizetype at = i;
         for (;;) {
-          CExpList alt;
+          CExpList& alt = e.m_alts.emplace_back();
           qsizetype altStop = at + 1;
           const int ok = alt.CompileAt(pattern, at + 1, altStop, noCase, depth + 1);
-          e.m_alts.push_back(std::move(alt));
-          if (!ok || At(pattern, altStop) == 0) {
-            stop = altStop;
-            return 0;
-          }
+          if (!ok || At(pattern, altStop) == 0) return fail(altStop);
           at = altStop;
           if (At(pattern, altStop) == u')') break;
         }
@@ -235,14 +280,20 @@ int CExpList::CompileAt(QStringView pattern, qsizetype from, qsizetype& stop, in
         break;
     }
 
-    if (build) {
-      e.Prepare();
-      m_elems.push_back(std::move(e));
-    }
+    e.Prepare();
     ++i;
   }
   stop = i;
   return 1;
+}
+
+void CExpList::ResetAll() {
+  for (CObjExp& e : m_elems) {
+    e.m_nStart = -1;
+    e.m_nEnd = -1;
+    e.m_nAlt = -1;
+    for (CExpList& alt : e.m_alts) alt.ResetAll();
+  }
 }
 
 void CExpList::ResetPositions() {

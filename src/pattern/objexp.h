@@ -64,7 +64,11 @@ inline char32_t FoldCase(char32_t c) { return c < 256 ? kFoldTable[c] : c; }
 // builds the member lookup from m_chars: read the compiled form, do not edit it.
 class CObjExp {
  public:
-  CObjExp() = default;
+  // Provided, not defaulted: value-initializing a class whose constructor is
+  // defaulted zero-fills all of it first (a block store that costs more than the
+  // rest of building an element), and every element is built that way.
+  // NOLINTNEXTLINE(modernize-use-equals-default)
+  CObjExp() {}
 
   // Back to the state of a freshly created element (no members, no alternatives).
   void Reset();
@@ -82,7 +86,7 @@ class CObjExp {
   qint64 m_nStart = -1;
   qint64 m_nEnd = -1;
 
-  QVarLengthArray<char16_t, 4> m_chars;  // most elements are one literal: no allocation
+  QVarLengthArray<char16_t, 16> m_chars;  // up to 16 members (digits, hex digits) allocate nothing
   std::vector<CExpList> m_alts;
 
   // The one-character test of an EXP_CHAR element at position p of a text or a
@@ -153,6 +157,7 @@ class CExpList {
 
   void ResetPositions();  // m_nStart and m_nEnd to -1, recursively
   void ResetResults();    // m_nAlt to -1, recursively
+  void ResetAll();        // both, in one walk
 
   // Mark N and group N in the walk order: per element its before-mark, its
   // after-mark, then the marks (and groups) inside its alternatives in order.
