@@ -169,12 +169,20 @@ const std::array<std::array<std::uint64_t, 4>, 256>& Unfold() {
 
 // How often a character turns up in a page, roughly: the pair of neighbours
 // with the lowest product is looked for.
-int Commonness(char16_t c) {
+constexpr int CommonnessOf(unsigned c) {
   if (c >= u'a' && c <= u'z') return 4;
   if (c == u'<' || c == u'>' || c == u'"' || c == u'=' || c == u' ' || c == u'/') return 3;
   if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == 9 || c == 10 || c == 13) return 2;
   return 1;
 }
+
+constexpr auto kCommonness = [] {
+  std::array<std::uint8_t, 128> t{};
+  for (unsigned c = 0; c < t.size(); ++c) t[c] = static_cast<std::uint8_t>(CommonnessOf(c));
+  return t;
+}();
+
+int Commonness(char16_t c) { return c < kCommonness.size() ? kCommonness[c] : 1; }
 
 }  // namespace
 
@@ -373,15 +381,9 @@ struct Engine {
     f.usable = true;
     f.first = first.low;
     f.firstHigh = first.high;
-    int count = static_cast<int>(first.high.size());
-    for (const auto word : first.low) count += std::popcount(word);
-    if (count <= 4) {
-      for (unsigned w = 0; w < 4; ++w) {
-        for (std::uint64_t bits = first.low[w]; bits; bits &= bits - 1) {
-          f.firstList[f.firstCount++] = static_cast<char16_t>(w * 64 + std::countr_zero(bits));
-        }
-      }
-      for (char16_t c : first.high) f.firstList[f.firstCount++] = c;
+    if (SmallSet few; few.Take(first)) {
+      f.firstList = few.values;
+      f.firstCount = few.count;
     }
     // The second character is known when the first element takes exactly one,
     // or is a group whose alternatives all begin so and go on.
@@ -393,16 +395,10 @@ struct Engine {
     }
     ChoosePair(list, f);
     if (f.pairOffset < 0 && f.hasSecond && !second.mayEnd && f.firstCount > 0) {
-      std::vector<char16_t> a(f.firstList.begin(), f.firstList.begin() + f.firstCount);
-      std::vector<char16_t> b = second.high;
-      int count = static_cast<int>(b.size());
-      for (const auto word : second.low) count += std::popcount(word);
-      if (count > 0 && count <= 4) {
-        for (unsigned w = 0; w < 4; ++w) {
-          for (std::uint64_t bits = second.low[w]; bits; bits &= bits - 1) {
-            b.push_back(static_cast<char16_t>(w * 64 + std::countr_zero(bits)));
-          }
-        }
+      SmallSet a;
+      for (int n = 0; n < f.firstCount; ++n) a.Add(f.firstList[n]);
+      SmallSet b;
+      if (b.Take(second)) {
         f.pairOffset = 0;
         FillPair(a, f.pairA, f.pairWidthA);
         FillPair(b, f.pairB, f.pairWidthB);
@@ -431,57 +427,85 @@ struct Engine {
     return true;
   }
 
-  static void FillPair(const std::vector<char16_t>& values, std::array<char16_t, 4>& out, int& width) {
-    width = values.size() <= 2 ? 2 : 4;
-    for (int n = 0; n < 4; ++n) out[n] = n < static_cast<int>(values.size()) ? values[n] : values[0];
+  // Up to four characters; what a start filter's pair is made of.
+  struct SmallSet {
+    std::array<char16_t, 4> values{};
+    int count = 0;
+    void Add(char16_t c) { values[static_cast<std::size_t>(count++)] = c; }
+    // Takes the members of the set when there are one to four of them.
+    bool Take(const FirstSet& set) {
+      if (set.high.size() > 4) return false;
+      count = 0;
+      for (unsigned w = 0; w < 4; ++w) {
+        for (std::uint64_t bits = set.low[w]; bits; bits &= bits - 1) {
+          if (count == 4) return false;
+          Add(static_cast<char16_t>(w * 64 + std::countr_zero(bits)));
+        }
+      }
+      for (char16_t c : set.high) {
+        if (count == 4) return false;
+        Add(c);
+      }
+      return count > 0;
+    }
+  };
+
+  static void FillPair(const SmallSet& set, std::array<char16_t, 4>& out, int& width) {
+    width = set.count <= 2 ? 2 : 4;
+    for (int n = 0; n < 4; ++n) out[static_cast<std::size_t>(n)] = set.values[n < set.count ? n : 0];
   }
 
   // The values an element of the fixed prefix accepts, when 4 or fewer.
-  static bool PrefixValues(const CObjExp& e, std::vector<char16_t>& values) {
-    if (e.m_nType != EXP_CHAR || e.m_nRepeat != REP_ONCE || e.m_bAny || e.m_bNot || e.m_bEol || e.m_bBol) {
-      return false;
+  static bool PrefixValues(const CObjExp& e, SmallSet& out) {
+    if (!PlainOnce(e)) return false;
+    if (e.m_chars.size() == 1 && e.m_chars[0] < 256) {
+      // One literal, by far the most common element: itself, and without case
+      // whatever folds onto it as well.
+      out.count = 0;
+      if (!e.m_bNoCase) {
+        out.Add(e.m_chars[0]);
+        return true;
+      }
+      const auto& same = Unfold()[pattern::FoldCase(e.m_chars[0])];
+      for (unsigned w = 0; w < 4; ++w) {
+        for (std::uint64_t bits = same[w]; bits; bits &= bits - 1) {
+          out.Add(static_cast<char16_t>(w * 64 + std::countr_zero(bits)));
+        }
+      }
+      return true;
     }
     FirstSet set;
     FirstOfElem(e, set);
-    values = set.high;
-    int count = static_cast<int>(values.size());
-    for (const auto word : set.low) count += std::popcount(word);
-    if (count == 0 || count > 4) return false;
-    for (unsigned w = 0; w < 4; ++w) {
-      for (std::uint64_t bits = set.low[w]; bits; bits &= bits - 1) {
-        values.push_back(static_cast<char16_t>(w * 64 + std::countr_zero(bits)));
-      }
-    }
-    return true;
+    return out.Take(set);
   }
 
   static constexpr std::size_t kMaxPrefix = 24;
 
+  // Walks the fixed prefix keeping only the neighbour before, so nothing is
+  // stored for the elements that lose.
   static void ChoosePair(const CExpList& list, StartFilter& f) {
-    std::vector<std::vector<char16_t>> prefix;
-    for (const CObjExp& e : list.m_elems) {
-      std::vector<char16_t> values;
-      if (prefix.size() == kMaxPrefix || !PrefixValues(e, values)) break;
-      prefix.push_back(std::move(values));
-    }
-    if (prefix.size() < 2) return;
-    auto score = [](const std::vector<char16_t>& values) {
+    auto score = [](const SmallSet& set) {
       int sum = 0;
-      for (char16_t c : values) sum += Commonness(c);
+      for (int n = 0; n < set.count; ++n) sum += Commonness(set.values[static_cast<std::size_t>(n)]);
       return sum;
     };
-    std::size_t best = 0;
+    SmallSet before;
+    SmallSet current;
+    int beforeScore = 0;
     int bestScore = 0;
-    for (std::size_t k = 0; k + 1 < prefix.size(); ++k) {
-      const int s = score(prefix[k]) * score(prefix[k + 1]);
-      if (k == 0 || s < bestScore) {
-        best = k;
-        bestScore = s;
+    std::size_t k = 0;
+    for (; k < list.m_elems.size() && k < kMaxPrefix; ++k) {
+      if (!PrefixValues(list.m_elems[k], current)) break;
+      const int currentScore = score(current);
+      if (k > 0 && (k == 1 || beforeScore * currentScore < bestScore)) {
+        bestScore = beforeScore * currentScore;
+        f.pairOffset = static_cast<int>(k - 1);
+        FillPair(before, f.pairA, f.pairWidthA);
+        FillPair(current, f.pairB, f.pairWidthB);
       }
+      std::swap(before, current);
+      beforeScore = currentScore;
     }
-    f.pairOffset = static_cast<int>(best);
-    FillPair(prefix[best], f.pairA, f.pairWidthA);
-    FillPair(prefix[best + 1], f.pairB, f.pairWidthB);
   }
 
   // The next position from p where a match can start, or -1.
@@ -618,10 +642,7 @@ void CMatch::CheckSearchable(qint64 start) const {
   if (start < 0) throw platform::InvalidArgumentException("CMatch: negative start position");
 }
 
-void CMatch::ResetAll() {
-  m_list.ResetPositions();
-  m_list.ResetResults();
-}
+void CMatch::ResetAll() { m_list.ResetAll(); }
 
 // The attempts run without resetting the tree each time: no attempt reads the
 // results. The winning attempt is run once more on a clean tree, so the results
@@ -734,12 +755,25 @@ QString CMatch::GetFileText(CByteFile& file, int markA, int markB) const {
   const qint64 a = GetMarkPos(markA);
   const qint64 b = GetMarkPos(markB);
   if (a < 0 || b < 0 || b <= a) return {};
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(b - a));
-  bytes.resize(static_cast<std::size_t>(file.Read(a, bytes.data(), b - a)));
+  // The match was just read through the window, which most often holds it still:
+  // a field read back costs no system call then.
+  qint64 first = 0;
+  qint64 count = 0;
+  const std::uint8_t* held = file.Held(first, count);
+  std::vector<std::uint8_t> copy;
+  const std::uint8_t* bytes = nullptr;
+  qint64 n = b - a;
+  if (a >= first && b <= first + count) {
+    bytes = held + (a - first);
+  } else {
+    copy.resize(static_cast<std::size_t>(n));
+    n = file.Read(a, copy.data(), n);
+    bytes = copy.data();
+  }
   QString out;
-  out.reserve(static_cast<qsizetype>(bytes.size()));
-  for (std::uint8_t byte : bytes) {
-    if (byte == 0) break;
+  out.reserve(static_cast<qsizetype>(n));
+  for (qint64 k = 0; k < n && bytes[k] != 0; ++k) {
+    const std::uint8_t byte = bytes[k];
     out.append(QChar(byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char16_t{byte}));
   }
   return out;
