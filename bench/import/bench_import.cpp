@@ -1,6 +1,6 @@
 // Reading a 31-day time-card page into a month: the reader as built, against the
-// same reader made to fetch the file a byte or two at a time and to attempt a
-// match at every position, as a reader that seeks and reads once per byte does.
+// same reader made to seek and read once for every byte it looks at and to
+// attempt a match at every position.
 //
 //   bench_import [PAGE]    (default: a varied page of March 2024 written by
 //                           tools/attendance_pages.py into the temporary folder)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <vector>
 
 #include "model/cday.h"
@@ -62,6 +64,17 @@ int DecimalValue(const QString& text) {
   return static_cast<int>(value);
 }
 
+// A day's pattern: the formats hold nothing but ASCII and numbers go in, so the
+// C library's formatting does, at a fraction of the cost of QString's.
+__attribute__((format(printf, 1, 2))) QString DayPattern(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return QString::fromLatin1(text, std::clamp(n, 0, static_cast<int>(sizeof text) - 1));
+}
+
 QString DayMessage(const char* reader, int day) {
   return QString::asprintf("Error on CTempex::%s() day=%d\r\n", reader, day);
 }
@@ -119,41 +132,41 @@ int CTempexHtmlReader::ReadMDay(CByteFile& file) {
 }
 
 bool CTempexHtmlReader::ReadError(CByteFile& file, qint64& pos, int day) {
-  if (!Find(file, QString::asprintf(kError, day), pos)) Abandon(DayMessage("ReadError", day));
+  if (!Find(file, DayPattern(kError, day), pos)) Abandon(DayMessage("ReadError", day));
   return m_month.m_match.GetFileText(file, 1, 2).compare(u"ffaaaa", Qt::CaseInsensitive) == 0;
 }
 
 bool CTempexHtmlReader::ReadFest(CByteFile& file, qint64& pos, int day) {
-  if (!Find(file, QString::asprintf(kFest, day), pos)) Abandon(DayMessage("ReadFest", day));
+  if (!Find(file, DayPattern(kFest, day), pos)) Abandon(DayMessage("ReadFest", day));
   return m_month.m_match.GetFileText(file, 1, 2).compare(u"on", Qt::CaseInsensitive) == 0;
 }
 
 model::CHour CTempexHtmlReader::ReadTimbr(CByteFile& file, qint64& pos, int day, int column) {
-  if (!Find(file, QString::asprintf(kTimbr, day, column), pos)) Abandon(DayMessage("ReadTimbr", day));
+  if (!Find(file, DayPattern(kTimbr, day, column), pos)) Abandon(DayMessage("ReadTimbr", day));
   return CellTime(file);
 }
 
 void CTempexHtmlReader::StartCell(CByteFile& file, qint64& pos, int day) {
-  if (!Find(file, QString::asprintf(kStartCell, day), pos)) Abandon(DayMessage("StartCell", day));
+  if (!Find(file, DayPattern(kStartCell, day), pos)) Abandon(DayMessage("StartCell", day));
 }
 
 model::CHour CTempexHtmlReader::ReadNextCell(CByteFile& file, qint64& pos, int day) {
   // Reaching the day's lunch box first means the row has fewer cells.
-  if (!Find(file, QString::asprintf(kNextCell, day), pos) || m_month.m_match.GetAlt(1) != 0)
+  if (!Find(file, DayPattern(kNextCell, day), pos) || m_month.m_match.GetAlt(1) != 0)
     Abandon(DayMessage("ReadNextCell", day));
   return CellTime(file);
 }
 
 bool CTempexHtmlReader::ReadRadio(CByteFile& file, qint64& pos, int day) {
   // The server's own message for a missing radio names the cell reader.
-  if (!Find(file, QString::asprintf(kRadio, day), pos)) Abandon(DayMessage("ReadNextCell", day));
+  if (!Find(file, DayPattern(kRadio, day), pos)) Abandon(DayMessage("ReadNextCell", day));
   const int alt = m_month.m_match.GetAlt(1);
   if (alt < 0 || alt > 4) Abandon(DayMessage("ReadNextCell", day));
   return alt < 4;
 }
 
 bool CTempexHtmlReader::ReadIntPranzo(CByteFile& file, qint64& pos, int day) {
-  if (!Find(file, QString::asprintf(kIntPranzo, day, day, day), pos))
+  if (!Find(file, DayPattern(kIntPranzo, day, day, day), pos))
     Abandon(DayMessage("ReadIntPranzo", day));
   return m_month.m_match.GetAlt(1) < 2;
 }
@@ -171,7 +184,7 @@ bool CTempexHtmlReader::ReadHtml(const QString& path) {
     m_ui.MessageBox(QStringLiteral("File not found: %1\r\n").arg(path), platform::MsgIcon::Error);
     return false;
   }
-  if (m_byteAtATime) file.SetWindowSize(2);
+  if (m_byteAtATime) file.SetUnbuffered(true);
   m_month.m_match.SetSkipping(!m_byteAtATime);
   struct RestoreSkipping {
     CMatch& match;

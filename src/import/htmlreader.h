@@ -47,8 +47,8 @@ class CTempexHtmlReader {
   // progress routine cancelled.
   bool ReadHtml(const QString& path);
 
-  // For the benchmark only: reads the file through a two-byte window and tries
-  // every position, close to a reader that seeks and reads for every byte.
+  // For the benchmark only: reads the file without a window, one seek and one
+  // read for every byte looked at, and tries every position.
   void SetByteAtATime(bool on) { m_byteAtATime = on; }
 
  private:

@@ -22,6 +22,7 @@ CByteFile& CByteFile::operator=(CByteFile&& other) noexcept {
     m_winSize = other.m_winSize;
     m_winStart = std::exchange(other.m_winStart, 0);
     m_winLen = std::exchange(other.m_winLen, 0);
+    m_unbuffered = other.m_unbuffered;
   }
   return *this;
 }
@@ -67,10 +68,34 @@ void CByteFile::SetWindowSize(qint64 bytes) {
   m_winLen = 0;
 }
 
+void CByteFile::SetUnbuffered(bool on) {
+  m_unbuffered = on;
+  m_winLen = 0;
+}
+
+namespace {
+
+// One seek and one read of a single byte; -1 at the end or on an error.
+int SeekAndRead(int fd, qint64 pos) {
+  std::uint8_t byte = 0;
+  if (::lseek(fd, pos, SEEK_SET) != pos) return -1;
+  ssize_t got;
+  do {
+    got = ::read(fd, &byte, 1);
+  } while (got < 0 && errno == EINTR);
+  return got == 1 ? byte : -1;
+}
+
+}  // namespace
+
 qint64 CByteFile::Read(qint64 pos, void* out, qint64 n) const {
   if (m_fd < 0 || pos < 0 || n <= 0) return 0;
   auto* dst = static_cast<char*>(out);
   qint64 done = 0;
+  if (m_unbuffered) {
+    for (int c; done < n && (c = SeekAndRead(m_fd, pos + done)) >= 0; ++done) dst[done] = static_cast<char>(c);
+    return done;
+  }
   while (done < n) {
     const ssize_t got = ::pread(m_fd, dst + done, static_cast<size_t>(n - done), pos + done);
     if (got < 0 && errno == EINTR) continue;
@@ -82,6 +107,16 @@ qint64 CByteFile::Read(qint64 pos, void* out, qint64 n) const {
 
 int CByteFile::Fill(qint64 pos) {
   if (pos < 0 || pos >= m_length) return -1;
+  if (m_unbuffered) {
+    // The byte is kept where Window can hand it out, but not as a window:
+    // m_winLen stays 0, so the next look reads again.
+    const int c = SeekAndRead(m_fd, pos);
+    if (c >= 0) {
+      m_buf.resize(1);
+      m_buf[0] = static_cast<std::uint8_t>(c);
+    }
+    return c;
+  }
   // Start a little before pos: a failed attempt restarts one byte after its own
   // start, and the start-of-line test looks one byte back.
   const qint64 back = std::min<qint64>(m_winSize / 8, 4096);
@@ -96,6 +131,11 @@ int CByteFile::Fill(qint64 pos) {
 
 const std::uint8_t* CByteFile::Window(qint64 pos, qint64& avail) {
   avail = 0;
+  if (m_unbuffered) {
+    if (Fill(pos) < 0) return nullptr;
+    avail = 1;
+    return m_buf.data();
+  }
   if (ByteAt(pos) < 0) return nullptr;
   const qint64 off = pos - m_winStart;
   avail = std::min(m_winLen, m_length - m_winStart) - off;

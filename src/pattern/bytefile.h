@@ -57,6 +57,10 @@ class CByteFile {
   // Window size; small values let tests cross window borders often.
   void SetWindowSize(qint64 bytes);
 
+  // No window at all: every byte looked at, and every byte read back, costs a
+  // seek and a one-byte read. What the window saves is measured against this.
+  void SetUnbuffered(bool on);
+
  private:
   int Fill(qint64 pos);
 
@@ -67,4 +71,5 @@ class CByteFile {
   qint64 m_winSize = 256 * 1024;
   qint64 m_winStart = 0;
   qint64 m_winLen = 0;
+  bool m_unbuffered = false;
 };

@@ -16,9 +16,21 @@ QString S(const char16_t* text) { return QString::fromUtf16(text); }
 
 const QString kNotFound = QStringLiteral("<not found>");
 
+// In place of a window size: no window, one seek and one read for every byte.
+constexpr qint64 kUnbuffered = 0;
+
+void SetAccess(CByteFile& file, qint64 window) {
+  if (window == kUnbuffered) {
+    file.SetUnbuffered(true);
+  } else {
+    file.SetWindowSize(window);
+  }
+}
+
 class FileSearch : public testing::Test {
  protected:
-  // Writes bytes to a fresh file and opens it with the given window size.
+  // Writes bytes to a fresh file and opens it with the given window size (or
+  // kUnbuffered).
   CByteFile& Open(const QByteArray& bytes, qint64 window = 256 * 1024) {
     const QString path = m_dir.filePath(QString::number(m_count++));
     QFile f(path);
@@ -27,7 +39,7 @@ class FileSearch : public testing::Test {
     f.close();
     m_file = CByteFile();
     EXPECT_TRUE(m_file.Open(path));
-    m_file.SetWindowSize(window);
+    SetAccess(m_file, window);
     return m_file;
   }
 
@@ -83,7 +95,7 @@ TEST_F(FileSearch, agrees_with_text_search_on_the_same_bytes) {
   for (const SameBytesCase& c : kSameBytes) {
     const QByteArray bytes(c.bytes);
     const QString text = QString::fromLatin1(bytes);
-    for (qint64 window : {2, 3, 7, 256 * 1024}) {
+    for (qint64 window : {kUnbuffered, qint64{2}, qint64{3}, qint64{7}, qint64{256 * 1024}}) {
       SCOPED_TRACE(QString::fromUtf16(c.pattern).toStdString() + " on " + c.bytes + " window " +
                    std::to_string(window));
       CMatch m(c.pattern, c.noCase);
@@ -206,10 +218,10 @@ TEST_P(AnchoredTable, skips_to_the_next_line) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(c.bytes);
   f.close();
-  for (qint64 window : {2, 5, 4096}) {
+  for (qint64 window : {kUnbuffered, qint64{2}, qint64{5}, qint64{4096}}) {
     CByteFile file;
     ASSERT_TRUE(file.Open(path));
-    file.SetWindowSize(window);
+    SetAccess(file, window);
     CMatch m(c.pattern, 0);
     qint64 end = -1;
     ASSERT_EQ(m.FindInFile(file, c.start, &end) != 0, c.found) << "window " << window;
