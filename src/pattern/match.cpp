@@ -635,6 +635,7 @@ void CMatch::Compile(QStringView pattern, int noCase) {
   qsizetype consumed = 0;
   m_list.Compile(pattern, consumed, noCase);  // a malformed tail is dropped, by design
   m_filter = Engine::BuildFilter(m_list);
+  m_clean = true;  // new elements hold no results
 }
 
 void CMatch::CheckSearchable(qint64 start) const {
@@ -644,52 +645,80 @@ void CMatch::CheckSearchable(qint64 start) const {
 
 void CMatch::ResetAll() { m_list.ResetAll(); }
 
+void CMatch::BeginSearch() {
+  if (!m_clean) ResetAll();
+  m_clean = false;
+  Engine::ClearRuns(m_list);
+}
+
+void CMatch::EndSearch(bool found) {
+  if (!found) ResetAll();
+  m_clean = !found;
+}
+
 // The attempts run without resetting the tree each time: no attempt reads the
-// results. The winning attempt is run once more on a clean tree, so the results
-// are exactly those of that attempt alone.
+// results. A winning attempt that is not the first of the search is run once
+// more on a clean tree, so the results are exactly those of that attempt alone
+// (the first one ran on a clean tree already).
 int CMatch::Find(QStringView text, qsizetype start, qsizetype* end) {
   CheckSearchable(start);
-  Engine::ClearRuns(m_list);
+  BeginSearch();
   TextSubject s{text.utf16(), text.size()};
   const bool anchored = m_list[0].m_nType == EXP_CHAR && m_list[0].m_bBol;
   const bool skip = m_skipping && m_filter.usable;
   qint64 e = start;
 
+  int attempts = 0;
+  auto attempt = [&](qint64 p) {
+    ++attempts;
+    return Engine::MatchSeq(m_list, s, p, e);
+  };
   auto win = [&](qint64 p) {
-    ResetAll();
-    Engine::MatchSeq(m_list, s, p, e);
+    if (attempts > 1) {
+      ResetAll();
+      Engine::MatchSeq(m_list, s, p, e);
+    }
+    EndSearch(true);
     if (end) *end = static_cast<qsizetype>(e);
     return 1;
   };
 
   if (anchored) {
-    if (Engine::MatchSeq(m_list, s, start, e)) return win(start);
+    if (attempt(start)) return win(start);
   } else {
     for (qint64 p = start; s.At(p) >= 0; ++p) {
       if (skip) {
         p = Engine::NextCandidate(m_filter, s, p);
         if (p < 0) break;
       }
-      if (Engine::MatchSeq(m_list, s, p, e)) return win(p);
+      if (attempt(p)) return win(p);
     }
   }
-  ResetAll();
+  EndSearch(false);
   return 0;
 }
 
 int CMatch::FindInFile(CByteFile& file, qint64 start, qint64* end) {
   CheckSearchable(start);
   if (!file.IsOpen()) throw platform::InvalidArgumentException("CMatch: search in a file that is not open");
-  Engine::ClearRuns(m_list);
+  BeginSearch();
   FileSubject s(file);
   const qint64 length = file.GetLength();
   const bool anchored = m_list[0].m_nType == EXP_CHAR && m_list[0].m_bBol;
   const bool skip = m_skipping && m_filter.usable;
   qint64 e = start;
 
+  int attempts = 0;
+  auto attempt = [&](qint64 p) {
+    ++attempts;
+    return Engine::MatchSeq(m_list, s, p, e);
+  };
   auto win = [&](qint64 p) {
-    ResetAll();
-    Engine::MatchSeq(m_list, s, p, e);
+    if (attempts > 1) {
+      ResetAll();
+      Engine::MatchSeq(m_list, s, p, e);
+    }
+    EndSearch(true);
     if (end) *end = e;
     return 1;
   };
@@ -699,7 +728,7 @@ int CMatch::FindInFile(CByteFile& file, qint64 start, qint64* end) {
     // ordinary byte here: it ends no line, and the search goes on past it.
     qint64 p = start;
     for (;;) {
-      if (Engine::MatchSeq(m_list, s, p, e)) return win(p);
+      if (attempt(p)) return win(p);
       qint64 q = p;
       int c;
       do {
@@ -718,10 +747,10 @@ int CMatch::FindInFile(CByteFile& file, qint64 start, qint64* end) {
         if (p < 0) break;
         s.Take();  // the scan may have moved the window
       }
-      if (Engine::MatchSeq(m_list, s, p, e)) return win(p);
+      if (attempt(p)) return win(p);
     }
   }
-  ResetAll();
+  EndSearch(false);
   return 0;
 }
 

@@ -86,8 +86,11 @@ class CMatch {
  private:
   void CheckSearchable(qint64 start) const;
   void ResetAll();
+  void BeginSearch();
+  void EndSearch(bool found);
 
   CExpList m_list;
   pattern::detail::StartFilter m_filter;
   bool m_skipping = true;
+  bool m_clean = true;  // no element holds a result: the tree is as compiled
 };

@@ -234,6 +234,17 @@ TEST_P(AnchoredTable, skips_to_the_next_line) {
 INSTANTIATE_TEST_SUITE_P(file, AnchoredTable, testing::ValuesIn(kAnchored),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(FileSearch, each_search_starts_from_clean_results) {
+  CByteFile& file = Open("xab c");
+  CMatch m(u"(xa\\cb|c)", 0);
+  ASSERT_TRUE(m.FindInFile(file, 0));
+  EXPECT_EQ(m.GetMarkPos(1), 2);
+  // The first attempt from 4 wins; the mark of the search before must not show.
+  ASSERT_TRUE(m.FindInFile(file, 4));
+  EXPECT_EQ(m.GetMarkPos(1), -1);
+  EXPECT_EQ(m.GetAlt(1), 1);
+}
+
 TEST_F(FileSearch, sees_a_rewritten_file_after_refresh) {
   const QString path = m_dir.filePath(QStringLiteral("changing"));
   auto write = [&](const QByteArray& bytes) {

@@ -179,6 +179,12 @@ TEST(match, each_search_starts_from_clean_results) {
   EXPECT_EQ(m.GetMarkPos(1), -1) << "no result of an earlier attempt survives";
   EXPECT_FALSE(m.Find(u"q", 0));
   EXPECT_EQ(m.GetAlt(1), -1);
+
+  // Nor of an earlier search, when the first attempt of the next one wins.
+  ASSERT_TRUE(m.Find(u"xab", 0));
+  ASSERT_TRUE(m.Find(u"c", 0));
+  EXPECT_EQ(m.GetMarkPos(1), -1);
+  EXPECT_EQ(m.GetAlt(1), 1);
 }
 
 TEST(match, iterating_with_the_end_index) {
