@@ -64,11 +64,11 @@ inline char32_t FoldCase(char32_t c) { return c < 256 ? kFoldTable[c] : c; }
 // builds the member lookup from m_chars: read the compiled form, do not edit it.
 class CObjExp {
  public:
-  // Provided, not defaulted: value-initializing a class whose constructor is
-  // defaulted zero-fills all of it first (a block store that costs more than the
-  // rest of building an element), and every element is built that way.
-  // NOLINTNEXTLINE(modernize-use-equals-default)
-  CObjExp() {}
+  // Provided, not defaulted (defined below CExpList, which its members need):
+  // value-initializing a class whose constructor is defaulted zero-fills all of
+  // it first, a block store that costs more than the rest of building an element,
+  // and every element is built that way.
+  CObjExp();
 
   // Back to the state of a freshly created element (no members, no alternatives).
   void Reset();
@@ -174,3 +174,6 @@ class CExpList {
 
   std::vector<CObjExp> m_elems;
 };
+
+// NOLINTNEXTLINE(modernize-use-equals-default): see the declaration
+inline CObjExp::CObjExp() {}
