@@ -101,8 +101,8 @@ namespace {
 
 // An upper bound on the elements of the level that starts at from: each element
 // takes at least one character, and the level ends at the first | or ) outside
-// any group (or at the end). A ) inside a class ends the count early, which only
-// makes the reservation short.
+// any group (or at the end). A ) or | inside a class ends the count early, which
+// only makes the reservation short.
 std::size_t LevelLength(QStringView pattern, qsizetype from) {
   int nesting = 0;
   qsizetype i = from;
