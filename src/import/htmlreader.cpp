@@ -1,6 +1,7 @@
 #include "import/htmlreader.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -67,12 +68,23 @@ int DecimalValue(const QString& text) {
 // A day's pattern: the formats hold nothing but ASCII and numbers go in, so the
 // C library's formatting does, at a fraction of the cost of QString's.
 __attribute__((format(printf, 1, 2))) QString DayPattern(const char* format, ...) {
-  char text[1024];
+  std::array<char, 512> text;
   va_list args;
   va_start(args, format);
-  const int n = std::vsnprintf(text, sizeof text, format, args);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::max(std::vsnprintf(text.data(), text.size(), format, args), 0);
   va_end(args);
-  return QString::fromLatin1(text, std::clamp(n, 0, static_cast<int>(sizeof text) - 1));
+  QString pattern;
+  if (static_cast<std::size_t>(n) < text.size()) {
+    pattern = QString::fromLatin1(text.data(), n);
+  } else {  // longer than any pattern of ours today: never cut one short
+    std::vector<char> longer(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(longer.data(), longer.size(), format, again);
+    pattern = QString::fromLatin1(longer.data(), n);
+  }
+  va_end(again);
+  return pattern;
 }
 
 QString DayMessage(const char* reader, int day) {
