@@ -656,42 +656,58 @@ void CMatch::EndSearch(bool found) {
   m_clean = !found;
 }
 
-// The attempts run without resetting the tree each time: no attempt reads the
-// results. A winning attempt that is not the first of the search is run once
-// more on a clean tree, so the results are exactly those of that attempt alone
-// (the first one ran on a clean tree already).
+namespace {
+
+// The match attempts of one search. They run without resetting the tree each
+// time: no attempt reads the results. A winning attempt that is not the first of
+// the search is run once more on a clean tree, so the results are exactly those
+// of that attempt alone (the first one ran on a clean tree already).
+template <class S>
+struct Attempts {
+  CExpList& list;
+  S& subject;
+  qint64 end = 0;
+  int count = 0;
+
+  bool At(qint64 p) {
+    ++count;
+    return Engine::MatchSeq(list, subject, p, end);
+  }
+  // The end of the winning attempt at p, with its results in the tree.
+  qint64 Win(qint64 p) {
+    if (count > 1) {
+      list.ResetAll();
+      Engine::MatchSeq(list, subject, p, end);
+    }
+    return end;
+  }
+};
+
+}  // namespace
+
 int CMatch::Find(QStringView text, qsizetype start, qsizetype* end) {
   CheckSearchable(start);
   BeginSearch();
   TextSubject s{text.utf16(), text.size()};
   const bool anchored = m_list[0].m_nType == EXP_CHAR && m_list[0].m_bBol;
   const bool skip = m_skipping && m_filter.usable;
-  qint64 e = start;
-
-  int attempts = 0;
-  auto attempt = [&](qint64 p) {
-    ++attempts;
-    return Engine::MatchSeq(m_list, s, p, e);
-  };
+  Attempts<TextSubject> attempt{m_list, s};
   auto win = [&](qint64 p) {
-    if (attempts > 1) {
-      ResetAll();
-      Engine::MatchSeq(m_list, s, p, e);
-    }
+    const qint64 e = attempt.Win(p);
     EndSearch(true);
     if (end) *end = static_cast<qsizetype>(e);
     return 1;
   };
 
   if (anchored) {
-    if (attempt(start)) return win(start);
+    if (attempt.At(start)) return win(start);
   } else {
     for (qint64 p = start; s.At(p) >= 0; ++p) {
       if (skip) {
         p = Engine::NextCandidate(m_filter, s, p);
         if (p < 0) break;
       }
-      if (attempt(p)) return win(p);
+      if (attempt.At(p)) return win(p);
     }
   }
   EndSearch(false);
@@ -706,18 +722,9 @@ int CMatch::FindInFile(CByteFile& file, qint64 start, qint64* end) {
   const qint64 length = file.GetLength();
   const bool anchored = m_list[0].m_nType == EXP_CHAR && m_list[0].m_bBol;
   const bool skip = m_skipping && m_filter.usable;
-  qint64 e = start;
-
-  int attempts = 0;
-  auto attempt = [&](qint64 p) {
-    ++attempts;
-    return Engine::MatchSeq(m_list, s, p, e);
-  };
+  Attempts<FileSubject> attempt{m_list, s};
   auto win = [&](qint64 p) {
-    if (attempts > 1) {
-      ResetAll();
-      Engine::MatchSeq(m_list, s, p, e);
-    }
+    const qint64 e = attempt.Win(p);
     EndSearch(true);
     if (end) *end = e;
     return 1;
@@ -728,7 +735,7 @@ int CMatch::FindInFile(CByteFile& file, qint64 start, qint64* end) {
     // ordinary byte here: it ends no line, and the search goes on past it.
     qint64 p = start;
     for (;;) {
-      if (attempt(p)) return win(p);
+      if (attempt.At(p)) return win(p);
       qint64 q = p;
       int c;
       do {
@@ -747,7 +754,7 @@ int CMatch::FindInFile(CByteFile& file, qint64 start, qint64* end) {
         if (p < 0) break;
         s.Take();  // the scan may have moved the window
       }
-      if (attempt(p)) return win(p);
+      if (attempt.At(p)) return win(p);
     }
   }
   EndSearch(false);
