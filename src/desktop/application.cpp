@@ -6,6 +6,9 @@ namespace desktop {
 
 CTempex_ZUNKApp::CTempex_ZUNKApp() : m_frame(std::make_unique<CMainFrame>()) {
   m_ui.SetOwner(m_frame.get());
+  m_ui.SetProgressSink([frame = m_frame.get()](std::int64_t done, std::int64_t total) {
+    frame->ShowProgress(done, total);
+  });
   ConnectCommands();
 }
 

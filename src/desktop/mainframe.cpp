@@ -271,6 +271,15 @@ void CMainFrame::OnProgressMessage(int kind, qint64 value) {
   }
 }
 
+void CMainFrame::ShowProgress(std::int64_t done, std::int64_t total) {
+  if (done < 0) {
+    OnProgressMessage(1, -1);
+    return;
+  }
+  if (!ProgressShown() || m_progressEnd.isActive() || m_progress->maximum() != total) OnProgressMessage(1, total);
+  OnProgressMessage(0, done);
+}
+
 bool CMainFrame::ProgressShown() const { return !m_progress->isHidden(); }
 
 void CMainFrame::timerEvent(QTimerEvent* event) {

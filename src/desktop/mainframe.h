@@ -45,6 +45,9 @@ class CMainFrame final : public QMainWindow {
   // The status bar's side of it: kind 0 moves the bar to value; kind 1 with -1
   // ends the display half a second later; kind 1 with a total shows the bar.
   void OnProgressMessage(int kind, qint64 value);
+  // The same display fed by done of total units (the user-interface service's
+  // progress); -1, -1 ends it.
+  void ShowProgress(std::int64_t done, std::int64_t total);
   bool ProgressShown() const;
   QProgressBar* ProgressBar() const { return m_progress; }
 

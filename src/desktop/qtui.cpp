@@ -1,6 +1,10 @@
 #include "qtui.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
+
+#include "dialogs/folderdialog.h"
+#include "dialogs/monthsel.h"
 
 namespace desktop {
 namespace {
@@ -52,6 +56,40 @@ int QtUi::ShowMessageBox(const QString& text, platform::MsgIcon icon, platform::
     if (buttons == platform::MsgButtons::YesNo) box.setEscapeButton(QMessageBox::No);
     return AnswerOf(box.exec(), buttons);
   });
+}
+
+std::optional<QDate> QtUi::ShowMonthQuestion(const QDate& proposed) {
+  const QDate chosen = OnGuiThread([&] { return dialogs::AskMonth(Owner(), proposed); });
+  if (!chosen.isValid()) return std::nullopt;
+  return chosen;
+}
+
+QString QtUi::ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter,
+                               const QString& defaultSuffix, const QString& initial) {
+  return OnGuiThread([&] {
+    QFileDialog dialog(Owner(), title, initial, filter);
+    // Qt's own dialog on every desktop, so it looks and answers the same everywhere.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (kind == FileQuestion::Open) {
+      dialog.setAcceptMode(QFileDialog::AcceptOpen);
+      dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      dialog.setFileMode(QFileDialog::AnyFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().front();
+  });
+}
+
+QString QtUi::ShowFolderQuestion(const QString& title, const QString& initial, const QString& requiredFile) {
+  return OnGuiThread([&] { return dialogs::AskFolder(Owner(), title, initial, requiredFile); });
+}
+
+void QtUi::ShowProgress(std::int64_t done, std::int64_t total) {
+  if (!m_progress) return;
+  OnGuiThread([&] { m_progress(done, total); });
 }
 
 }  // namespace desktop

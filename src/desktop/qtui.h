@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <type_traits>
 
@@ -35,16 +37,26 @@ auto OnGuiThread(F&& f) -> std::invoke_result_t<F&> {
 // whichever thread asks.
 class QtUi final : public platform::UserInterface {
  public:
+  // Receives Progress calls on the GUI thread; done and total -1 end the display.
+  using ProgressSink = std::function<void(std::int64_t done, std::int64_t total)>;
+
   explicit QtUi(QWidget* owner = nullptr) : m_owner(owner) {}
   void SetOwner(QWidget* owner) { m_owner = owner; }
+  void SetProgressSink(ProgressSink sink) { m_progress = std::move(sink); }
 
  protected:
   int ShowMessageBox(const QString& text, platform::MsgIcon icon, platform::MsgButtons buttons) override;
+  std::optional<QDate> ShowMonthQuestion(const QDate& proposed) override;
+  QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter,
+                           const QString& defaultSuffix, const QString& initial) override;
+  QString ShowFolderQuestion(const QString& title, const QString& initial, const QString& requiredFile) override;
+  void ShowProgress(std::int64_t done, std::int64_t total) override;
 
  private:
   QWidget* Owner() const { return m_owner.data(); }
 
   QPointer<QWidget> m_owner;
+  ProgressSink m_progress;
 };
 
 }  // namespace desktop

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
 #include <thread>
 
 #include "desktop/qtui.h"
+#include "dialogs/folderdialog.h"
+#include "dialogs/monthsel.h"
 #include "qtapp.h"
 
 namespace desktop {
@@ -94,6 +101,69 @@ TEST(QtUiTest, OnGuiThreadGivesTheResultOfTheCall) {
   worker.join();
   EXPECT_EQ(onGui.load(), 7);
   EXPECT_EQ(OnGuiThread([] { return 3; }), 3);
+}
+
+}  // namespace
+}  // namespace desktop
+
+namespace desktop {
+namespace {
+
+using desktop_test::ModalAnswer;
+using desktop_test::WaitUntil;
+
+// Runs ask on a worker, as the document's import does, while this thread answers.
+template <typename R>
+R AskFromWorker(const std::function<R()>& ask) {
+  std::atomic<bool> finished{false};
+  R result{};
+  std::thread worker([&] {
+    result = ask();
+    finished = true;
+  });
+  WaitUntil([&] { return finished.load(); });
+  worker.join();
+  return result;
+}
+
+TEST(QtUiQuestionsTest, MonthFileAndFolderQuestionsOpenTheirWindowsFromAWorker) {
+  QtUi ui;
+  auto month = ModalAnswer::Next<dialogs::CMonthSelDlg>([](dialogs::CMonthSelDlg& dlg) {
+    dlg.Calendar()->setSelectedDate(QDate(2024, 2, 10));
+    static_cast<QDialog&>(dlg).accept();
+  });
+  const auto date = AskFromWorker<std::optional<QDate>>([&] { return ui.AskMonth(QDate(2024, 1, 1)); });
+  EXPECT_TRUE(month->answered());
+  ASSERT_TRUE(date.has_value());
+  EXPECT_EQ(date->month(), 2);
+  EXPECT_EQ(date->year(), 2024);
+
+  QTemporaryDir dir;
+  const QString page = dir.filePath("2024_02.htm");
+  QFile(page).open(QIODevice::WriteOnly);
+  QString filter;
+  auto open = ModalAnswer::Next<QFileDialog>([&](QFileDialog& d) {
+    filter = d.nameFilters().join(";;");
+    d.selectFile(page);
+    static_cast<QDialog&>(d).accept();
+  });
+  const QString chosen = AskFromWorker<QString>(
+      [&] { return ui.AskOpenFileName("Import HTML", "Cartellino file (*.htm)", "htm", dir.path()); });
+  EXPECT_TRUE(open->answered());
+  EXPECT_EQ(chosen, page);
+  EXPECT_EQ(filter, "Cartellino file (*.htm)");
+
+  auto cancel = ModalAnswer::Next<QFileDialog>([](QFileDialog& d) { static_cast<QDialog&>(d).reject(); });
+  EXPECT_EQ(ui.AskSaveFileName("Save As", "Tempex_ZUNK Files (*.tpx)", "tpx", dir.path()), QString());
+  EXPECT_TRUE(cancel->answered());
+
+  auto folder = ModalAnswer::Next<dialogs::CFolderDialog>([&](dialogs::CFolderDialog& d) {
+    d.SelectFolder(dir.path());
+    static_cast<QDialog&>(d).accept();
+  });
+  const QString picked = AskFromWorker<QString>([&] { return ui.AskFolder("Folder", dir.path()); });
+  EXPECT_TRUE(folder->answered());
+  EXPECT_EQ(QDir(picked), QDir(dir.path()));
 }
 
 }  // namespace
