@@ -25,16 +25,8 @@ namespace {
 
 QString g_page;
 
-class QuietUi final : public platform::UserInterface {
- protected:
-  int ShowMessageBox(const QString& text, platform::MsgIcon, platform::MsgButtons) override {
-    std::fprintf(stderr, "bench_import: %s\n", text.toLocal8Bit().constData());
-    return platform::IDOK;
-  }
-};
-
 void Read(benchmark::State& state, bool byteAtATime) {
-  QuietUi ui;
+  platform::ConsoleUi ui;
   model::CTempex month;
   importer::CTempexHtmlReader reader(month, ui);
   reader.SetByteAtATime(byteAtATime);

@@ -17,11 +17,6 @@
 
 namespace {
 
-class QuietUi final : public platform::UserInterface {
- protected:
-  int ShowMessageBox(const QString&, platform::MsgIcon, platform::MsgButtons) override { return platform::IDOK; }
-};
-
 const std::string& PagePath() {
   static const std::string path = [] {
     const char* dir = std::getenv("TMPDIR");
@@ -40,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 0) std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  QuietUi ui;
+  platform::ScriptedUi ui;  // answers OK and keeps quiet
   model::CTempex month;
   try {
     importer::ReadHtml(month, QString::fromStdString(path), ui);
