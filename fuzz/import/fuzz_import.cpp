@@ -17,6 +17,18 @@
 
 namespace {
 
+class QuietUi final : public platform::UserInterface {
+ protected:
+  int ShowMessageBox(const QString&, platform::MsgIcon, platform::MsgButtons) override { return platform::IDOK; }
+  // The reader asks nothing but message boxes.
+  std::optional<QDate> ShowMonthQuestion(const QDate&) override { return std::nullopt; }
+  QString ShowFileQuestion(FileQuestion, const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QString ShowFolderQuestion(const QString&, const QString&, const QString&) override { return {}; }
+  void ShowProgress(std::int64_t, std::int64_t) override {}
+};
+
 const std::string& PagePath() {
   static const std::string path = [] {
     const char* dir = std::getenv("TMPDIR");
@@ -35,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 0) std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  platform::ScriptedUi ui;  // answers OK and keeps quiet
+  QuietUi ui;
   model::CTempex month;
   try {
     importer::ReadHtml(month, QString::fromStdString(path), ui);
