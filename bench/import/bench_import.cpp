@@ -25,8 +25,23 @@ namespace {
 
 QString g_page;
 
+class QuietUi final : public platform::UserInterface {
+ protected:
+  int ShowMessageBox(const QString& text, platform::MsgIcon, platform::MsgButtons) override {
+    std::fprintf(stderr, "bench_import: %s\n", text.toLocal8Bit().constData());
+    return platform::IDOK;
+  }
+  // The reader asks nothing but message boxes.
+  std::optional<QDate> ShowMonthQuestion(const QDate&) override { return std::nullopt; }
+  QString ShowFileQuestion(FileQuestion, const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QString ShowFolderQuestion(const QString&, const QString&, const QString&) override { return {}; }
+  void ShowProgress(std::int64_t, std::int64_t) override {}
+};
+
 void Read(benchmark::State& state, bool byteAtATime) {
-  platform::ConsoleUi ui;  // a failed read says why on standard error
+  QuietUi ui;
   model::CTempex month;
   importer::CTempexHtmlReader reader(month, ui);
   reader.SetByteAtATime(byteAtATime);
