@@ -19,9 +19,8 @@
 
 #include "commands.h"
 #include "looks.h"
-#include "platform/progress.h"
+#include "app/recentfiles.h"
 #include "platform/settings.h"
-#include "qtui.h"
 
 namespace desktop {
 namespace {
@@ -68,12 +67,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   BuildToolBar();
   BuildStatusBar();
   m_gridColor = ColorFromRef(platform::GetSetting(platform::IntSetting::GridColor));
-  QSettings store = AppStore();
-  for (int i = 0; i < kRecentFiles; ++i) {
-    const QString path = store.value(RecentKey(i)).toString();
-    if (!path.isEmpty()) m_recent << path;
-  }
-  RebuildRecentMenu();
+  ReloadRecentFiles();
   // Looks without a menu entry (a hand-edited setting) leave every item unmarked.
   if (QAction* look = Command(m_look)) look->setChecked(true);
 }
@@ -201,6 +195,17 @@ void CMainFrame::RebuildRecentMenu() {
     if (used) action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(m_recent[i])));
   }
   m_recentSeparator->setVisible(!m_recent.isEmpty());
+}
+
+void CMainFrame::ReloadRecentFiles() {
+  m_recent = app::RecentFiles();
+  RebuildRecentMenu();
+}
+
+// A file that no longer opens leaves the menu, as it did in the old program.
+void CMainFrame::RemoveFromRecentFileList(const QString& path) {
+  const QString full = QFileInfo(path).absoluteFilePath();
+  if (m_recent.removeAll(full) + m_recent.removeAll(path) == 0) return;
   QSettings store = AppStore();
   for (int i = 0; i < kRecentFiles; ++i) {
     if (i < m_recent.size())
@@ -208,19 +213,7 @@ void CMainFrame::RebuildRecentMenu() {
     else
       store.remove(RecentKey(i));
   }
-}
-
-void CMainFrame::AddToRecentFileList(const QString& path) {
-  if (path.isEmpty()) return;
-  const QString full = QFileInfo(path).absoluteFilePath();
-  m_recent.removeAll(full);
-  m_recent.prepend(full);
-  while (m_recent.size() > kRecentFiles) m_recent.removeLast();
   RebuildRecentMenu();
-}
-
-void CMainFrame::RemoveFromRecentFileList(const QString& path) {
-  if (m_recent.removeAll(QFileInfo(path).absoluteFilePath()) + m_recent.removeAll(path) > 0) RebuildRecentMenu();
 }
 
 void CMainFrame::SetLook(int command) {
@@ -241,20 +234,6 @@ void CMainFrame::ChooseGridColor() {
     platform::WriteSetting(platform::IntSetting::GridColor, ColorToRef(m_gridColor));
   }
   update();
-}
-
-std::uint32_t CMainFrame::OnProgress(std::int64_t totalSize, std::int64_t totalTransferred, std::int64_t,
-                                     std::int64_t, std::uint32_t, std::uint32_t reason, void*, void*,
-                                     void* data) {
-  auto* frame = static_cast<CMainFrame*>(data);
-  if (!frame) return platform::PROGRESS_CONTINUE;
-  auto send = [frame](int kind, qint64 value) { OnGuiThread([&] { frame->OnProgressMessage(kind, value); }); };
-  if (reason == platform::CALLBACK_CHUNK_FINISHED)
-    send(0, totalTransferred);
-  else if (reason == platform::CALLBACK_STREAM_SWITCH)
-    send(1, totalSize);
-  if (totalSize == totalTransferred) send(1, -1);
-  return platform::PROGRESS_CONTINUE;
 }
 
 void CMainFrame::OnProgressMessage(int kind, qint64 value) {
@@ -292,7 +271,7 @@ void CMainFrame::timerEvent(QTimerEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  if (m_workerRunning && m_workerRunning()) {
+  if ((m_workerRunning && m_workerRunning()) || (m_canClose && !m_canClose())) {
     event->ignore();
     return;
   }

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <atomic>
+
+#include "app/document.h"
+#include "desktop/application.h"
+#include "desktop/commands.h"
+#include "desktop/monthview.h"
+#include "dialogs/giustifwindow.h"
+#include "grid/grideditors.h"
+#include "import/pages.h"
+#include "model/ctempex.h"
+#include "model/monthfile.h"
+#include "platform/settings.h"
+#include "qtapp.h"
+#include "support/tempsettings.h"
+
+namespace desktop {
+namespace {
+
+using desktop_test::ModalAnswer;
+using desktop_test::WaitUntil;
+
+const QColor kRed(255, 0, 0);
+const QColor kWhite(255, 255, 255);
+
+model::CTimbratura Stamp(const char16_t* text, bool exit) {
+  model::CTimbratura s;
+  s.ParseStamp(text, exit);
+  return s;
+}
+
+// March 2024, Friday the 1st: two stamps on the 1st, nothing else.
+model::CTempex March() {
+  model::CTempex m;
+  m.m_strNome = "ROSSI MARIO";
+  for (int d = 1; d <= 31; ++d) {
+    model::CDay day(2024, 3, d);
+    if (d == 1) {
+      day.Add(Stamp(u"7:53", false));
+      day.Add(Stamp(u"14:07", true));
+    }
+    m.Add(day);
+  }
+  m.Compute();
+  return m;
+}
+
+class MonthViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_files.isValid());
+    platform::WriteSetting(platform::StringSetting::PATH, m_files.path());
+    m_path = m_files.filePath("2024_03.tpx");
+    ASSERT_EQ(model::SaveMonthFile(m_path, March()), model::MonthFileResult::Ok);
+  }
+
+  model::CTempex Saved(const QString& path) {
+    model::CTempex month;
+    platform::ScriptedUi quiet;
+    EXPECT_EQ(model::LoadMonthFile(path, month, quiet), model::MonthFileResult::Ok);
+    return month;
+  }
+
+  // Types text into a cell through the grid's editor and presses Enter.
+  static void Type(CMonthView& view, int row, int column, const QString& text) {
+    view.SetCurrentCell(grid::CGrid::kMainLevel, row, column);
+    view.BeginEdit(grid::CGrid::kMainLevel, row, column);
+    ASSERT_TRUE(view.IsEditing());
+    view.Editor()->selectAll();
+    QTest::keyClicks(view.Editor(), text);
+    QTest::keyClick(view.Editor(), Qt::Key_Return);
+  }
+
+  static QColor Back(const CMonthView& view, int row, int column) {
+    return view.GetCellBrushColor(grid::CGrid::kMainLevel, row, column, 0);
+  }
+
+  testing_support::TempSettings m_settings;
+  QTemporaryDir m_files;
+  QString m_path;
+};
+
+TEST_F(MonthViewTest, AMonthFileOnTheCommandLineFillsTheSheet) {
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  const CMonthView& view = tempex.View();
+  EXPECT_EQ(view.GetCellText(1, 0), "Marzo");
+  EXPECT_EQ(view.GetCellText(2, 0), "2024");
+  EXPECT_EQ(view.GetCellText(3, 0), "VEN 01");
+  EXPECT_EQ(view.GetCellText(3, 1), "07:53");
+  EXPECT_EQ(view.GetCellText(3, 2), "14:07");
+  EXPECT_EQ(view.GetCellText(5, 0), "DOM 03");
+  EXPECT_EQ(view.GetCellTextColor(grid::CGrid::kMainLevel, 5, 0, 0), kRed) << "Sundays are red";
+  EXPECT_EQ(view.GetCellText(36, 11), "ROSSI MARIO");
+  EXPECT_EQ(view.GridColor(), QColor(236, 233, 216));
+  EXPECT_TRUE(tempex.Frame().windowTitle().startsWith("2024_03.tpx"));
+  EXPECT_TRUE(tempex.Frame().RecentFiles().contains(QFileInfo(m_path).absoluteFilePath()));
+}
+
+TEST_F(MonthViewTest, ATypedStampIsStoredAndSavedARefusedOneTurnsRed) {
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  CMonthView& view = tempex.View();
+  constexpr int kDay4 = 3 + 3;
+
+  Type(view, kDay4, 1, "8.30");
+  EXPECT_EQ(view.GetCellText(kDay4, 1), "08:30");
+  EXPECT_EQ(Back(view, kDay4, 1), kWhite);
+  Type(view, kDay4, 2, "abc");
+  EXPECT_EQ(view.GetCellText(kDay4, 2), "abc") << "a refused text stays as typed";
+  EXPECT_EQ(Back(view, kDay4, 2), kRed);
+  EXPECT_TRUE(tempex.Document().IsModified());
+
+  tempex.Frame().Command(ID_FILE_SAVE)->trigger();
+  EXPECT_FALSE(tempex.Document().IsModified());
+  const model::CTempex saved = Saved(m_path);
+  ASSERT_EQ(saved.GetAt(3).GetSize(), 1);
+  EXPECT_EQ(saved.GetAt(3).GetAt(0).GetMinutes(), 8 * 60 + 30);
+  EXPECT_FALSE(saved.GetAt(3).GetAt(0).IsExit());
+}
+
+TEST_F(MonthViewTest, TheYearAndMonthCellsChangeTheMonth) {
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  CMonthView& view = tempex.View();
+
+  Type(view, 2, 0, "2023");
+  EXPECT_EQ(view.GetCellText(3, 0), "MER 01") << "1 March 2023 was a Wednesday";
+  EXPECT_EQ(view.GetCellText(3, 1), "07:53") << "the stamps stay";
+  EXPECT_TRUE(tempex.Document().GetPathName().endsWith("2023_03.tpx"));
+
+  // The month cell offers the twelve names in a list.
+  view.SetCurrentCell(grid::CGrid::kMainLevel, 1, 0);
+  view.BeginEdit(grid::CGrid::kMainLevel, 1, 0);
+  ASSERT_TRUE(view.IsEditing());
+  grid::CGridList* list = view.Editor()->List();
+  list->show();
+  list->setCurrentRow(3);  // Aprile
+  list->hide();
+  QTest::keyClick(view.Editor(), Qt::Key_Return);
+  EXPECT_EQ(view.GetCellText(1, 0), "Aprile");
+  EXPECT_EQ(view.GetCellText(33, 0), "") << "April has 30 days";
+  EXPECT_EQ(tempex.Document().m_month.GetSize(), 30);
+  EXPECT_TRUE(tempex.Document().GetPathName().endsWith("2023_04.tpx"));
+}
+
+TEST_F(MonthViewTest, ADamagedFileKeepsTheMonthAndPathThatWereOpen) {
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  const QString damaged = m_files.filePath("damaged.tpx");
+  ASSERT_TRUE(WriteAll(damaged, QByteArray("not a month file at all")));
+
+  auto ok = ModalAnswer::Next<QMessageBox>([](QMessageBox& box) { static_cast<QDialog&>(box).accept(); });
+  EXPECT_FALSE(tempex.OpenDocumentFile(damaged));
+  EXPECT_TRUE(ok->answered()) << "the user is told";
+  EXPECT_EQ(tempex.Document().GetPathName(), m_path);
+  EXPECT_EQ(tempex.View().GetCellText(3, 1), "07:53");
+  EXPECT_EQ(ReadAll(damaged), QByteArray("not a month file at all"));
+}
+
+// The review pass: the first day gets "Ferie", the second is skipped.
+void AnswerReview(int& reviews) {
+  auto* window = qobject_cast<dialogs::CGiustifWindow*>(QApplication::activeModalWidget());
+  if (!window) return;
+  ++reviews;
+  if (reviews == 1) {
+    auto* kind = window->findChild<QComboBox*>();
+    ASSERT_NE(kind, nullptr);
+    const int ferie = kind->findText("Ferie", Qt::MatchStartsWith);
+    ASSERT_GE(ferie, 0);
+    kind->setCurrentIndex(ferie);
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+      if (b->text().remove('&') == "OK") b->click();
+  } else {
+    QTest::keyClick(window, Qt::Key_Escape);  // "Ignora"
+  }
+}
+
+TEST_F(MonthViewTest, ImportHtmlReviewsTheDaysToJustifyAndCarriesTheBalance) {
+  PageMaker pages;
+  const QString page = pages.Page("march", R"({"name": "ROSSI MARIO", "year": 2024, "month": 3, "days": [
+      {"day": 4, "stamps": ["8:10", "11:00"], "assenze": "4:00"},
+      {"day": 5, "stamps": ["7:55", "12:41", "13:24", "16:00"], "lunch": true},
+      {"day": 6, "stamps": ["8:10", "12:00"], "assenze": "2:00"}]})");
+  ASSERT_FALSE(page.isEmpty()) << pages.LastError().toStdString();
+  model::CTempex february;
+  for (int d = 1; d <= 29; ++d) february.Add(model::CDay(2024, 2, d));
+  february.m_saldoSucc = model::CHour(95);
+  ASSERT_EQ(model::SaveMonthFile(m_files.filePath("2024_02.tpx"), february), model::MonthFileResult::Ok);
+  QFile::remove(m_path);
+
+  CTempex_ZUNKApp tempex;
+  auto month = ModalAnswer::Next<QDialog>([](QDialog& d) { d.accept(); });  // the month selection
+  ASSERT_TRUE(tempex.InitInstance({}));
+  auto choose = ModalAnswer::Next<QFileDialog>([&](QFileDialog& d) {
+    EXPECT_EQ(d.nameFilters().value(0), "Cartellino file (*.htm)");
+    d.selectFile(page);
+    static_cast<QDialog&>(d).accept();
+  });
+
+  int reviews = 0;
+  QTimer reviewer;
+  QObject::connect(&reviewer, &QTimer::timeout, &reviewer, [&reviews] { AnswerReview(reviews); });
+  reviewer.start(20);
+  tempex.Frame().Command(ID_IMPORT_HTML)->trigger();
+  EXPECT_TRUE(choose->answered());
+
+  // While the worker runs, the month's commands are greyed and closing is refused.
+  bool greyedWhileRunning = false;
+  bool closeRefused = false;
+  WaitUntil([&] {
+    if (tempex.Document().IsWorkerRunning() && reviews > 0) {
+      greyedWhileRunning = !tempex.Frame().Command(ID_FILE_SAVE)->isEnabled() &&
+                           !tempex.Frame().Command(ID_IMPORT_WEB)->isEnabled();
+      closeRefused = !tempex.Frame().close();
+    }
+    return !tempex.Document().IsWorkerRunning() && reviews >= 2;
+  }, 10000);
+  WaitUntil([&] { return tempex.Frame().Command(ID_FILE_SAVE)->isEnabled(); }, 2000);
+  reviewer.stop();
+
+  EXPECT_EQ(reviews, 2);
+  EXPECT_TRUE(greyedWhileRunning);
+  EXPECT_TRUE(closeRefused);
+  EXPECT_TRUE(tempex.Frame().isVisible());
+  EXPECT_TRUE(tempex.Frame().Command(ID_FILE_SAVE)->isEnabled());
+  const CMonthView& view = tempex.View();
+  EXPECT_EQ(view.GetCellText(6, 1), "08:10");
+  EXPECT_EQ(view.GetCellText(6, 19), "F") << "Ferie on the 4th";
+  EXPECT_EQ(view.GetCellText(8, 19), "") << "the 6th was skipped";
+  EXPECT_EQ(view.GetCellText(36, 2), "01:35") << "February's balance carried in";
+  EXPECT_TRUE(tempex.Document().GetPathName().endsWith("2024_03.tpx"));
+
+  // Closing now asks about the changes; No lets the window go.
+  auto no = ModalAnswer::Next<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
+  EXPECT_TRUE(tempex.Frame().close());
+  EXPECT_TRUE(no->answered());
+}
+
+}  // namespace
+}  // namespace desktop
