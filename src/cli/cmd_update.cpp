@@ -78,16 +78,11 @@ int Run(const QStringList& args) {
   job.window = &progress;
   job.page = page;
   job.installDir = installDir;
-  // No window to choose in: say which folder is wanted and how to give it.
-  job.chooseFolder = [&err](const QString& title, const QString&, const QString& requiredFile) {
-    QString line = title;
-    line.replace('\n', ": ");
-    err << "tempex update: " << line << " with --install-dir DIR (the folder that holds " << requiredFile
-        << ")\n";
-    err.flush();
-    return QString();
-  };
   const update::UpdateOutcome outcome = update::WebUpdate(job);
+  // There is no window to choose the folder in.
+  if (outcome == update::UpdateOutcome::Cancelled)
+    err << "tempex update: " << update::kProgramName << " Application folder not found: give the folder that holds "
+        << update::kProgramFile << " with --install-dir DIR\n";
   if (outcome == update::UpdateOutcome::Started) err << "tempex update: the updater was started\n";
   return outcome == update::UpdateOutcome::Started ? 0 : 1;
 }

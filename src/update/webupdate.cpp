@@ -175,8 +175,7 @@ UpdateOutcome WebUpdate(UpdateJob& job) {
   const QString program = platform::PathAppend(folder, QLatin1String(kProgramFile));
   if (folder.isEmpty() || !QFileInfo::exists(program)) {
     const QString title = QStringLiteral("%1 Application folder not found\nPlease Select").arg(kProgramName);
-    const QString chosen =
-        job.chooseFolder ? job.chooseFolder(title, OwnFolder(), QLatin1String(kProgramFile)) : QString();
+    const QString chosen = job.ui.AskFolder(title, OwnFolder(), QLatin1String(kProgramFile));
     if (chosen.isEmpty()) return UpdateOutcome::Cancelled;
     folder = chosen;
     platform::WriteSetting(platform::StringSetting::InstallDir, folder);

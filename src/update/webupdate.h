@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 
 #include "platform/ui.h"
 
@@ -44,29 +43,26 @@ class IProgressWindow {
   virtual bool IsAbortSet() const = 0;             // the user asked to stop
 };
 
-// Asks the user for the installation folder: title, the folder to start in, and
-// the file the chosen folder must hold. A null text means the user cancelled.
-using FolderChooser =
-    std::function<QString(const QString& title, const QString& startFolder, const QString& requiredFile)>;
-
 enum class UpdateOutcome {
   Started,    // the updater runs
-  Cancelled,  // the user declined to choose the installation folder
+  Cancelled,  // no installation folder was chosen
   Failed,     // a message said why
 };
 
 struct UpdateJob {
   explicit UpdateJob(platform::UserInterface& userInterface) : ui(userInterface) {}
 
-  platform::UserInterface& ui;
+  platform::UserInterface& ui;        // messages, and the folder when none is known
   IProgressWindow* window = nullptr;  // null: no progress shown, no abort
-  FolderChooser chooseFolder;         // empty: the folder cannot be chosen
   QString page;                       // null: the HTML_UpdatePage setting
   QString installDir;                 // null: the InstallDir setting
   VersionInfo version = GetOwnVersion();
 };
 
 // The whole update, on the calling thread; problems go to job.ui as error boxes.
+// When the folder given (or stored) does not hold the program, job.ui asks for
+// one that does, starting in the running program's folder, and the choice is
+// stored as InstallDir.
 UpdateOutcome WebUpdate(UpdateJob& job);
 
 // The updater's four arguments: the program's name, its version "a.b.c.d", the

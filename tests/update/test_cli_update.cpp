@@ -79,8 +79,8 @@ TEST_F(CliUpdateTest, says_why_nothing_was_started) {
        "tempex: Error to run:\n" + m_install.filePath("UpdatePgm") + " Tempex_ZUNK "},
       {{"--page", Page("plain"), "--install-dir", empty.path()},
        1,
-       "tempex update: Tempex_ZUNK Application folder not found: Please Select with --install-dir DIR (the "
-       "folder that holds tempex_zunk)\n"},
+       "tempex update: Tempex_ZUNK Application folder not found: give the folder that holds tempex_zunk with "
+       "--install-dir DIR\n"},
       {{"--page"}, 2, "tempex update: --page needs a value\n"},
       {{"--force"}, 2, "tempex update: unknown argument --force\n"},
   };

@@ -64,10 +64,6 @@ class WebUpdateTest : public ::testing::Test {
     update::UpdateJob job(m_ui);
     job.window = &m_window;
     job.version = m_version;
-    job.chooseFolder = [this](const QString& title, const QString& start, const QString& required) {
-      m_chooserAsked << title << start << required;
-      return m_chosen;
-    };
     return update::WebUpdate(job);
   }
 
@@ -99,8 +95,6 @@ class WebUpdateTest : public ::testing::Test {
   platform::ScriptedUi m_ui;
   RecordingWindow m_window;
   update::VersionInfo m_version = update::GetOwnVersion();
-  QString m_chosen;
-  QStringList m_chooserAsked;
   QByteArray m_old;
   static inline std::unique_ptr<updatetest::UpdatePeer> s_peer;
 };
@@ -258,12 +252,15 @@ TEST_F(WebUpdateTest, an_updater_in_the_folder_without_its_signature_does_not_st
 
 TEST_F(WebUpdateTest, asks_for_the_folder_when_the_stored_one_lacks_the_program) {
   ASSERT_TRUE(platform::WriteSetting(StringSetting::InstallDir, ""));
-  m_chosen = Folder();
+  m_ui.QueuePath(Folder());
   ASSERT_EQ(Run(), UpdateOutcome::Started) << Messages().join('|').toStdString();
-  ASSERT_EQ(m_chooserAsked.size(), 3);
-  EXPECT_EQ(m_chooserAsked[0], "Tempex_ZUNK Application folder not found\nPlease Select");
-  EXPECT_FALSE(m_chooserAsked[1].isEmpty()) << "starts in the running program's folder";
-  EXPECT_EQ(m_chooserAsked[2], "tempex_zunk");
+  const auto asked = m_ui.Requests();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, platform::ScriptedUi::Request::Folder);
+  EXPECT_EQ(asked[0].title, "Tempex_ZUNK Application folder not found\nPlease Select");
+  EXPECT_EQ(asked[0].initial, QFileInfo("/proc/self/exe").canonicalFilePath().section('/', 0, -2))
+      << "starts in the running program's folder";
+  EXPECT_EQ(asked[0].extra, "tempex_zunk");
   EXPECT_EQ(platform::GetSetting(StringSetting::InstallDir), Folder());
   EXPECT_EQ(WaitForRecord(Folder()).value(3), Folder());
 }
@@ -271,7 +268,7 @@ TEST_F(WebUpdateTest, asks_for_the_folder_when_the_stored_one_lacks_the_program)
 TEST_F(WebUpdateTest, a_cancelled_folder_choice_ends_quietly) {
   ASSERT_TRUE(QFile::remove(Folder() + "/tempex_zunk"));
   EXPECT_EQ(Run(), UpdateOutcome::Cancelled);
-  EXPECT_EQ(m_chooserAsked.size(), 3);
+  EXPECT_EQ(m_ui.Requests().size(), 1u);
   EXPECT_TRUE(Messages().isEmpty());
   EXPECT_TRUE(s_peer->Paths().isEmpty());
 }
