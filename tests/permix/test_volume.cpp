@@ -40,12 +40,12 @@ TEST(permix_command_test, usage_exit_codes_and_privilege)
     EXPECT_EQ(r.output, std::string("Invalid param: i=Z\n") + UsageText());
     EXPECT_EQ(r.exitCode, 1);
     r = Permix({"--help"});
-    EXPECT_EQ(r.output, UsageText());
+    EXPECT_EQ(r.output.rfind(UsageText(), 0), 0u);
     EXPECT_EQ(r.exitCode, 0);
     // Without CAP_FOWNER (root drops to nobody for this run).
     r = Permix({"R", "daemon", "x"}, ".", geteuid() == 0 ? 65534 : static_cast<uid_t>(-1));
     EXPECT_EQ(r.output, "Fail Enable SeSecurityPrivilege\r\n");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 2);
 }
 
 class permix_volume_test : public ::testing::Test {
@@ -57,6 +57,9 @@ protected:
             GTEST_SKIP() << reason;
         ASSERT_TRUE(m_volume.Create()) << m_volume.Error();
         m_created = true;
+        // Backups go to the scratch folder, never to the user's own state folder.
+        m_state = m_volume.Scratch() + "/state";
+        setenv("XDG_STATE_HOME", m_state.c_str(), 1);
     }
 
     void TearDown() override
@@ -120,12 +123,40 @@ protected:
         ASSERT_EQ(lsetxattr(Path(rel).c_str(), "system.ntfs_acl", bytes.data(), bytes.size(), 0), 0) << rel;
     }
 
-    ProcessResult RunTool(std::vector<std::string> args) { return Permix(std::move(args), m_volume.MountPoint()); }
+    // The tool's output without its last line "Backup: <file>", whose file name
+    // goes to backup.
+    struct ToolRun {
+        int exitCode = -1;
+        std::string output;
+        std::string backup;
+    };
+
+    ToolRun RunTool(std::vector<std::string> args)
+    {
+        const ProcessResult r = Permix(std::move(args), m_volume.MountPoint());
+        ToolRun run{r.exitCode, r.output, {}};
+        const std::string marker = "Backup: ";
+        const std::size_t at = run.output.rfind(marker);
+        if (at != std::string::npos && (at == 0 || run.output[at - 1] == '\n') && run.output.back() == '\n') {
+            run.backup = run.output.substr(at + marker.size(), run.output.size() - at - marker.size() - 1);
+            run.output.erase(at);
+        }
+        return run;
+    }
+
+    // The output of a run that is to end with status.
+    std::string Output(std::vector<std::string> args, int status = 0)
+    {
+        const ToolRun r = RunTool(std::move(args));
+        EXPECT_EQ(r.exitCode, status) << r.output;
+        return r.output;
+    }
 
     static std::string D(const char* kindFlagsMask) { return std::string(kindFlagsMask) + NtfsVolume::DaemonSid(); }
 
     NtfsVolume m_volume;
     bool m_created = false;
+    std::string m_state;
 };
 
 TEST_F(permix_volume_test, trailing_slash_processes_the_folder_itself)
@@ -143,10 +174,10 @@ TEST_F(permix_volume_test, trailing_slash_processes_the_folder_itself)
 TEST_F(permix_volume_test, inherit_mask_for_the_files_entry)
 {
     MakeFiles({"plain/", "inherit/"});
-    EXPECT_EQ(RunTool({"-i=", "RW", "daemon", "plain"}).output, "[DIR] plain\r\n");
+    EXPECT_EQ(Output({"-i=", "RW", "daemon", "plain"}), "[DIR] plain\r\n");
     EXPECT_EQ(EntriesOf("plain", NtfsVolume::DaemonSid()),
               (std::vector<std::string>{D("A:09:c0000000:"), D("A:02:c0000000:")}));
-    EXPECT_EQ(RunTool({"-i=x", "RW", "daemon", "inherit"}).output, "[DIR] inherit\r\n");
+    EXPECT_EQ(Output({"-i=x", "RW", "daemon", "inherit"}), "[DIR] inherit\r\n");
     EXPECT_EQ(EntriesOf("inherit", NtfsVolume::DaemonSid()),
               (std::vector<std::string>{D("A:09:20000000:"), D("A:02:c0000000:")}));
 }
@@ -156,6 +187,7 @@ TEST_F(permix_volume_test, rn_denies_and_deny_entries_precede_explicit_allows)
     MakeFiles({"data/"});
     const auto r = RunTool({"RN", "daemon", "data"});
     EXPECT_EQ(r.output, "[DIR] data\r\n");
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(EntriesOf("data", NtfsVolume::DaemonSid()),
               (std::vector<std::string>{D("D:09:ffffffff:"), D("D:02:ffffffff:")}));
     const auto entries = Entries("data");
@@ -168,7 +200,7 @@ TEST_F(permix_volume_test, rn_denies_and_deny_entries_precede_explicit_allows)
 TEST_F(permix_volume_test, replace_only_and_add_only_leave_objects_untouched)
 {
     MakeFiles({"plain.txt", "has.txt"});
-    ASSERT_EQ(RunTool({"R", "daemon", "has.txt"}).output, "has.txt\r\n");
+    ASSERT_EQ(Output({"R", "daemon", "has.txt"}), "has.txt\r\n");
     const auto plainBefore = Raw("plain.txt");
     const auto hasBefore = Raw("has.txt");
 
@@ -179,10 +211,14 @@ TEST_F(permix_volume_test, replace_only_and_add_only_leave_objects_untouched)
 
     r = RunTool({"-n", "W", "daemon", "has.txt"});
     EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.backup.empty()); // nothing changed, nothing kept
     EXPECT_EQ(Raw("has.txt"), hasBefore);
 
     r = RunTool({"-x", "W", "daemon", "has.txt"});
     EXPECT_EQ(r.output, "has.txt\r\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(r.backup.empty());
     EXPECT_EQ(EntriesOf("has.txt", NtfsVolume::DaemonSid()), std::vector<std::string>{D("A:00:40000000:")});
 }
 
@@ -198,6 +234,7 @@ TEST_F(permix_volume_test, both_entries_of_the_account_removed_and_one_added)
 
     const auto r = RunTool({"X", "daemon", "twice.txt"});
     EXPECT_EQ(r.output, "twice.txt\r\n");
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(EntriesOf("twice.txt", NtfsVolume::DaemonSid()), std::vector<std::string>{D("A:00:20000000:")});
     EXPECT_EQ(Entries("twice.txt").size(), sd->m_dacl->m_entries.size() + 1);
 }
@@ -219,9 +256,9 @@ TEST_F(permix_volume_test, subfolder_without_a_match_stops_its_branch)
 TEST_F(permix_volume_test, switches_choose_files_or_folders)
 {
     MakeFiles({"mix/f.txt", "mix/sub/"});
-    EXPECT_EQ(RunTool({"-d", "R", "daemon", "mix/*.*"}).output, "[DIR] mix/sub\r\n");
-    EXPECT_EQ(RunTool({"-f", "W", "nobody", "mix/*"}).output, "mix/f.txt\r\n");
-    EXPECT_EQ(RunTool({"-d", "-f", "R", "daemon", "mix/*"}).output, "");
+    EXPECT_EQ(Output({"-d", "R", "daemon", "mix/*.*"}), "[DIR] mix/sub\r\n");
+    EXPECT_EQ(Output({"-f", "W", "nobody", "mix/*"}), "mix/f.txt\r\n");
+    EXPECT_EQ(Output({"-d", "-f", "R", "daemon", "mix/*"}), "");
     EXPECT_EQ(EntriesOf("mix/f.txt", NtfsVolume::NobodySid()),
               std::vector<std::string>{std::string("A:00:40000000:") + NtfsVolume::NobodySid()});
 }
@@ -234,33 +271,54 @@ TEST_F(permix_volume_test, accounts_that_cannot_be_looked_up)
     EXPECT_EQ(r.output,
               "scandir/UserExist error! (rc=1332)\n"
               "No mapping between account names and security IDs was done.\n");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 2);
     r = RunTool({"R", "OTHERPC\\daemon", "f.txt"});
     EXPECT_EQ(r.output, "scandir/UserExist error! (rc=113)\nNo route to host\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.backup.empty());
     EXPECT_EQ(Raw("f.txt"), before);
 
     char host[256] = {};
     gethostname(host, sizeof host - 1);
-    EXPECT_EQ(RunTool({"R", std::string(host) + "\\nobody", "f.txt"}).output, "f.txt\r\n");
-    EXPECT_EQ(RunTool({"R", "BUILTIN\\Users", "f.txt"}).output, "f.txt\r\n");
+    EXPECT_EQ(Output({"R", std::string(host) + "\\nobody", "f.txt"}), "f.txt\r\n");
+    EXPECT_EQ(Output({"R", "BUILTIN\\Users", "f.txt"}), "f.txt\r\n");
     const auto entries = Entries("f.txt");
     EXPECT_NE(std::find(entries.begin(), entries.end(), "A:00:80000000:S-1-5-32-545"), entries.end());
 }
 
-TEST_F(permix_volume_test, symbolic_links_are_never_followed)
+// A link is neither a file nor a folder to edit: whether the pattern names it or
+// matches it, with or without -s, it is passed over without a word and what it
+// points at, inside the tree or outside, stays as it was.
+TEST_F(permix_volume_test, symbolic_links_are_skipped_and_never_followed)
 {
-    MakeFiles({"top/target.txt", "outside/inner.txt"});
+    MakeFiles({"top/target.txt", "top/sub/", "outside/inner.txt"});
     std::filesystem::create_symlink("target.txt", Path("top/link"));
     std::filesystem::create_directory_symlink("../outside", Path("top/dirlink"));
-    const auto outsideBefore = Raw("outside");
-    const auto innerBefore = Raw("outside/inner.txt");
-    const auto r = RunTool({"-s", "R", "daemon", "top/*"});
-    EXPECT_EQ(r.output,
-              "GetInfo(top/dirlink) invalid handle error! (rc=40)\nToo many levels of symbolic links\n"
-              "GetInfo(top/link) invalid handle error! (rc=40)\nToo many levels of symbolic links\n"
-              "top/target.txt\r\n");
-    EXPECT_EQ(Raw("outside"), outsideBefore);
-    EXPECT_EQ(Raw("outside/inner.txt"), innerBefore);
+    std::filesystem::create_directory_symlink("..", Path("top/sub/up"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* output;
+    };
+    const Case cases[] = {
+        {{"-s", "-f", "R", "daemon", "top/*.*"}, "top/target.txt\r\n"},
+        {{"-s", "-d", "R", "daemon", "top/*"}, "[DIR] top/sub\r\n"},
+        {{"R", "daemon", "top/dirlink/"}, ""},
+        {{"R", "daemon", "top/link"}, ""},
+        {{"--show", "top/link", "top/dirlink"}, ""},
+    };
+    const std::vector<std::string> untouched{"outside", "outside/inner.txt", "top/target.txt", "top"};
+    std::vector<std::vector<std::uint8_t>> before;
+    for (const auto& rel : untouched)
+        before.push_back(Raw(rel));
+    for (const Case& c : cases) {
+        EXPECT_EQ(Output(c.args), c.output) << c.args[c.args.size() - 1];
+        if (c.args[1] == "-f") {
+            // The target itself was matched by name: it changed, and is the only one.
+            before[2] = Raw("top/target.txt");
+        }
+    }
+    for (std::size_t i = 0; i < untouched.size(); ++i)
+        EXPECT_EQ(Raw(untouched[i]), before[i]) << untouched[i];
 }
 
 // On Linux a user and a group may share a name ("daemon"): an entry of the group
@@ -277,6 +335,7 @@ TEST_F(permix_volume_test, entry_matched_by_name_only_reports_remove_and_goes_on
     SetEntries("group.txt", entries);
     const auto r = RunTool({"W", "daemon", "*.txt"});
     EXPECT_EQ(r.output, "group.txt\r\nRemove error! (rc=1168)\nElement not found.\nnext.txt\r\n");
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(EntriesOf("group.txt", groupSid), std::vector<std::string>{"A:00:80000000:" + groupSid});
     EXPECT_EQ(EntriesOf("group.txt", NtfsVolume::DaemonSid()), std::vector<std::string>{D("A:00:40000000:")});
 }
@@ -285,7 +344,7 @@ TEST_F(permix_volume_test, empty_list_is_a_list_without_the_account)
 {
     MakeFiles({"open.txt"});
     SetEntries("open.txt", {});
-    EXPECT_EQ(RunTool({"R", "daemon", "open.txt"}).output, "open.txt\r\n");
+    EXPECT_EQ(Output({"R", "daemon", "open.txt"}), "open.txt\r\n");
     EXPECT_EQ(Entries("open.txt"), std::vector<std::string>{D("A:00:80000000:")});
 }
 
@@ -305,6 +364,7 @@ TEST_F(permix_volume_test, list_with_another_entry_kind_is_left_unchanged)
     const auto before = Raw("audited.txt");
     const auto r = RunTool({"R", "daemon", "*.txt"});
     EXPECT_EQ(r.output, "GetInfo error! (rc=95)\nOperation not supported\nplain.txt\r\n");
+    EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(Raw("audited.txt"), before);
 }
 
@@ -314,6 +374,7 @@ TEST_F(permix_volume_test, volume_root_named_with_its_trailing_slash)
 {
     const auto r = RunTool({"R", "daemon", m_volume.MountPoint() + "/"});
     EXPECT_EQ(r.output, "[DIR] " + m_volume.MountPoint() + "\r\n");
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(EntriesOf(".", NtfsVolume::DaemonSid()),
               (std::vector<std::string>{D("A:09:80000000:"), D("A:02:80000000:")}));
 }
@@ -322,7 +383,7 @@ TEST_F(permix_volume_test, path_on_another_file_system_is_refused)
 {
     const auto r = RunTool({"R", "daemon", m_volume.Scratch() + "/*"});
     EXPECT_EQ(r.output, "Disk not NTFS format\r\n");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 2);
 }
 
 } // namespace
