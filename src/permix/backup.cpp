@@ -195,6 +195,7 @@ bool CBackup::Create(const std::string& folder, const std::string& commandLine)
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %z", &local);
     const std::string header = "# permix backup, undo with: permix --restore " + m_path + "\n# " + when + " in "
         + EscapePath(m_cwd) + ": " + EscapePath(commandLine) + "\n";
+    m_size = static_cast<off_t>(header.size());
     if (!WriteAll(m_fd.Get(), header)) {
         const int saved = errno;
         m_fd.Reset();
@@ -212,8 +213,15 @@ bool CBackup::Record(const std::string& path, std::span<const std::uint8_t> byte
         return false;
     }
     const std::string absolute = !path.empty() && path[0] == '/' ? path : m_cwd + "/" + path;
-    if (!WriteAll(m_fd.Get(), BackupLine(absolute, bytes)))
+    const std::string line = BackupLine(absolute, bytes);
+    if (!WriteAll(m_fd.Get(), line)) {
+        const int saved = errno;
+        if (::ftruncate(m_fd.Get(), m_size) == 0)
+            ::lseek(m_fd.Get(), m_size, SEEK_SET);
+        errno = saved;
         return false;
+    }
+    m_size += static_cast<off_t>(line.size());
     ++m_records;
     return true;
 }

@@ -40,7 +40,8 @@ public:
 
     // Appends the line of one object before it changes; a relative path is taken
     // from the current folder as it was at Create. False with errno set when the
-    // line could not be written whole.
+    // line could not be written whole; the part written is taken away again, so
+    // the file still restores what it records.
     bool Record(const std::string& path, std::span<const std::uint8_t> bytes);
 
     // Flushes the file to disk and closes it; a backup without records is removed.
@@ -54,6 +55,7 @@ private:
     UniqueFd m_fd;
     std::string m_path;
     std::string m_cwd;
+    off_t m_size = 0; // the bytes of the header and the whole records
     std::size_t m_records = 0;
 };
 

@@ -46,7 +46,8 @@ std::string AccountText(const CAccountDirectory& accounts, const CSid& sid)
     return domain.empty() ? name : domain + "\\" + name;
 }
 
-std::string EntryText(const CAce& ace, const CAccountDirectory& accounts, std::size_t nameWidth)
+std::string EntryText(const CAce& ace, const CAccountDirectory& accounts, std::size_t nameWidth,
+                      std::size_t rightsWidth)
 {
     const char* kind = KindText(ace);
     if (!kind)
@@ -58,7 +59,10 @@ std::string EntryText(const CAce& ace, const CAccountDirectory& accounts, std::s
     std::snprintf(mask, sizeof mask, "0x%08x", ace.mask);
     std::string text = kind;
     text.append(text.size() < 5 ? 5 - text.size() : 0, ' ');
-    text += "  " + name + "  " + RightsText(ace.mask) + "  " + mask;
+    std::string rights = RightsText(ace.mask);
+    if (rights.size() < rightsWidth)
+        rights.append(rightsWidth - rights.size(), ' ');
+    text += "  " + name + "  " + rights + "  " + mask;
     const std::string flags = InheritanceText(ace.flags);
     if (!flags.empty())
         text += "  " + flags;
@@ -111,13 +115,16 @@ void ShowObject(const std::string& path, CRun& run, std::FILE* out)
     const auto& entries = descriptor->m_dacl->m_entries;
     if (entries.empty())
         std::fputs("(empty DACL: no access for anyone)\n", out);
-    std::size_t width = 0;
+    std::size_t nameWidth = 0;
+    std::size_t rightsWidth = 0;
     for (const CAce& ace : entries) {
-        if (KindText(ace))
-            width = std::max(width, AccountText(accounts, ace.sid).size());
+        if (KindText(ace)) {
+            nameWidth = std::max(nameWidth, AccountText(accounts, ace.sid).size());
+            rightsWidth = std::max(rightsWidth, RightsText(ace.mask).size());
+        }
     }
     for (const CAce& ace : entries)
-        std::fprintf(out, "%s\n", EntryText(ace, accounts, width).c_str());
+        std::fprintf(out, "%s\n", EntryText(ace, accounts, nameWidth, rightsWidth).c_str());
     std::fputs("\n", out);
 }
 

@@ -5,12 +5,20 @@
 #include "fixtures.h"
 #include "ntfsvolume.h"
 
+#include "permix/accounts.h"
 #include "permix/param.h"
 #include "permix/securitydescriptor.h"
+#include "permix/show.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <sys/mount.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -384,6 +392,271 @@ TEST_F(permix_volume_test, path_on_another_file_system_is_refused)
     const auto r = RunTool({"R", "daemon", m_volume.Scratch() + "/*"});
     EXPECT_EQ(r.output, "Disk not NTFS format\r\n");
     EXPECT_EQ(r.exitCode, 2);
+}
+
+
+// --show, getfacl style: owner and group, then one entry a line with the account's
+// name where it is known and the SID where it is not, icacls' rights, the mask
+// and the inheritance flags. An object that cannot be read makes the status 3.
+TEST_F(permix_volume_test, show_names_entries_rights_and_inheritance)
+{
+    MakeFiles({"show.txt"});
+    SetEntries("show.txt", {Entry(D("D:00:40000000:")), Entry("A:00:001f01ff:S-1-5-18"),
+                            Entry("A:10:001200a9:S-1-5-32-545"), Entry("A:13:80000000:S-1-5-21-9-9-9-9")});
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const std::string daemon = std::string(host).substr(0, std::string(host).find('.')) + "\\daemon";
+    const std::size_t width = std::max<std::size_t>(daemon.size(), 19);
+    auto pad = [width](std::string name) { return name + std::string(width - name.size(), ' '); };
+    const auto r = RunTool({"--show", "show.txt", "missing.txt"});
+    // ntfs-3g protects the lists of the objects it creates from inheritance.
+    EXPECT_EQ(r.output, "# file: show.txt\n"
+                        "# owner: BUILTIN\\Administrators\n"
+                        "# group: BUILTIN\\Administrators\n"
+                        "# flags: protected\n"
+                        "deny   " + pad(daemon) + "  GW  0x40000000\n"
+                        "allow  " + pad("NT AUTHORITY\\SYSTEM") + "  F   0x001f01ff\n"
+                        "allow  " + pad("BUILTIN\\Users") + "  RX  0x001200a9  (I)\n"
+                        "allow  " + pad("S-1-5-21-9-9-9-9") + "  GR  0x80000000  (I)(OI)(CI)\n"
+                        "\n"
+                        "# file: missing.txt\n"
+                        "GetInfo(missing.txt) invalid handle error! (rc=2)\nNo such file or directory\n");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(Output({"--show", "show.txt"}).substr(0, 17), "# file: show.txt\n");
+}
+
+// A dry run prints what the real run then does, object for object and entry for
+// entry, and changes no byte. Each case runs on what the previous real run left.
+TEST_F(permix_volume_test, dry_run_prints_what_the_run_then_does_and_writes_nothing)
+{
+    MakeFiles({"tree/a.txt", "tree/b.log", "tree/sub/c.txt", "tree/sub/deep/"});
+    ASSERT_EQ(Output({"W", "daemon", "tree/a.txt"}), "tree/a.txt\r\n");
+    const std::vector<std::string> objects{"tree", "tree/a.txt", "tree/b.log", "tree/sub", "tree/sub/c.txt",
+                                           "tree/sub/deep"};
+    const std::vector<std::vector<std::string>> cases{
+        {"-s", "R", "daemon", "tree/*"},
+        {"-x", "W", "daemon", "tree/*.txt"},
+        {"N", "nobody", "tree/"},
+        {"-s", "-n", "-i=X", "RW", "daemon", "tree/*.*"},
+        {"R", "nosuchuser42", "tree/*"},
+    };
+    const CAccountDirectory accounts = CAccountDirectory::ForVolume(m_volume.MountPoint());
+    auto entryTexts = [&](const std::string& rel) {
+        std::multiset<std::string> texts;
+        const auto sd = CSecurityDescriptor::Parse(Raw(rel));
+        for (const CAce& ace : sd->m_dacl->m_entries)
+            texts.insert(EntryText(ace, accounts));
+        return texts;
+    };
+    for (const auto& args : cases) {
+        const std::string label = args[args.size() - 2] + " " + args.back();
+        std::map<std::string, std::vector<std::uint8_t>> before;
+        std::map<std::string, std::multiset<std::string>> expected;
+        for (const auto& rel : objects) {
+            before[rel] = Raw(rel);
+            expected[rel] = entryTexts(rel);
+        }
+        std::vector<std::string> dryArgs{"--dry-run"};
+        dryArgs.insert(dryArgs.end(), args.begin(), args.end());
+        const ToolRun dry = RunTool(dryArgs);
+        EXPECT_TRUE(dry.backup.empty()) << label;
+        for (const auto& rel : objects)
+            EXPECT_EQ(Raw(rel), before[rel]) << label << ": " << rel;
+
+        // The transcript without the entry lines, and what each object gets.
+        std::string transcript;
+        std::string object;
+        std::istringstream lines(dry.output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("  - ", 0) == 0) {
+                const auto found = expected[object].find(line.substr(4));
+                ASSERT_NE(found, expected[object].end()) << label << ": " << object << " has no " << line;
+                expected[object].erase(found);
+            } else if (line.rfind("  + ", 0) == 0) {
+                expected[object].insert(line.substr(4));
+            } else {
+                transcript += line + "\n";
+                object = line.substr(line.rfind("[DIR] ", 0) == 0 ? 6 : 0);
+                if (!object.empty() && object.back() == '\r')
+                    object.pop_back();
+            }
+        }
+        const ToolRun real = RunTool(args);
+        EXPECT_EQ(real.output, transcript) << label;
+        EXPECT_EQ(real.exitCode, dry.exitCode) << label;
+        for (const auto& rel : objects)
+            EXPECT_EQ(entryTexts(rel), expected[rel]) << label << ": " << rel;
+    }
+}
+
+// The descriptors of a whole tree as an independent reader shows them.
+std::string Getfattr(const std::string& root, const std::string& tree)
+{
+    return RunProcess({"/usr/bin/getfattr", "-R", "-P", "-n", "system.ntfs_acl", "-e", "hex", tree}, root).output;
+}
+
+// A recursive grant, then --restore of its backup: every descriptor is back byte
+// for byte, as getfattr and (on the unmounted image) ntfssecaudit read them. The
+// restore kept a backup of its own, which brings the grant back.
+TEST_F(permix_volume_test, restore_puts_every_descriptor_back_byte_for_byte)
+{
+    MakeFiles({"tree/a.txt", "tree/b.log", "tree/sub/c.txt", "tree/sub/deep/", "tree/sub/deep/d.txt"});
+    SetEntries("tree/b.log", {Entry("A:00:001f01ff:S-1-5-18"), Entry(D("D:00:40000000:"))}); // not canonical
+    const std::string root = m_volume.MountPoint();
+    auto audit = [this](const char* what) {
+        m_volume.Unmount();
+        const ProcessResult r = RunProcess({"/usr/bin/ntfssecaudit", "-b", m_volume.Scratch() + "/volume.img", "/tree"});
+        EXPECT_TRUE(m_volume.Mount()) << what;
+        std::string dump;
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);) // the dump without its time stamp
+            if (line.rfind("# Recursive ACL collection", 0) != 0)
+                dump += line + "\n";
+        EXPECT_NE(dump.find("Directory /tree/sub/deep"), std::string::npos) << what << ": " << r.output;
+        return dump;
+    };
+    const std::string original = Getfattr(root, "tree");
+    const std::string originalAudit = audit("before");
+
+    const ToolRun grant = RunTool({"-s", "RW", "daemon", "tree/*"});
+    EXPECT_EQ(grant.exitCode, 0) << grant.output;
+    ASSERT_FALSE(grant.backup.empty());
+    const std::string granted = Getfattr(root, "tree");
+    ASSERT_NE(granted, original);
+
+    const ToolRun undo = RunTool({"--restore", grant.backup});
+    EXPECT_EQ(undo.output, root + "/tree/a.txt\r\n" + root + "/tree/b.log\r\n[DIR] " + root + "/tree/sub\r\n"
+                               + root + "/tree/sub/c.txt\r\n[DIR] " + root + "/tree/sub/deep\r\n" + root
+                               + "/tree/sub/deep/d.txt\r\n")
+        << grant.output;
+    EXPECT_EQ(undo.exitCode, 0);
+    EXPECT_EQ(Getfattr(root, "tree"), original);
+    EXPECT_EQ(audit("after"), originalAudit);
+
+    ASSERT_FALSE(undo.backup.empty());
+    ASSERT_NE(undo.backup, grant.backup);
+    EXPECT_EQ(RunTool({"--restore", undo.backup}).exitCode, 0);
+    EXPECT_EQ(Getfattr(root, "tree"), granted);
+}
+
+// The objects that are still there are restored; one deleted since is reported
+// and makes the status 3. A backup file that is not one changes nothing.
+TEST_F(permix_volume_test, restore_reports_objects_deleted_since_and_refuses_bad_files)
+{
+    MakeFiles({"gone.txt", "kept.txt"});
+    const auto kept = Raw("kept.txt");
+    const ToolRun grant = RunTool({"R", "daemon", "*.txt"});
+    ASSERT_FALSE(grant.backup.empty());
+    std::filesystem::remove(Path("gone.txt"));
+    const ToolRun undo = RunTool({"--restore", grant.backup});
+    EXPECT_EQ(undo.output, "Restore(" + Path("gone.txt") + ") invalid handle error! (rc=2)\n"
+                           "No such file or directory\n" + Path("kept.txt") + "\r\n");
+    EXPECT_EQ(undo.exitCode, 3);
+    EXPECT_EQ(Raw("kept.txt"), kept);
+
+    const ToolRun regrant = RunTool({"R", "daemon", "kept.txt"});
+    const auto granted = Raw("kept.txt");
+    struct Case {
+        std::string text;
+        std::string why;
+    };
+    const std::string good = Path("kept.txt") + "\tO:BA\t" + [&] {
+        std::string hex;
+        char two[3];
+        for (const std::uint8_t b : kept) {
+            std::snprintf(two, sizeof two, "%02x", b);
+            hex += two;
+        }
+        return hex;
+    }();
+    const Case cases[] = {
+        {good + "\nkept.txt\tO:BA\t0100\n", "line 2: no absolute path and descriptor"},
+        {good + "\n" + good.substr(0, good.size() - 1) + "\n", "line 2: odd number of hex digits"},
+        {good + "\n" + good.substr(0, good.size() - 2) + "zz\n", "line 2: not a hex digit"},
+        {"# a comment\n" + good.substr(0, good.size() - 8) + "\n", "line 2: invalid owner or group SID"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = m_volume.Scratch() + "/bad.txt";
+        std::ofstream(file) << c.text;
+        const ToolRun r = RunTool({"--restore", file});
+        EXPECT_EQ(r.output, "Restore(" + file + ") " + c.why + " error! (rc=22)\nInvalid argument\n");
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(Raw("kept.txt"), granted) << c.why;
+    }
+    const ToolRun missing = RunTool({"--restore", m_volume.Scratch() + "/none.txt"});
+    EXPECT_EQ(missing.exitCode, 2);
+    std::ofstream(m_volume.Scratch() + "/good.txt") << good << "\n";
+    EXPECT_EQ(Output({"--restore", m_volume.Scratch() + "/good.txt"}), Path("kept.txt") + "\r\n");
+    EXPECT_EQ(Raw("kept.txt"), kept);
+}
+
+// A backup that cannot be made stops the run before anything changes: a state
+// folder below a file, or on a read-only file system. --no-backup goes on without.
+TEST_F(permix_volume_test, backup_that_cannot_be_written_changes_nothing)
+{
+    MakeFiles({"d/f.txt", "d/sub/"});
+    const std::string scratch = m_volume.Scratch();
+    std::ofstream(scratch + "/plain") << "x";
+    std::filesystem::create_directory(scratch + "/ro");
+    ASSERT_EQ(mount("tmpfs", (scratch + "/ro").c_str(), "tmpfs", MS_RDONLY, "size=64k"), 0) << strerror(errno);
+    struct Case {
+        std::string state;
+        std::string error;
+    };
+    const Case cases[] = {
+        {scratch + "/plain", "Backup(" + scratch + "/plain/permix) error! (rc=20)\nNot a directory\n"},
+        {scratch + "/ro", "Backup(" + scratch + "/ro/permix) error! (rc=30)\nRead-only file system\n"},
+    };
+    const auto file = Raw("d/f.txt");
+    const auto folder = Raw("d/sub");
+    for (const Case& c : cases) {
+        setenv("XDG_STATE_HOME", c.state.c_str(), 1);
+        const ToolRun r = RunTool({"R", "daemon", "d/*"});
+        EXPECT_EQ(r.output, c.error);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(Raw("d/f.txt"), file);
+        EXPECT_EQ(Raw("d/sub"), folder);
+    }
+    const ToolRun r = RunTool({"--no-backup", "R", "daemon", "d/*"});
+    EXPECT_EQ(r.output, "d/f.txt\r\n[DIR] d/sub\r\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.backup.empty());
+    umount2((scratch + "/ro").c_str(), MNT_DETACH);
+}
+
+// A backup that fills its disk during the run: the object whose record did not
+// fit stays as it was and the run stops there; what the backup holds restores
+// every object that did change.
+TEST_F(permix_volume_test, backup_that_fills_up_stops_the_run_before_the_object)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("f" + std::to_string(100 + i) + ".txt");
+    for (const auto& name : names)
+        MakeFiles({name.c_str()});
+    const std::string original = Getfattr(m_volume.MountPoint(), ".");
+    const std::string full = m_volume.Scratch() + "/full";
+    std::filesystem::create_directory(full);
+    ASSERT_EQ(mount("tmpfs", full.c_str(), "tmpfs", 0, "size=4k"), 0) << strerror(errno);
+    setenv("XDG_STATE_HOME", full.c_str(), 1);
+    const ToolRun r = RunTool({"R", "daemon", "f*.txt"});
+    EXPECT_EQ(r.exitCode, 3);
+    const std::size_t error = r.output.find("Backup(" + full + "/permix/");
+    ASSERT_NE(error, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(") error! (rc=28)\nNo space left on device\n"), std::string::npos) << r.output;
+    const std::string last = r.output.substr(0, error);        // the lines up to the object that stayed
+    const std::size_t done = std::count(last.begin(), last.end(), '\n') - 1;
+    ASSERT_GT(done, 0u);
+    ASSERT_LT(done, names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(EntriesOf(names[i], NtfsVolume::DaemonSid()).size(), i < done ? 1u : 0u) << names[i];
+    ASSERT_FALSE(r.backup.empty());
+    const std::string kept = m_volume.Scratch() + "/kept.txt";
+    std::filesystem::copy_file(r.backup, kept);
+    umount2(full.c_str(), MNT_DETACH);
+    setenv("XDG_STATE_HOME", m_state.c_str(), 1);
+    EXPECT_EQ(RunTool({"--restore", kept}).exitCode, 0);
+    EXPECT_EQ(Getfattr(m_volume.MountPoint(), "."), original);
 }
 
 } // namespace
