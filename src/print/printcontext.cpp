@@ -53,8 +53,10 @@ CPrintContext::CPrintContext(QPainter& dc) : m_pDC(&dc) {
     const QRect paintY = layout.paintRectPixels(m_nLogPixelsY);
     m_offsetX = PixelsToMillimetres(paint.left() - full.left(), m_nLogPixelsX);
     m_offsetY = PixelsToMillimetres(paintY.top() - fullY.top(), m_nLogPixelsY);
-    m_pageWidth = PixelsToMillimetres(full.width(), m_nLogPixelsX);
-    m_pageHeight = PixelsToMillimetres(fullY.height(), m_nLogPixelsY);
+    // The sheet itself: its pixel rectangle is rounded to whole points.
+    const QSizeF sheet = layout.fullRect(QPageLayout::Millimeter).size();
+    m_pageWidth = std::round(sheet.width() * 100) / 100;
+    m_pageHeight = std::round(sheet.height() * 100) / 100;
   } else {
     m_pageWidth = PixelsToMillimetres(device->width(), m_nLogPixelsX);
     m_pageHeight = PixelsToMillimetres(device->height(), m_nLogPixelsY);

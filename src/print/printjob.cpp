@@ -49,11 +49,11 @@ void PrintPage(QPainter& painter, int page, IPrintFields& doc) {
   }
 }
 
-bool PrintPages(QPagedPaintDevice& device, IPrintFields& doc, int pageCount) {
+bool PrintPages(QPagedPaintDevice& device, IPrintFields& doc, int first, int last) {
   QPainter painter;
   if (!painter.begin(&device)) return false;
-  for (int page = 1; page <= pageCount; ++page) {
-    if (page > 1 && !device.newPage()) return false;
+  for (int page = first; page <= last; ++page) {
+    if (page > first && !device.newPage()) return false;
     PrintPage(painter, page, doc);
   }
   return painter.end();

@@ -39,8 +39,11 @@ int PageCount(const model::CTempex& month);
 // current page, with a context of its own.
 void PrintPage(QPainter& painter, int page, IPrintFields& doc);
 
-// Pages 1 ... pageCount on the device, from a fresh painter: a printer, the
+// Pages first ... last on the device, from a fresh painter: a printer, the
 // preview's printer or a PDF writer. False when the device cannot be painted on.
-bool PrintPages(QPagedPaintDevice& device, IPrintFields& doc, int pageCount);
+bool PrintPages(QPagedPaintDevice& device, IPrintFields& doc, int first, int last);
+inline bool PrintPages(QPagedPaintDevice& device, IPrintFields& doc, int pageCount) {
+  return PrintPages(device, doc, 1, pageCount);
+}
 
 }  // namespace print

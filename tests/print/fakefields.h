@@ -5,7 +5,8 @@
 #include <map>
 #include <utility>
 
-#include "print/printfields.h"
+#include "model/ctempex.h"
+#include "print/printjob.h"
 
 // Print fields from a table, for drawing the forms without a document: every
 // field not set is empty, and so is every row past the month's last day.
@@ -86,3 +87,16 @@ inline void FillBusyMonth(FakeFields& f) {
   const char* totals[] = {"150:12", "03:20", "10:45", "07:12", "03:33", "-02:10", "04:30", "05:00", "-02:40"};
   for (int i = 0; i < 9; ++i) f.Set(0, 51 + i, QString::fromLatin1(totals[i]));
 }
+
+// A document for the print hooks: the fields above and a month whose counters
+// the test sets; computing only counts the calls.
+class FakeDocument : public print::IPrintDocument {
+ public:
+  FakeFields fields;
+  model::CTempex month;
+  int computed = 0;
+
+  QString GetPrintField(int row, int field) override { return fields.GetPrintField(row, field); }
+  void ComputeForPrint() override { ++computed; }
+  const model::CTempex& GetMonth() const override { return month; }
+};
