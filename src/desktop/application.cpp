@@ -4,11 +4,14 @@
 #include <QFileInfo>
 
 #include "app/document.h"
+#include "app/monthsheet.h"
 #include "commands.h"
 #include "dialogs/about.h"
 #include "dialogs/giustifwindow.h"
 #include "dialogs/preferences.h"
 #include "monthview.h"
+#include "print/printcommands.h"
+#include "print/printjob.h"
 
 namespace desktop {
 namespace {
@@ -21,9 +24,24 @@ constexpr int kIdleCommands[] = {ID_FILE_NEW,        ID_FILE_OPEN,        ID_FIL
                                  ID_IMPORT_WEB,      ID_PREFERENCES,      ID_APP_EXIT};
 
 // Commands whose windows are not part of this program yet.
-constexpr int kNotYetThere[] = {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, ID_WEB_UPDATE};
+constexpr int kNotYetThere[] = {ID_WEB_UPDATE};
 
 }  // namespace
+
+// The printed forms read the document through this.
+class CTempex_ZUNKApp::PrintDocument final : public print::IPrintDocument {
+ public:
+  explicit PrintDocument(app::CTempex_ZUNKDoc& doc) : m_doc(doc) {}
+  QString GetPrintField(int row, int field) override { return m_doc.GetPrintField(row, field); }
+  void ComputeForPrint() override {
+    m_doc.m_month.Compute();
+    Q_EMIT m_doc.UpdateAllViews(app::HINT_KEEP_TYPED);
+  }
+  const model::CTempex& GetMonth() const override { return m_doc.m_month; }
+
+ private:
+  app::CTempex_ZUNKDoc& m_doc;
+};
 
 CTempex_ZUNKApp::CTempex_ZUNKApp() {
   m_frame = std::make_unique<CMainFrame>();
@@ -36,6 +54,9 @@ CTempex_ZUNKApp::CTempex_ZUNKApp() {
   // The worker's view refreshes and renames run on the GUI thread while it waits.
   m_doc->SetUserThreadRunner([](const std::function<void()>& work) { OnGuiThread(work); });
 
+  m_printDocument = std::make_unique<PrintDocument>(*m_doc);
+  m_print = std::make_unique<print::CPrintCommands>(m_frame.get());
+
   m_view = new CMonthView(*m_doc, m_frame.get());
   m_frame->setCentralWidget(m_view);
   m_view->SetGridColor(m_frame->GridColor());
@@ -46,7 +67,9 @@ CTempex_ZUNKApp::CTempex_ZUNKApp() {
 }
 
 CTempex_ZUNKApp::~CTempex_ZUNKApp() {
-  // The view answers the document's signals: it goes first.
+  // The view answers the document's signals, and the printer's dialogs belong
+  // to the window: they go first.
+  m_print.reset();
   m_frame.reset();
 }
 
@@ -61,6 +84,9 @@ void CTempex_ZUNKApp::ConnectCommands() {
   on(ID_IMPORT_WEB, [this] { m_doc->OnImportWeb(); });
   on(ID_PREFERENCES, [this] { dialogs::RunPreferences(m_frame.get(), m_ui); });
   on(ID_APP_ABOUT, [this] { dialogs::ShowAbout(m_frame.get()); });
+  on(ID_FILE_PRINT, [this] { m_print->Print(*m_printDocument, m_ui); });
+  on(ID_FILE_PRINT_PREVIEW, [this] { m_print->PrintPreview(*m_printDocument, m_ui); });
+  on(ID_FILE_PRINT_SETUP, [this] { m_print->PrintSetup(); });
   on(ID_EDIT_CUT, [this] { m_view->Cut(); });
   on(ID_EDIT_COPY, [this] { m_view->Copy(); });
   on(ID_EDIT_PASTE, [this] { m_view->Paste(); });

@@ -13,6 +13,9 @@ class CTempex_ZUNKDoc;
 namespace dialogs {
 class CWindowReviewHost;
 }
+namespace print {
+class CPrintCommands;
+}
 
 namespace desktop {
 
@@ -55,6 +58,9 @@ class CTempex_ZUNKApp final : public QObject {
   std::unique_ptr<app::CTempex_ZUNKDoc> m_doc;
   std::unique_ptr<CMainFrame> m_frame;
   CMonthView* m_view = nullptr;  // owned by the frame
+  class PrintDocument;
+  std::unique_ptr<PrintDocument> m_printDocument;
+  std::unique_ptr<print::CPrintCommands> m_print;  // the session's printer
 };
 
 }  // namespace desktop

@@ -38,18 +38,49 @@ QSettings AppStore() {
 
 QString RecentKey(int i) { return QStringLiteral("Recent File List/File%1").arg(i + 1); }
 
-// For the few toolbar commands the style has no picture of, when the desktop's
-// icon theme has none either.
-QIcon GlyphIcon(const QString& glyph) {
+// Pictures for the toolbar commands the style has none of, used when the
+// desktop's icon theme has none either: scissors, two sheets, a clipboard and
+// a printer, drawn in 16 x 16.
+enum class Picture { Cut, Copy, Paste, Print };
+
+QIcon DrawnIcon(Picture picture) {
   QPixmap pixmap(32, 32);
+  pixmap.setDevicePixelRatio(2);
   pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QFont font = painter.font();
-  font.setPixelSize(24);
-  painter.setFont(font);
-  painter.setPen(QColor(40, 40, 40));
-  painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(50, 50, 50);
+  p.setPen(QPen(ink, 1.2));
+  switch (picture) {
+    case Picture::Cut:
+      p.drawLine(QPointF(5, 1.5), QPointF(10.5, 10));
+      p.drawLine(QPointF(11, 1.5), QPointF(5.5, 10));
+      p.setBrush(Qt::white);
+      p.drawEllipse(QPointF(4.5, 12), 2.5, 2.5);
+      p.drawEllipse(QPointF(11.5, 12), 2.5, 2.5);
+      break;
+    case Picture::Copy:
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(2.5, 1.5, 7, 9));
+      p.drawRect(QRectF(6.5, 5.5, 7, 9));
+      break;
+    case Picture::Paste:
+      p.setBrush(QColor(196, 160, 100));
+      p.drawRoundedRect(QRectF(2.5, 2.5, 10, 12), 1, 1);
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(6.5, 6.5, 7, 8));
+      p.setBrush(ink);
+      p.drawRect(QRectF(5, 1, 5, 2.5));
+      break;
+    case Picture::Print:
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(4.5, 1.5, 7, 5));
+      p.setBrush(QColor(170, 170, 170));
+      p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1, 1);
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(4.5, 10.5, 7, 4));
+      break;
+  }
   return QIcon(pixmap);
 }
 
@@ -150,12 +181,12 @@ void CMainFrame::BuildToolBar() {
   QToolBar* bar = addToolBar(tr("Standard"));
   bar->setObjectName(QStringLiteral("Standard"));
   bar->setIconSize(QSize(16, 16));
-  // The style draws no scissors, pages or printer: our own glyphs stand in when
-  // the desktop's icon theme has none.
-  const std::pair<int, const char*> glyphs[] = {
-      {ID_EDIT_CUT, "\u2702"}, {ID_EDIT_COPY, "\u2750"}, {ID_EDIT_PASTE, "\u2398"}, {ID_FILE_PRINT, "\u2399"}};
-  for (const auto& [id, glyph] : glyphs)
-    if (Command(id)->icon().isNull()) Command(id)->setIcon(GlyphIcon(QString::fromUtf8(glyph)));
+  const std::pair<int, Picture> pictures[] = {{ID_EDIT_CUT, Picture::Cut},
+                                               {ID_EDIT_COPY, Picture::Copy},
+                                               {ID_EDIT_PASTE, Picture::Paste},
+                                               {ID_FILE_PRINT, Picture::Print}};
+  for (const auto& [id, picture] : pictures)
+    if (Command(id)->icon().isNull()) Command(id)->setIcon(DrawnIcon(picture));
   for (int id : std::initializer_list<int>{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0,
                  ID_FILE_PRINT, 0, ID_APP_ABOUT}) {
     if (id == 0)

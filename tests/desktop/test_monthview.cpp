@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <atomic>
@@ -223,7 +224,7 @@ TEST_F(MonthViewTest, ImportHtmlReviewsTheDaysToJustifyAndCarriesTheBalance) {
       closeRefused = !tempex.Frame().close();
     }
     return !tempex.Document().IsWorkerRunning() && reviews >= 2;
-  }, 10000);
+  });
   WaitUntil([&] { return tempex.Frame().Command(ID_FILE_SAVE)->isEnabled(); }, 2000);
   reviewer.stop();
 
@@ -243,6 +244,21 @@ TEST_F(MonthViewTest, ImportHtmlReviewsTheDaysToJustifyAndCarriesTheBalance) {
   auto no = ModalAnswer::Next<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
   EXPECT_TRUE(tempex.Frame().close());
   EXPECT_TRUE(no->answered());
+}
+
+}  // namespace
+}  // namespace desktop
+
+namespace desktop {
+namespace {
+
+TEST_F(MonthViewTest, PrintPreviewShowsTheMonthsPages) {
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  ASSERT_TRUE(tempex.Frame().Command(ID_FILE_PRINT_PREVIEW)->isEnabled());
+  auto preview = ModalAnswer::Next<QPrintPreviewDialog>([](QPrintPreviewDialog& d) { d.reject(); });
+  tempex.Frame().Command(ID_FILE_PRINT_PREVIEW)->trigger();
+  EXPECT_TRUE(preview->answered());
 }
 
 }  // namespace
