@@ -12,6 +12,7 @@
 #include "monthview.h"
 #include "print/printcommands.h"
 #include "print/printjob.h"
+#include "update/updatewindow.h"
 
 namespace desktop {
 namespace {
@@ -22,9 +23,6 @@ constexpr int kIdleCommands[] = {ID_FILE_NEW,        ID_FILE_OPEN,        ID_FIL
                                  ID_FILE_PRINT_SETUP, ID_FILE_PRINT,      ID_FILE_PRINT_PREVIEW, ID_FILE_MRU_FILE1,
                                  ID_FILE_MRU_FILE1 + 1, ID_FILE_MRU_FILE1 + 2, ID_FILE_MRU_FILE1 + 3, ID_IMPORT_HTML,
                                  ID_IMPORT_WEB,      ID_PREFERENCES,      ID_APP_EXIT};
-
-// Commands whose windows are not part of this program yet.
-constexpr int kNotYetThere[] = {ID_WEB_UPDATE};
 
 }  // namespace
 
@@ -83,6 +81,7 @@ void CTempex_ZUNKApp::ConnectCommands() {
   on(ID_IMPORT_HTML, [this] { m_doc->OnImportHtml(); });
   on(ID_IMPORT_WEB, [this] { m_doc->OnImportWeb(); });
   on(ID_PREFERENCES, [this] { dialogs::RunPreferences(m_frame.get(), m_ui); });
+  on(ID_WEB_UPDATE, [this] { update::StartWebUpdate(m_frame.get(), m_ui); });
   on(ID_APP_ABOUT, [this] { dialogs::ShowAbout(m_frame.get()); });
   on(ID_FILE_PRINT, [this] { m_print->Print(*m_printDocument, m_ui); });
   on(ID_FILE_PRINT_PREVIEW, [this] { m_print->PrintPreview(*m_printDocument, m_ui); });
@@ -90,7 +89,6 @@ void CTempex_ZUNKApp::ConnectCommands() {
   on(ID_EDIT_CUT, [this] { m_view->Cut(); });
   on(ID_EDIT_COPY, [this] { m_view->Copy(); });
   on(ID_EDIT_PASTE, [this] { m_view->Paste(); });
-  for (int id : kNotYetThere) f.Command(id)->setEnabled(false);
 
   connect(&f, &CMainFrame::recentFileChosen, this, [this](const QString& path) {
     if (!m_doc->SaveModified()) return;
@@ -115,11 +113,7 @@ void CTempex_ZUNKApp::ConnectCommands() {
 }
 
 void CTempex_ZUNKApp::OnUpdateIdleCommands(bool busy) {
-  for (int id : kIdleCommands) {
-    bool there = true;
-    for (int missing : kNotYetThere) there = there && id != missing;
-    m_frame->Command(id)->setEnabled(!busy && there);
-  }
+  for (int id : kIdleCommands) m_frame->Command(id)->setEnabled(!busy);
   m_frame->statusBar()->showMessage(busy ? tr("Importing...") : tr("Ready"));
 }
 
