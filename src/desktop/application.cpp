@@ -41,6 +41,7 @@ class CTempex_ZUNKApp::PrintDocument final : public print::IPrintDocument {
   app::CTempex_ZUNKDoc& m_doc;
 };
 
+
 CTempex_ZUNKApp::CTempex_ZUNKApp() {
   m_frame = std::make_unique<CMainFrame>();
   m_ui.SetOwner(m_frame.get());
@@ -53,7 +54,6 @@ CTempex_ZUNKApp::CTempex_ZUNKApp() {
   m_doc->SetUserThreadRunner([](const std::function<void()>& work) { OnGuiThread(work); });
 
   m_printDocument = std::make_unique<PrintDocument>(*m_doc);
-  m_print = std::make_unique<print::CPrintCommands>(m_frame.get());
 
   m_view = new CMonthView(*m_doc, m_frame.get());
   m_frame->setCentralWidget(m_view);
@@ -83,9 +83,9 @@ void CTempex_ZUNKApp::ConnectCommands() {
   on(ID_PREFERENCES, [this] { dialogs::RunPreferences(m_frame.get(), m_ui); });
   on(ID_WEB_UPDATE, [this] { update::StartWebUpdate(m_frame.get(), m_ui); });
   on(ID_APP_ABOUT, [this] { dialogs::ShowAbout(m_frame.get()); });
-  on(ID_FILE_PRINT, [this] { m_print->Print(*m_printDocument, m_ui); });
-  on(ID_FILE_PRINT_PREVIEW, [this] { m_print->PrintPreview(*m_printDocument, m_ui); });
-  on(ID_FILE_PRINT_SETUP, [this] { m_print->PrintSetup(); });
+  on(ID_FILE_PRINT, [this] { Printing().Print(*m_printDocument, m_ui); });
+  on(ID_FILE_PRINT_PREVIEW, [this] { Printing().PrintPreview(*m_printDocument, m_ui); });
+  on(ID_FILE_PRINT_SETUP, [this] { Printing().PrintSetup(); });
   on(ID_EDIT_CUT, [this] { m_view->Cut(); });
   on(ID_EDIT_COPY, [this] { m_view->Copy(); });
   on(ID_EDIT_PASTE, [this] { m_view->Paste(); });
@@ -110,6 +110,13 @@ void CTempex_ZUNKApp::ConnectCommands() {
     UpdateTitle();
   });
   connect(m_doc.get(), &app::CTempex_ZUNKDoc::ModifiedChanged, this, &CTempex_ZUNKApp::UpdateTitle);
+}
+
+// Made at the first print command: a printer costs the start of the program a
+// visit to the print system.
+print::CPrintCommands& CTempex_ZUNKApp::Printing() {
+  if (!m_print) m_print = std::make_unique<print::CPrintCommands>(m_frame.get());
+  return *m_print;
 }
 
 void CTempex_ZUNKApp::OnUpdateIdleCommands(bool busy) {

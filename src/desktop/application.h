@@ -50,6 +50,7 @@ class CTempex_ZUNKApp final : public QObject {
   void ConnectCommands();
   void OnUpdateIdleCommands(bool busy);
   void UpdateTitle();
+  print::CPrintCommands& Printing();
 
   // Destroyed in reverse: the window (and its view) before the document it
   // shows, the document before the services it asks.
