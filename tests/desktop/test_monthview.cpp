@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -14,9 +16,13 @@
 #include "desktop/application.h"
 #include "desktop/commands.h"
 #include "desktop/monthview.h"
+#include "app/password.h"
 #include "dialogs/giustifwindow.h"
+#include "dialogs/monthsel.h"
 #include "grid/grideditors.h"
 #include "import/pages.h"
+#include "net/smtppeer.h"
+#include "support/fakeserver.h"
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "platform/settings.h"
@@ -259,6 +265,74 @@ TEST_F(MonthViewTest, PrintPreviewShowsTheMonthsPages) {
   auto preview = ModalAnswer::Next<QPrintPreviewDialog>([](QPrintPreviewDialog& d) { d.reject(); });
   tempex.Frame().Command(ID_FILE_PRINT_PREVIEW)->trigger();
   EXPECT_TRUE(preview->answered());
+}
+
+}  // namespace
+}  // namespace desktop
+
+namespace desktop {
+namespace {
+
+// Answers whatever the import asks, from a timer on the GUI thread: the month
+// (March 2024), each justification window ("Ignora"), the mail question (Yes)
+// and any other message (OK), keeping the texts of the messages.
+class ImportAnswers {
+ public:
+  ImportAnswers() {
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Answer(); });
+    m_timer.start(20);
+  }
+  QStringList messages;
+  int reviews = 0;
+
+ private:
+  void Answer() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* month = qobject_cast<dialogs::CMonthSelDlg*>(modal)) {
+      month->Calendar()->setSelectedDate(QDate(2024, 3, 15));
+      static_cast<QDialog*>(month)->accept();
+    } else if (auto* review = qobject_cast<dialogs::CGiustifWindow*>(modal)) {
+      ++reviews;
+      review->reject();
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      messages << box->text();
+      QAbstractButton* yes = box->button(QMessageBox::Yes);
+      (yes ? yes : box->buttons().front())->click();
+    }
+  }
+  QTimer m_timer;
+};
+
+TEST_F(MonthViewTest, ImportWebFetchesTheMonthAndMailsThePages) {
+  auto server = testing_support::FakeServer::Demo();
+  ASSERT_GT(server->Port(), 0) << "the demo server did not start";
+  nettest::SmtpPeer smtp("accept");
+  ASSERT_GT(smtp.Port(), 0) << smtp.Error().toStdString();
+  platform::WriteSetting(platform::StringSetting::ATTENDANCE_URL, server->Url(""));
+  platform::WriteSetting(platform::StringSetting::NOME, "Rossi Mario");
+  ASSERT_TRUE(app::StorePassword("rossi2024", "Rossi Mario"));
+  platform::WriteSetting(platform::StringSetting::SERVER, smtp.Address());
+  platform::WriteSetting(platform::StringSetting::MAILTO, "boss@example.org");
+
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  ImportAnswers answers;
+  tempex.Frame().Command(ID_IMPORT_WEB)->trigger();
+  EXPECT_TRUE(WaitUntil([&] { return !tempex.Document().IsWorkerRunning() && !smtp.Messages().isEmpty(); }, 30000));
+  WaitUntil([&] { return !tempex.Document().IsWorkerRunning(); });
+
+  EXPECT_TRUE(answers.messages.contains("Send Mail To boss@example.org ?")) << answers.messages.join('|').toStdString();
+  EXPECT_GT(answers.reviews, 0);
+  const CMonthView& view = tempex.View();
+  EXPECT_EQ(view.GetCellText(1, 0), "Marzo");
+  EXPECT_EQ(view.GetCellText(36, 11), "ROSSI MARIO");
+  EXPECT_EQ(view.GetCellText(6, 1), "08:10") << "the 4th as the server has it";
+  ASSERT_EQ(smtp.Messages().size(), 1);
+  nettest::SmtpPeer::Parsed mail;
+  QString error;
+  QTemporaryDir out;
+  ASSERT_TRUE(nettest::SmtpPeer::Parse(smtp.Messages().front(), out.path(), mail, &error)) << error.toStdString();
+  EXPECT_EQ(mail.attachments, QStringList({"cartellino.htm", "giustificativi.htm"}));
 }
 
 }  // namespace
