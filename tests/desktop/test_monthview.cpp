@@ -310,7 +310,7 @@ TEST_F(MonthViewTest, ImportWebFetchesTheMonthAndMailsThePages) {
   ASSERT_GT(smtp.Port(), 0) << smtp.Error().toStdString();
   platform::WriteSetting(platform::StringSetting::ATTENDANCE_URL, server->Url(""));
   platform::WriteSetting(platform::StringSetting::NOME, "Rossi Mario");
-  ASSERT_TRUE(app::StorePassword("rossi2024", "Rossi Mario"));
+  ASSERT_TRUE(::StorePassword("rossi2024", "Rossi Mario"));
   platform::WriteSetting(platform::StringSetting::SERVER, smtp.Address());
   platform::WriteSetting(platform::StringSetting::MAILTO, "boss@example.org");
 
