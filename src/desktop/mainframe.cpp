@@ -251,7 +251,9 @@ void CMainFrame::SetLook(int command) {
   ApplyLook(command);
   m_look = command;
   if (QAction* action = Command(command)) action->setChecked(true);
-  platform::WriteSetting(platform::IntSetting::ApplicationLook, command);
+  // Writing the same value again would cost every start a sync to disk.
+  if (platform::GetSetting(platform::IntSetting::ApplicationLook) != command)
+    platform::WriteSetting(platform::IntSetting::ApplicationLook, command);
   update();
 }
 
