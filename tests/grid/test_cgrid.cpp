@@ -640,4 +640,17 @@ TEST_F(GridTest, grab_a_month) {
   EXPECT_EQ(PixelAt(image, inside(kFirstDayRow + 23, 3)), QColor(255, 0, 0));
   EXPECT_EQ(PixelAt(image, inside(kFirstDayRow + 11, 19)), QColor(255, 255, 0));
   EXPECT_EQ(PixelAt(image, inside(12, 3)), CGrid::ActiveSelectionColor());
+
+  // On a screen with twice the pixels: the same picture, text drawn at full
+  // resolution rather than scaled up.
+  QImage crisp(View()->size() * 2, QImage::Format_ARGB32_Premultiplied);
+  crisp.setDevicePixelRatio(2);
+  crisp.fill(Qt::white);
+  View()->render(&crisp);
+  if (!folder.isEmpty()) crisp.save(QString::fromLocal8Bit(folder) + QStringLiteral("/grid_month@2x.png"));
+  EXPECT_EQ(PixelAt(crisp, inside(kFirstDayRow + 23, 3)), QColor(255, 0, 0));
+  EXPECT_EQ(PixelAt(crisp, inside(12, 3)), CGrid::ActiveSelectionColor());
+  const QRect border = Grid().GetCellRect(-1, 20, 4);
+  EXPECT_EQ(crisp.pixelColor(border.left() * 2 + 1, border.center().y() * 2), CGrid::DefaultGridColor());
+  EXPECT_EQ(crisp.pixelColor(border.left() * 2 + 2, border.center().y() * 2 + 1).rgb(), QColor(Qt::white).rgb());
 }
