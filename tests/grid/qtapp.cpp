@@ -7,10 +7,12 @@
 namespace {
 
 // One QApplication for the whole run, on the platform the environment names
-// (offscreen under ctest).
+// (offscreen unless the caller chose another).
 class QtApplication : public ::testing::Environment {
  public:
   void SetUp() override {
+    // ctest hands the tests only the first of tempex_add_test's variables.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "grid_tests";
     static char* argv[] = {name, nullptr};

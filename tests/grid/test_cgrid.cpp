@@ -651,6 +651,6 @@ TEST_F(GridTest, grab_a_month) {
   EXPECT_EQ(PixelAt(crisp, inside(kFirstDayRow + 23, 3)), QColor(255, 0, 0));
   EXPECT_EQ(PixelAt(crisp, inside(12, 3)), CGrid::ActiveSelectionColor());
   const QRect border = Grid().GetCellRect(-1, 20, 4);
-  EXPECT_EQ(crisp.pixelColor(border.left() * 2 + 1, border.center().y() * 2), CGrid::DefaultGridColor());
+  EXPECT_EQ(crisp.pixelColor(border.left() * 2, border.center().y() * 2), CGrid::DefaultGridColor());
   EXPECT_EQ(crisp.pixelColor(border.left() * 2 + 2, border.center().y() * 2 + 1).rgb(), QColor(Qt::white).rgb());
 }
