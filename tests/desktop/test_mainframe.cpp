@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -38,6 +40,17 @@ TEST_F(MainFrameTest, FirstStartHasTheDefaultLookAndGridColour) {
   EXPECT_TRUE(frame.Command(214)->isChecked());
   EXPECT_EQ(frame.GridColor(), QColor(236, 233, 216));
   EXPECT_TRUE(frame.RecentFiles().isEmpty());
+}
+
+TEST_F(MainFrameTest, AnUnreadableSettingsFileStartsWithTheDefaults) {
+  QDir().mkpath(m_settings.ConfigHome() + "/ZUNK");
+  QFile file(m_settings.ConfigHome() + "/ZUNK/Tempex_ZUNK.conf");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("\x01\x02[Workspace\nApplicationLook=\xff\xfe\nGridColor=blue\n[[[\n");
+  file.close();
+  CMainFrame frame;
+  EXPECT_EQ(frame.Look(), 214);
+  EXPECT_EQ(frame.GridColor(), QColor(236, 233, 216));
 }
 
 TEST_F(MainFrameTest, EveryLookAppliesWithoutAWarningAndIsKept) {

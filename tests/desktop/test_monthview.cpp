@@ -96,6 +96,7 @@ class MonthViewTest : public ::testing::Test {
 };
 
 TEST_F(MonthViewTest, AMonthFileOnTheCommandLineFillsTheSheet) {
+  platform::WriteSetting(platform::IntSetting::GridColor, 0x804020);
   CTempex_ZUNKApp tempex;
   ASSERT_TRUE(tempex.InitInstance({m_path}));
   const CMonthView& view = tempex.View();
@@ -107,7 +108,7 @@ TEST_F(MonthViewTest, AMonthFileOnTheCommandLineFillsTheSheet) {
   EXPECT_EQ(view.GetCellText(5, 0), "DOM 03");
   EXPECT_EQ(view.GetCellTextColor(grid::CGrid::kMainLevel, 5, 0, 0), kRed) << "Sundays are red";
   EXPECT_EQ(view.GetCellText(36, 11), "ROSSI MARIO");
-  EXPECT_EQ(view.GridColor(), QColor(236, 233, 216));
+  EXPECT_EQ(view.GridColor(), QColor(0x20, 0x40, 0x80)) << "the stored grid colour";
   EXPECT_TRUE(tempex.Frame().windowTitle().startsWith("2024_03.tpx"));
   EXPECT_TRUE(tempex.Frame().RecentFiles().contains(QFileInfo(m_path).absoluteFilePath()));
 }
