@@ -18,11 +18,14 @@ namespace desktop {
 namespace {
 
 // Greyed while an import runs: everything that would change the month, the
-// file or the settings under the worker's feet.
-constexpr int kIdleCommands[] = {ID_FILE_NEW,        ID_FILE_OPEN,        ID_FILE_SAVE,          ID_FILE_SAVE_AS,
-                                 ID_FILE_PRINT_SETUP, ID_FILE_PRINT,      ID_FILE_PRINT_PREVIEW, ID_FILE_MRU_FILE1,
-                                 ID_FILE_MRU_FILE1 + 1, ID_FILE_MRU_FILE1 + 2, ID_FILE_MRU_FILE1 + 3, ID_IMPORT_HTML,
-                                 ID_IMPORT_WEB,      ID_PREFERENCES,      ID_APP_EXIT};
+// file or the settings under the worker's feet. Cut and Paste write a cell, and
+// a cell written goes to the month.
+constexpr int kIdleCommands[] = {ID_FILE_NEW,           ID_FILE_OPEN,          ID_FILE_SAVE,
+                                 ID_FILE_SAVE_AS,       ID_FILE_PRINT_SETUP,   ID_FILE_PRINT,
+                                 ID_FILE_PRINT_PREVIEW, ID_FILE_MRU_FILE1,     ID_FILE_MRU_FILE1 + 1,
+                                 ID_FILE_MRU_FILE1 + 2, ID_FILE_MRU_FILE1 + 3, ID_IMPORT_HTML,
+                                 ID_IMPORT_WEB,         ID_PREFERENCES,        ID_APP_EXIT,
+                                 ID_EDIT_CUT,           ID_EDIT_PASTE};
 
 }  // namespace
 
@@ -40,7 +43,6 @@ class CTempex_ZUNKApp::PrintDocument final : public print::IPrintDocument {
  private:
   app::CTempex_ZUNKDoc& m_doc;
 };
-
 
 CTempex_ZUNKApp::CTempex_ZUNKApp() {
   m_frame = std::make_unique<CMainFrame>();

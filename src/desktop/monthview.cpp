@@ -21,7 +21,9 @@ bool IsDayRow(int row) { return row >= sheet::FIRST_DAY_ROW && row <= sheet::LAS
 CMonthView::CMonthView(app::CTempex_ZUNKDoc& doc, QWidget* parent) : grid::CGrid(parent), m_doc(doc) {
   connect(this, &grid::CGrid::cellCommitted, this, &CMonthView::CommitCell);
   connect(this, &grid::CGrid::justificationRequested, this,
-          [this](int day, int slot) { m_doc.EditGiust(slot, day); });
+          [this](int day, int slot) {
+            if (!m_doc.IsWorkerRunning()) m_doc.EditGiust(slot, day);
+          });
   connect(&m_doc, &app::CTempex_ZUNKDoc::UpdateAllViews, this, &CMonthView::OnUpdate);
   connect(&m_doc, &app::CTempex_ZUNKDoc::MonthLayoutReset, this, &grid::CGrid::BuildMonthLayout);
   connect(&m_doc, &app::CTempex_ZUNKDoc::BusyChanged, this, [this](bool busy) { SetBusy(busy); });
@@ -50,6 +52,8 @@ void CMonthView::SetErrorMark(int row, int column, bool error) {
 }
 
 void CMonthView::CommitCell(int row, int column) {
+  // An import owns the month until it ends; its refresh puts the cell back.
+  if (m_doc.IsWorkerRunning()) return;
   if (column == sheet::COL_LABEL && (row == 1 || row == 2)) {
     m_doc.CommitMonthYear(GetCellText(1, 0), GetCellText(2, 0));
   } else if (IsDayRow(row) && column >= sheet::COL_STAMP_FIRST && column <= sheet::COL_STAMP_LAST) {
