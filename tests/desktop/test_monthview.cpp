@@ -227,7 +227,8 @@ TEST_F(MonthViewTest, ImportHtmlReviewsTheDaysToJustifyAndCarriesTheBalance) {
   WaitUntil([&] {
     if (tempex.Document().IsWorkerRunning() && reviews > 0) {
       greyedWhileRunning = !tempex.Frame().Command(ID_FILE_SAVE)->isEnabled() &&
-                           !tempex.Frame().Command(ID_IMPORT_WEB)->isEnabled();
+                           !tempex.Frame().Command(ID_IMPORT_WEB)->isEnabled() &&
+                           !tempex.Frame().Command(ID_EDIT_PASTE)->isEnabled();
       closeRefused = !tempex.Frame().close();
     }
     return !tempex.Document().IsWorkerRunning() && reviews >= 2;
