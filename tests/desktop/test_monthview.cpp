@@ -339,3 +339,24 @@ TEST_F(MonthViewTest, ImportWebFetchesTheMonthAndMailsThePages) {
 
 }  // namespace
 }  // namespace desktop
+
+namespace desktop {
+namespace {
+
+TEST(TempexZunkCommandLineTest, HelpAndVersionAnswerWithoutAWindowSystem) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  env.remove("QT_QPA_PLATFORM");
+  const QString program = QStringLiteral(TEMPEX_BINARY_DIR "/src/desktop/tempex_zunk");
+  QByteArray out;
+  ASSERT_EQ(RunProgram(program, {"--help"}, &out, nullptr, 10000, env), 0);
+  EXPECT_TRUE(out.contains("Usage:")) << out.toStdString();
+  EXPECT_TRUE(out.contains("file.tpx"));
+  EXPECT_FALSE(out.contains("exit-after-first-paint")) << "a measuring aid, not for users";
+  ASSERT_EQ(RunProgram(program, {"--version"}, &out, nullptr, 10000, env), 0);
+  EXPECT_TRUE(out.startsWith("Tempex_ZUNK ")) << out.toStdString();
+}
+
+}  // namespace
+}  // namespace desktop
