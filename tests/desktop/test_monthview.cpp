@@ -174,6 +174,25 @@ TEST_F(MonthViewTest, ADamagedFileKeepsTheMonthAndPathThatWereOpen) {
   EXPECT_EQ(ReadAll(damaged), QByteArray("not a month file at all"));
 }
 
+TEST_F(MonthViewTest, AFailedSaveSaysSoAndKeepsTheMonthModified) {
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  Type(tempex.View(), 6, 1, "8.30");
+  // A folder where the file was: no file can be written there.
+  ASSERT_TRUE(QFile::remove(m_path));
+  ASSERT_TRUE(QDir().mkdir(m_path));
+  QString told;
+  auto message = ModalAnswer::Next<QMessageBox>([&](QMessageBox& box) {
+    told = box.text();
+    static_cast<QDialog&>(box).accept();
+  });
+  tempex.Frame().Command(ID_FILE_SAVE)->trigger();
+  EXPECT_TRUE(message->answered());
+  EXPECT_FALSE(told.isEmpty());
+  EXPECT_TRUE(tempex.Document().IsModified());
+  EXPECT_TRUE(tempex.Frame().windowTitle().contains('*'));
+}
+
 // The review pass: the first day gets "Ferie", the second is skipped.
 void AnswerReview(int& reviews) {
   auto* window = qobject_cast<dialogs::CGiustifWindow*>(QApplication::activeModalWidget());
