@@ -15,6 +15,7 @@
 #include "dialogs/giustifwindow.h"
 #include "modal.h"
 #include "model/daybuilder.h"
+#include "model/ctempex.h"
 #include "model/giustifdlg.h"
 #include "platform/ui.h"
 
@@ -379,6 +380,60 @@ TEST_F(GiustifWindowTest, ReviewHostRunsTheWindowFromAWorkerThread) {
   // On the GUI thread it runs the window directly; the close box ends the pass.
   dialogtest::WhenModal<CGiustifWindow>([](CGiustifWindow& w) { w.close(); });
   EXPECT_EQ(host.RunModal(m_dlg), CGiustifDlg::RESULT_TERMINA);
+}
+
+}  // namespace
+
+namespace {
+
+// The month's review pass from a worker thread, as after an import: each day that
+// needs a look comes up in turn, answered by the next step of a script.
+TEST(GiustifReviewPass, WalksTheDaysFromAWorkerUntilTermina) {
+  platform::ScriptedUi ui;
+  model::CTempex month;
+  for (int d = 14; d <= 17; ++d) {
+    CDay day(2026, 12, d);
+    day.m_srvAssenze = T(u"8:00");
+    month.Add(day);
+  }
+  month[1].m_srvAssenze = model::CHour();
+  month[1].m_bServerError = 1;
+
+  QStringList shown;
+  using Step = std::function<void(CGiustifWindow&)>;
+  auto press = [](const char* button) {
+    return [button](CGiustifWindow& w) { QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton); };
+  };
+  std::vector<Step> steps = {
+      [](CGiustifWindow& w) {
+        w.findChild<QComboBox*>("kind")->setCurrentIndex(model::GIUST_FERIE);
+        QTest::mouseClick(w.findChild<QPushButton*>("ok"), Qt::LeftButton);
+      },
+      press("ignora"),
+      press("termina"),
+  };
+  std::function<void(std::size_t)> play = [&](std::size_t i) {
+    if (i == steps.size()) return;
+    dialogtest::WhenModal<CGiustifWindow>([&, i](CGiustifWindow& w) {
+      shown << w.findChild<QLabel*>("dayLabel")->text();
+      steps[i](w);
+      play(i + 1);
+    });
+  };
+  play(0);
+
+  dialogs::CWindowReviewHost host(ui);
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    month.ReviewDays(host);
+    done = true;
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 8000));
+  worker.join();
+  EXPECT_EQ(shown, QStringList({"LUN 14", "MAR 15", "MER 16"}));
+  EXPECT_EQ(month[0].m_giustKind[0], model::GIUST_FERIE);
+  EXPECT_EQ(month[1].m_giustKind[0], model::GIUST_NONE);
+  EXPECT_EQ(month[2].m_giustKind[0], model::GIUST_NONE);
 }
 
 }  // namespace
