@@ -339,6 +339,28 @@ TEST_F(GiustifWindowTest, AbsenceToJustifyStandsOnRed) {
   EXPECT_NE(pixel(), QColor(255, 0, 0));
 }
 
+TEST_F(GiustifWindowTest, GrowsWithItsFontAndCutsNoText) {
+  CDay day = Day(kTue, {In(u"8:00"), Out(u"12:00"), In(u"13:00"), Out(u"15:00")});
+  day.m_srvPresenza = T(u"0:20");
+  day.m_srvAssenze = T(u"2:00");
+  CGiustifWindow& w = OpenReview(day);
+  ChooseKind(model::GIUST_TRASFERTA);
+  const QSize small = w.size();
+  QFont font = w.font();
+  font.setPointSizeF(font.pointSizeF() * 2);
+  w.setFont(font);
+  QTest::qWait(0);
+  w.adjustSize();
+  EXPECT_GT(w.width(), small.width() * 3 / 2);
+  EXPECT_GT(w.height(), small.height() * 3 / 2);
+  for (QLabel* label : w.findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().isEmpty()) continue;
+    EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    EXPECT_TRUE(w.rect().contains(label->geometry())) << label->text().toStdString();
+  }
+  dialogtest::Grab(w, "giustifica-large");
+}
+
 TEST_F(GiustifWindowTest, TabWalksTheControlsInOrder) {
   CDay day = Day(kTue);
   OpenReview(day);
