@@ -46,7 +46,7 @@ class ConsoleProgress final : public update::IProgressWindow {
 
  private:
   std::uint32_t m_upper = 0;
-  int m_tenth = -1;
+  int m_tenth = 0;  // 0% goes without saying
 };
 
 int Run(const QStringList& args) {
