@@ -7,6 +7,7 @@ int RunFetch(const QStringList& args);
 int RunImport(const QStringList& args);
 int RunMail(const QStringList& args);
 int RunPassword(const QStringList& args);
+int RunPrint(const QStringList& args);
 int RunShow(const QStringList& args);
 int RunUpdate(const QStringList& args);
 
@@ -18,6 +19,7 @@ std::span<const Command> Commands() {
       {"import", "read a saved time-card page into a month file", RunImport},
       {"mail", "send files to a mail server as the Tempex mail", RunMail},
       {"password", "store the attendance server's password, protected", RunPassword},
+      {"print", "print a month file's forms, or write them to a PDF", RunPrint, true},
       {"show", "show a month file or a saved time-card page as the month sheet, or as JSON", RunShow},
       {"update", "download the signed updater from the update page and start it", RunUpdate},
   };

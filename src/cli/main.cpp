@@ -1,8 +1,11 @@
 // tempex: the month workbench without its window, for scripts and terminals.
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "commands.h"
 #include "version.h"
@@ -25,17 +28,29 @@ void PrintHelp(QTextStream& out) {
   }
 }
 
+// A command that draws needs the GUI application's fonts and painter; it opens
+// no window, so it runs on the offscreen platform unless the caller chose one.
+// Every other command runs on the core application alone.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
+  for (const auto& c : cli::Commands()) {
+    if (!c.gui || argc < 2 || std::strlen(argv[1]) != c.name.size() || c.name != argv[1]) continue;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+  }
+  return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
   QCoreApplication::setOrganizationName("ZUNK");
   QCoreApplication::setApplicationName("Tempex_ZUNK");
   QCoreApplication::setApplicationVersion(TEMPEX_VERSION);
 
   QTextStream out(stdout);
   QTextStream err(stderr);
-  QStringList args = app.arguments().mid(1);
+  QStringList args = QCoreApplication::arguments().mid(1);
 
   if (args.isEmpty() || args.first() == "-h" || args.first() == "--help") {
     PrintHelp(out);
