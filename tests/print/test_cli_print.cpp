@@ -16,17 +16,17 @@ namespace {
 
 using model::CHour;
 
-struct Run {
+struct CliRun {
   int exitCode = -1;  // -1: crashed or did not finish in time
   QString out, err;
 };
 
 // stdin is a pipe, never a terminal: the questions are not asked.
-Run Tempex(const QStringList& args) {
+CliRun Tempex(const QStringList& args) {
   QProcess p;
   p.start(QStringLiteral(TEMPEX_BINARY_DIR "/src/cli/tempex"), QStringList{"print"} + args);
   p.closeWriteChannel();
-  Run run;
+  CliRun run;
   if (!p.waitForFinished(30000)) {
     p.kill();
     p.waitForFinished(5000);
@@ -99,14 +99,14 @@ class CliPrintTest : public ::testing::Test {
 };
 
 TEST_F(CliPrintTest, five_diversi_stop_a_script_unless_it_says_yes) {
-  const Run refused = Tempex({Path("2024_04.tpx"), "--pdf", Path("april.pdf")});
+  const CliRun refused = Tempex({Path("2024_04.tpx"), "--pdf", Path("april.pdf")});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_TRUE(refused.err.contains(QStringLiteral("Troppi giustificativi DIVERSI\nper quelli in eccesso non\n"
                                                   "comparirà la motivzione sulla distinta\ncontinuare la stampa?")))
       << refused.err.toStdString();
   EXPECT_FALSE(QFile::exists(Path("april.pdf")));
 
-  const Run yes = Tempex({Path("2024_04.tpx"), "--pdf", Path("april.pdf"), "--yes"});
+  const CliRun yes = Tempex({Path("2024_04.tpx"), "--pdf", Path("april.pdf"), "--yes"});
   ASSERT_EQ(yes.exitCode, 0) << yes.err.toStdString();
   const PdfContents pdf = ReadPdf(Path("april.pdf"));
   ASSERT_EQ(pdf.pages, 3);
@@ -142,7 +142,7 @@ TEST_F(CliPrintTest, month_without_trip_has_two_pages_and_pdf_is_kept_unless_for
   ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
   keep.write("mine");
   keep.close();
-  const Run refused = Tempex({Path("2024_03.tpx"), "--pdf", Path("march.pdf")});
+  const CliRun refused = Tempex({Path("2024_03.tpx"), "--pdf", Path("march.pdf")});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_TRUE(refused.err.contains("--force")) << refused.err.toStdString();
   ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
@@ -166,7 +166,7 @@ TEST_F(CliPrintTest, failures_write_nothing) {
       {{"--pdf", Path("out.pdf")}, 2, "expected one FILE"},
   };
   for (const Case& c : cases) {
-    const Run run = Tempex(c.args);
+    const CliRun run = Tempex(c.args);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString();
     EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.says))) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(Path("out.pdf")));
