@@ -10,6 +10,7 @@ int RunPassword(const QStringList& args);
 int RunPrint(const QStringList& args);
 int RunShow(const QStringList& args);
 int RunUpdate(const QStringList& args);
+int RunYear(const QStringList& args);
 
 std::span<const Command> Commands() {
   // Sorted by name.
@@ -22,6 +23,7 @@ std::span<const Command> Commands() {
       {"print", "print a month file's forms, or write them to a PDF", RunPrint, true},
       {"show", "show a month file or a saved time-card page as the month sheet, or as JSON", RunShow},
       {"update", "download the signed updater from the update page and start it", RunUpdate},
+      {"year", "every month of a year side by side, the balance chain checked", RunYear, true},
   };
   return std::span<const Command>(kCommands);
 }

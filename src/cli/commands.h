@@ -12,9 +12,9 @@ struct Command {
   std::string_view name;
   std::string_view summary;
   int (*run)(const QStringList& args);
-  // Draws with fonts and a painter: runs under a GUI application (on the
-  // offscreen platform unless one is chosen), never opening a window.
-  bool gui = false;
+  // Draws (fonts, images): runs under a GUI application on the offscreen
+  // platform when no display is named, so it works in a terminal too.
+  bool needsGui = false;
 };
 
 std::span<const Command> Commands();

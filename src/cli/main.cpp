@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "commands.h"
@@ -28,29 +27,36 @@ void PrintHelp(QTextStream& out) {
   }
 }
 
-// A command that draws needs the GUI application's fonts and painter; it opens
-// no window, so it runs on the offscreen platform unless the caller chose one.
-// Every other command runs on the core application alone.
+// The command named on the command line, before any application object exists.
+const cli::Command* FindCommand(int argc, char** argv) {
+  if (argc < 2) return nullptr;
+  for (const auto& c : cli::Commands())
+    if (c.name == argv[1]) return &c;
+  return nullptr;
+}
+
+// Commands that draw need fonts and images, which only a GUI application has.
+// They draw into files and never show a window, so the offscreen platform serves
+// them with or without a display (a stale DISPLAY over ssh would abort otherwise).
 std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
-  for (const auto& c : cli::Commands()) {
-    if (!c.gui || argc < 2 || std::strlen(argv[1]) != c.name.size() || c.name != argv[1]) continue;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QGuiApplication>(argc, argv);
-  }
-  return std::make_unique<QCoreApplication>(argc, argv);
+  const cli::Command* command = FindCommand(argc, argv);
+  if (command == nullptr || !command->needsGui) return std::make_unique<QCoreApplication>(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
+  const std::unique_ptr<QCoreApplication> application = MakeApplication(argc, argv);
+  QCoreApplication& app = *application;
   QCoreApplication::setOrganizationName("ZUNK");
   QCoreApplication::setApplicationName("Tempex_ZUNK");
   QCoreApplication::setApplicationVersion(TEMPEX_VERSION);
 
   QTextStream out(stdout);
   QTextStream err(stderr);
-  QStringList args = QCoreApplication::arguments().mid(1);
+  QStringList args = app.arguments().mid(1);
 
   if (args.isEmpty() || args.first() == "-h" || args.first() == "--help") {
     PrintHelp(out);

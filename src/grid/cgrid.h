@@ -7,7 +7,9 @@
 #include <QColor>
 #include <QFont>
 #include <QPen>
+#include <QHash>
 #include <QRect>
+#include <QStaticText>
 
 #include <atomic>
 #include <vector>
@@ -169,8 +171,10 @@ class CGrid : public QAbstractScrollArea {
   // Opens the editor over a cell with an editor kind; nothing for other cells.
   void BeginEdit(int level, int row, int column);
   // Closes the editor (which commits a changed text) and gives the focus back
-  // to the grid; nothing when the cell has no editor.
+  // to the grid; nothing when the cell has no editor. Without arguments: on the
+  // current cell (what a refill of the sheet does first).
   void EndEdit(int level, int row, int column);
+  void EndEdit() { EndEdit(m_curLevel, m_curRow, m_curCol); }
   bool IsEditing() const;
   CGridEdit* Editor() const { return m_edit; }
 
@@ -246,6 +250,7 @@ class CGrid : public QAbstractScrollArea {
   bool HandleClipboardKey(QKeyEvent* event);
   void StartTyping(QKeyEvent* event);
   void DropEdit();
+  void DrawCellText(QPainter& painter, const QRect& rect, const _GRIDDATA& cell);
   void NotifyCommit();
   void ReportCurrentCell();
 
@@ -274,6 +279,13 @@ class CGrid : public QAbstractScrollArea {
   int m_curLevel = kMainLevel;
   bool m_monthLayout = false;
   CGridEdit* m_edit = nullptr;  // child of the viewport
+  // Laid-out one-line texts: a month repeats the same few dozen times, and
+  // laying a text out costs more than drawing it.
+  struct LaidOutText {
+    QStaticText text;
+    qreal width;
+  };
+  QHash<QString, LaidOutText> m_textCache;
 };
 
 }  // namespace grid

@@ -654,3 +654,27 @@ TEST_F(GridTest, grab_a_month) {
   EXPECT_EQ(crisp.pixelColor(border.left() * 2, border.center().y() * 2), CGrid::DefaultGridColor());
   EXPECT_EQ(crisp.pixelColor(border.left() * 2 + 2, border.center().y() * 2 + 1).rgb(), QColor(Qt::white).rgb());
 }
+
+TEST_F(GridTest, drop_down_button_states_and_chevron) {
+  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(kMonthRow, 0));
+  CGridButton* button = Grid().Editor()->Button();
+  ASSERT_TRUE(button->isVisible());
+  const int side = Grid().RowHeight() + 1 - 2 * Grid().Margin();
+  EXPECT_EQ(button->size(), QSize(side, side));
+  const QPoint corner(1, 1);
+  const QPoint centre = button->rect().center();
+  EXPECT_EQ(PixelAt(button->grab().toImage(), corner), CGridButton::StateColor(0));
+  EXPECT_EQ(PixelAt(button->grab().toImage(), QPoint((side + 1) / 2, (side + 1) / 2)), QColor(Qt::black));
+  QMouseEvent hover(QEvent::MouseMove, centre, button->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(button, &hover);
+  EXPECT_EQ(button->State(), 2);
+  EXPECT_EQ(PixelAt(button->grab().toImage(), corner), QColor(221, 240, 254));
+  QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, centre);
+  EXPECT_EQ(PixelAt(button->grab().toImage(), corner), QColor(110, 142, 241));
+  QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, centre);
+  EXPECT_TRUE(Grid().Editor()->List()->isVisible());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(button, &leave);
+  EXPECT_EQ(button->State(), 0);
+}
