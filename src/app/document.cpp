@@ -196,8 +196,14 @@ void CTempex_ZUNKDoc::SetModifiedFlag(bool modified) {
 void CTempex_ZUNKDoc::SetUserThreadRunner(UserThreadRunner runner) { m_runner = std::move(runner); }
 
 void CTempex_ZUNKDoc::OnUserThread(const std::function<void()>& work) {
-  if (m_runner) m_runner(work);
-  else work();
+  if (!m_runner) {
+    work();
+    return;
+  }
+  // The user's thread may be the one waiting in StopWorker: a hand-over asked
+  // then would wait for it forever. A stopped import has nothing left to show.
+  if (m_stopEvent.IsSet()) return;
+  m_runner(work);
 }
 
 void CTempex_ZUNKDoc::Update(int hint) { Q_EMIT UpdateAllViews(hint); }
