@@ -1,6 +1,8 @@
 #include "app/document.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QThread>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -394,8 +396,18 @@ bool CTempex_ZUNKDoc::StartWorker(WorkerRoutine routine) {
 
 void CTempex_ZUNKDoc::StopWorker() {
   if (!m_worker.joinable()) return;
+  const bool interrupted = m_bWorkerRunning.load();
   m_stopEvent.Set();
+  // A hand-over the worker posted to this thread just before the stop would
+  // otherwise wait for us while we wait for the worker: keep serving them.
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app != nullptr && QThread::currentThread() == app->thread()) {
+    while (!m_endEvent.WaitFor(std::chrono::milliseconds(20)))
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
   m_worker.join();
+  // A stopped worker may have left without handing over its end.
+  if (interrupted) Q_EMIT BusyChanged(false);
 }
 
 bool CTempex_ZUNKDoc::WaitForWorker(std::chrono::milliseconds timeout) const { return m_endEvent.WaitFor(timeout); }
