@@ -718,7 +718,14 @@ void CGrid::EndEdit(int level, int row, int column) {
   setFocus(Qt::OtherFocusReason);
 }
 
-void CGrid::NotifyCommit() { Q_EMIT cellCommitted(m_curRow, m_curCol); }
+void CGrid::NotifyCommit() {
+  // A span is committed under its anchor's position, however the current cell
+  // entered it (Left into the name span stops on its last member).
+  int row = m_curRow;
+  int column = m_curCol;
+  if (IsValidPosition(m_curLevel, row, column)) Table(m_curLevel).ResolveAnchor(row, column);
+  Q_EMIT cellCommitted(row, column);
+}
 
 // ---- clipboard -------------------------------------------------------------------
 

@@ -37,10 +37,11 @@ class CGridEdit;
 //
 // Signals:
 //   cellCommitted(row, column)   an editor, Cut or Paste changed the text of the
-//                                current cell (the one at CurrentRow/CurrentColumn
-//                                of CurrentLevel). The new text is already in the
-//                                cell. Emitted synchronously; the receiver may
-//                                rewrite any cell, and may even ClearGrid.
+//                                current cell (on CurrentLevel). The position is
+//                                the anchor's when the current cell is a span
+//                                member. The new text is already in the cell.
+//                                Emitted synchronously; the receiver may rewrite
+//                                any cell, and may even ClearGrid.
 //   cellDoubleClicked(row, col)  a double-click on a cell of the current level
 //                                (after the editor, if any, has opened on it).
 //   justificationRequested(dayIndex, slot)
