@@ -8,6 +8,7 @@ int RunImport(const QStringList& args);
 int RunMail(const QStringList& args);
 int RunNew(const QStringList& args);
 int RunPassword(const QStringList& args);
+int RunPrint(const QStringList& args);
 int RunSet(const QStringList& args);
 int RunShow(const QStringList& args);
 int RunUpdate(const QStringList& args);
@@ -22,6 +23,7 @@ std::span<const Command> Commands() {
       {"mail", "send files to a mail server as the Tempex mail", RunMail},
       {"new", "write a blank month file", RunNew},
       {"password", "store the attendance server's password, protected", RunPassword},
+      {"print", "print a month file's forms, or write them to a PDF", RunPrint, true},
       {"set", "type cells of a month file as in the month sheet", RunSet},
       {"show", "show a month file or a saved time-card page as the month sheet, or as JSON", RunShow},
       {"update", "download the signed updater from the update page and start it", RunUpdate},
