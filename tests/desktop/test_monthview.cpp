@@ -234,24 +234,23 @@ TEST_F(MonthViewTest, ImportHtmlReviewsTheDaysToJustifyAndCarriesTheBalance) {
   });
 
   int reviews = 0;
-  QTimer reviewer;
-  QObject::connect(&reviewer, &QTimer::timeout, &reviewer, [&reviews] { AnswerReview(reviews); });
-  reviewer.start(20);
-  tempex.Frame().Command(ID_IMPORT_HTML)->trigger();
-  EXPECT_TRUE(choose->answered());
-
-  // While the worker runs, the month's commands are greyed and closing is refused.
   bool greyedWhileRunning = false;
   bool closeRefused = false;
-  WaitUntil([&] {
-    if (tempex.Document().IsWorkerRunning() && reviews > 0) {
+  QTimer reviewer;
+  QObject::connect(&reviewer, &QTimer::timeout, &reviewer, [&] {
+    // While a review window is open the worker waits in it: the import runs.
+    if (reviews == 0 && qobject_cast<dialogs::CGiustifWindow*>(QApplication::activeModalWidget())) {
       greyedWhileRunning = !tempex.Frame().Command(ID_FILE_SAVE)->isEnabled() &&
                            !tempex.Frame().Command(ID_IMPORT_WEB)->isEnabled() &&
                            !tempex.Frame().Command(ID_EDIT_PASTE)->isEnabled();
       closeRefused = !tempex.Frame().close();
     }
-    return !tempex.Document().IsWorkerRunning() && reviews >= 2;
+    AnswerReview(reviews);
   });
+  reviewer.start(20);
+  tempex.Frame().Command(ID_IMPORT_HTML)->trigger();
+  EXPECT_TRUE(choose->answered());
+  WaitUntil([&] { return !tempex.Document().IsWorkerRunning() && reviews >= 2; });
   WaitUntil([&] { return tempex.Frame().Command(ID_FILE_SAVE)->isEnabled(); }, 2000);
   reviewer.stop();
 
