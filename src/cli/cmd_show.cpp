@@ -16,6 +16,8 @@
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "model/sheettext.h"
+#include "platform/errortext.h"
+#include "platform/lasterror.h"
 #include "platform/ui.h"
 
 namespace cli {
@@ -161,7 +163,7 @@ int RunShow(const QStringList& args) {
     return 2;
   }
 
-  platform::ConsoleUi ui;
+  platform::ConsoleUi ui(QStringLiteral("tempex show"));
   CTempex month;
   const QString suffix = QFileInfo(files.first()).suffix().toLower();
   if (suffix == QLatin1String("htm") || suffix == QLatin1String("html")) {
@@ -175,9 +177,15 @@ int RunShow(const QStringList& args) {
     return 0;
   }
   QString error;
-  const auto result = model::LoadMonthFile(files.first(), month, ui, &error);
+  platform::ScriptedUi quiet;  // told below, once, with the file's name
+  const auto result = model::LoadMonthFile(files.first(), month, quiet, &error);
+  if (result == model::MonthFileResult::WrongType) {
+    err << "tempex show: " << files.first() << ": " << platform::ErrorWords(platform::ERROR_BAD_FORMAT) << " ("
+        << error << ")\n";
+    return 1;
+  }
   if (result != model::MonthFileResult::Ok) {
-    if (result != model::MonthFileResult::WrongType) ui.MessageBox(error, platform::MsgIcon::Error);
+    err << "tempex show: " << error << '\n';
     return 1;
   }
   if (parser.isSet("compute")) {

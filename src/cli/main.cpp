@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
 
 #include "commands.h"
+#include "platform/errortext.h"
 #include "version.h"
 
 namespace {
@@ -47,7 +49,18 @@ int main(int argc, char** argv) {
   }
   const QString name = args.takeFirst();
   for (const auto& c : cli::Commands()) {
-    if (name == QLatin1String(c.name.data(), qsizetype(c.name.size()))) return c.run(args);
+    if (name != QLatin1String(c.name.data(), qsizetype(c.name.size()))) continue;
+    const int status = c.run(args);
+    // Output that never reached its file (a full disk, /dev/full, a closed
+    // pipe) is a failure, whatever the command thought of its work.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      const int error = errno;
+      err << "tempex " << name << ": cannot write the output"
+          << (error ? ": " + platform::ErrnoWords(error) : QString()) << '\n';
+      return 1;
+    }
+    return status;
   }
   err << "tempex: unknown command '" << name << "'\n";
   PrintHelp(err);

@@ -32,6 +32,13 @@ class UserInterface {
 // the answer a person at a dialog would most likely choose without reading
 // (OK, Yes), so a command never hangs waiting for input nobody sees.
 class ConsoleUi final : public UserInterface {
+ public:
+  // Each message starts with "<prefix>: ", the command's own ("tempex fetch").
+  explicit ConsoleUi(QString prefix = QStringLiteral("tempex")) : m_prefix(std::move(prefix)) {}
+
+ private:
+  QString m_prefix;
+
  protected:
   int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) override;
 };
