@@ -31,6 +31,13 @@ class QuietUi final : public platform::UserInterface {
     std::fprintf(stderr, "bench_import: %s\n", text.toLocal8Bit().constData());
     return platform::IDOK;
   }
+  // The reader asks nothing but message boxes.
+  std::optional<QDate> ShowMonthQuestion(const QDate&) override { return std::nullopt; }
+  QString ShowFileQuestion(FileQuestion, const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QString ShowFolderQuestion(const QString&, const QString&, const QString&) override { return {}; }
+  void ShowProgress(std::int64_t, std::int64_t) override {}
 };
 
 void Read(benchmark::State& state, bool byteAtATime) {

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Grants an account on 10 000 files in a folder tree on a fresh NTFS image and
-# compares, in one run, with bare getxattr + setxattr on the same files (the floor
-# that FUSE and ntfs-3g set). Needs root and /dev/fuse; runs in a private mount
-# namespace, so the image is never visible outside and is unmounted at the end.
+# Grants an account on 10 000 files in a folder tree on a fresh NTFS image, with
+# the backup on (the default) and with --no-backup, and compares, in one run, with
+# bare getxattr + setxattr on the same files (the floor that FUSE and ntfs-3g set).
+# Needs root and /dev/fuse; runs in a private mount namespace, so the image is never
+# visible outside and is unmounted at the end. The backups go to the work folder.
 #
 #   bench/permix/bench_permix_volume.sh [build-dir] [rounds]
 #
-# Prints files per second for both and their ratio (permix / floor), median of the
+# Prints files per second for each and their ratios to the floor, median of the
 # rounds.
 set -euo pipefail
 
@@ -85,30 +86,43 @@ PY
 find "$mnt/tree" -type f > "$work/files.txt"
 count=$(wc -l < "$work/files.txt")
 
+export XDG_STATE_HOME=$work/state
+
+# Runs permix with the given options and prints its seconds.
+time_permix() {
+  local start end printed
+  start=$(date +%s%N)
+  "$permix" "$@" -s -f R daemon 'tree/*' > "$work/permix.out"
+  end=$(date +%s%N)
+  printed=$(grep -c $'\r$' "$work/permix.out" || true)
+  [ "$printed" -eq "$count" ] || { echo "permix changed $printed of $count files" >&2; head "$work/permix.out" >&2; exit 1; }
+  echo "$(( (end - start) / 1000 ))e-6"
+}
+
 cd "$mnt"
-permix_times=()
+backup_times=()
+bare_times=()
 floor_times=()
 for ((round = 1; round <= rounds; round++)); do
   read -r done seconds < <("$floor" < "$work/files.txt")
   [ "$done" -eq "$count" ] || { echo "floor did $done of $count files" >&2; exit 1; }
   floor_times+=("$seconds")
-
-  start=$(date +%s%N)
-  "$permix" -s -f R daemon 'tree/*' > "$work/permix.out"
-  end=$(date +%s%N)
-  printed=$(grep -c $'\r$' "$work/permix.out" || true)
-  [ "$printed" -eq "$count" ] || { echo "permix changed $printed of $count files" >&2; head "$work/permix.out" >&2; exit 1; }
-  permix_times+=("$(( (end - start) / 1000 ))e-6")
+  backup_times+=("$(time_permix)")
+  grep -q '^Backup: ' "$work/permix.out" || { echo "permix wrote no backup" >&2; exit 1; }
+  bare_times+=("$(time_permix --no-backup)")
 done
+records=$(grep -vc '^#' "$(ls -t "$XDG_STATE_HOME"/permix/*.txt | head -n 1)")
+[ "$records" -eq "$count" ] || { echo "the backup holds $records of $count records" >&2; exit 1; }
 cd /
 
-/usr/bin/python3 - "$count" "${floor_times[*]}" "${permix_times[*]}" <<'PY'
+/usr/bin/python3 - "$count" "${floor_times[*]}" "${backup_times[*]}" "${bare_times[*]}" <<'PY'
 import statistics, sys
 count = int(sys.argv[1])
-floor = statistics.median(float(t) for t in sys.argv[2].split())
-permix = statistics.median(float(t) for t in sys.argv[3].split())
-print(f"files:                      {count}")
-print(f"floor (getxattr+setxattr):  {count / floor:8.0f} files/s  ({floor:.3f} s, median)")
-print(f"permix -s -f R daemon:      {count / permix:8.0f} files/s  ({permix:.3f} s, median)")
-print(f"ratio permix/floor:         {floor / permix:8.2f}")
+floor, backup, bare = (statistics.median(float(t) for t in arg.split()) for arg in sys.argv[2:5])
+print(f"files:                          {count}")
+print(f"floor (getxattr+setxattr):      {count / floor:8.0f} files/s  ({floor:.3f} s, median)")
+print(f"permix -s -f R daemon (backup): {count / backup:8.0f} files/s  ({backup:.3f} s, median)")
+print(f"permix --no-backup ...:         {count / bare:8.0f} files/s  ({bare:.3f} s, median)")
+print(f"ratio to the floor, backup on:  {floor / backup:8.2f}")
+print(f"ratio to the floor, no backup:  {floor / bare:8.2f}")
 PY

@@ -20,6 +20,13 @@ namespace {
 class QuietUi final : public platform::UserInterface {
  protected:
   int ShowMessageBox(const QString&, platform::MsgIcon, platform::MsgButtons) override { return platform::IDOK; }
+  // The reader asks nothing but message boxes.
+  std::optional<QDate> ShowMonthQuestion(const QDate&) override { return std::nullopt; }
+  QString ShowFileQuestion(FileQuestion, const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QString ShowFolderQuestion(const QString&, const QString&, const QString&) override { return {}; }
+  void ShowProgress(std::int64_t, std::int64_t) override {}
 };
 
 const std::string& PagePath() {

@@ -8,6 +8,7 @@ int RunImport(const QStringList& args);
 int RunMail(const QStringList& args);
 int RunPassword(const QStringList& args);
 int RunShow(const QStringList& args);
+int RunUpdate(const QStringList& args);
 
 std::span<const Command> Commands() {
   // Sorted by name.
@@ -18,6 +19,7 @@ std::span<const Command> Commands() {
       {"mail", "send files to a mail server as the Tempex mail", RunMail},
       {"password", "store the attendance server's password, protected", RunPassword},
       {"show", "show a month file or a saved time-card page as the month sheet, or as JSON", RunShow},
+      {"update", "download the signed updater from the update page and start it", RunUpdate},
   };
   return std::span<const Command>(kCommands);
 }

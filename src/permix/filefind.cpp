@@ -116,10 +116,12 @@ int CMyFileFind::FindAll(const std::string& pattern)
         data->name = entry->d_name;
         if (entry->d_type != DT_UNKNOWN) {
             data->isDirectory = entry->d_type == DT_DIR;
+            data->isLink = entry->d_type == DT_LNK;
         } else {
             struct stat st {};
-            data->isDirectory = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
-                && S_ISDIR(st.st_mode);
+            const bool known = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+            data->isDirectory = known && S_ISDIR(st.st_mode);
+            data->isLink = known && S_ISLNK(st.st_mode);
         }
         m_entries.push_back(std::move(data));
     }
@@ -156,6 +158,11 @@ bool CMyFileFind::IsDots() const
 bool CMyFileFind::IsDirectory() const
 {
     return m_pCurrent && m_pCurrent->isDirectory;
+}
+
+bool CMyFileFind::IsLink() const
+{
+    return m_pCurrent && m_pCurrent->isLink;
 }
 
 std::string CMyFileFind::GetFileName() const

@@ -24,6 +24,7 @@ bool MatchWildcard(std::string_view pattern, std::string_view name);
 struct FindData {
     std::string name;
     bool isDirectory = false;
+    bool isLink = false;
 };
 
 class CMyFileFind {
@@ -43,6 +44,7 @@ public:
 
     bool IsDots() const;
     bool IsDirectory() const;
+    bool IsLink() const;
     std::string GetFileName() const;
     std::string GetFilePath() const;
 

@@ -1,5 +1,6 @@
 #include "permix/filesecurity.h"
 
+#include "permix/backup.h"
 #include "permix/lasterror.h"
 #include "permix/ntfslayout.h"
 #include "permix/param.h"
@@ -9,7 +10,7 @@
 
 namespace permix {
 
-CMyFileSecurity::CMyFileSecurity(const CAccountDirectory& accounts) : m_accounts(accounts) {}
+CMyFileSecurity::CMyFileSecurity(const CAccountDirectory& accounts, CRun* run) : m_accounts(accounts), m_pRun(run) {}
 
 void CMyFileSecurity::SetError(const std::string& label)
 {
@@ -37,6 +38,8 @@ int CMyFileSecurity::UserExist(const std::string& name)
 int CMyFileSecurity::Read(const std::string& path, ObjectKind kind, const char* openLabel)
 {
     CloseFile();
+    m_removed.clear();
+    m_added.clear();
     m_hFile = OpenObject(path.c_str(), kind);
     if (!m_hFile.IsOpen()) {
         SetLastError(static_cast<std::uint32_t>(errno));
@@ -67,6 +70,8 @@ int CMyFileSecurity::Read(const std::string& path, ObjectKind kind, const char* 
     }
     m_dacl = *descriptor->m_dacl;
     m_descriptor = std::move(*descriptor);
+    m_strPath = path;
+    m_original = std::move(bytes);
     SetLastError(0);
     return 1;
 }
@@ -108,7 +113,11 @@ int CMyFileSecurity::Remove(const std::string& name)
         return 0;
     }
     auto& entries = m_dacl.m_entries;
-    const auto removed = std::erase_if(entries, [&sid](const CAce& ace) { return ace.sid == sid; });
+    const auto taken = std::stable_partition(entries.begin(), entries.end(),
+                                             [&sid](const CAce& ace) { return ace.sid != sid; });
+    const auto removed = entries.end() - taken;
+    m_removed.insert(m_removed.end(), taken, entries.end());
+    entries.erase(taken, entries.end());
     if (removed == 0) {
         SetLastError(ERROR_NOT_FOUND);
         SetError("Remove");
@@ -131,6 +140,7 @@ int CMyFileSecurity::Add(const std::string& name, std::uint8_t flags, std::uint3
     ace.flags = flags;
     ace.mask = mask;
     ace.sid = sid;
+    m_added.push_back(ace);
     m_dacl.m_entries.push_back(std::move(ace));
     return 1;
 }
@@ -152,6 +162,17 @@ int CMyFileSecurity::Update()
     if (!check || !check->m_dacl || !(*check->m_dacl == dacl)) {
         SetLastError(bytes.empty() ? EOVERFLOW : EINVAL);
         SetError("Update");
+        return 0;
+    }
+    if (m_pRun && m_pRun->dryRun) {
+        m_dacl = dacl;
+        SetLastError(0);
+        return 1;
+    }
+    if (m_pRun && m_pRun->backup && !m_pRun->backup->Record(m_strPath, m_original)) {
+        SetLastError(static_cast<std::uint32_t>(errno));
+        SetError("Backup(" + m_pRun->backup->Path() + ")");
+        m_pRun->stopped = true;
         return 0;
     }
     if (!WriteDescriptor(m_hFile.Get(), bytes, m_attribute)) {

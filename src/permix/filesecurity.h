@@ -3,17 +3,21 @@
 #pragma once
 
 #include "permix/accounts.h"
+#include "permix/run.h"
 #include "permix/securitydescriptor.h"
 #include "permix/xattrio.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace permix {
 
 class CMyFileSecurity {
 public:
-    explicit CMyFileSecurity(const CAccountDirectory& accounts);
+    // With a run, Update honours its dry run and hands each descriptor to its
+    // backup before writing.
+    explicit CMyFileSecurity(const CAccountDirectory& accounts, CRun* run = nullptr);
 
     // Non-zero when the account can be looked up.
     int UserExist(const std::string& name);
@@ -37,22 +41,35 @@ public:
 
     // Puts m_dacl in canonical order and writes it, with everything else of the
     // descriptor as read. The new descriptor is parsed again before it is written;
-    // a malformed one is never written (EINVAL).
+    // a malformed one is never written (EINVAL). The descriptor as read goes to the
+    // run's backup first; when it cannot be recorded nothing is written, the label
+    // is "Backup(<backup file>)" and the run is stopped. A dry run checks the new
+    // descriptor and writes nothing.
     int Update();
 
     void CloseFile();
     void SetError(const std::string& label);
 
+    CRun* Run() const { return m_pRun; }
+    const CAccountDirectory& Accounts() const { return m_accounts; }
+
     std::string m_strError;
     CDacl m_dacl;
     UniqueFd m_hFile;
+
+    // The entries Remove took out and Add put in since the last read.
+    std::vector<CAce> m_removed;
+    std::vector<CAce> m_added;
 
 private:
     int Read(const std::string& path, ObjectKind kind, const char* openLabel);
     std::uint32_t LookupSid(const std::string& name, CSid& sid);
 
     const CAccountDirectory& m_accounts;
-    CSecurityDescriptor m_descriptor; // the last descriptor read; its DACL is m_dacl
+    CRun* m_pRun;
+    std::string m_strPath;               // the object last read, as named to GetInfo
+    std::vector<std::uint8_t> m_original; // its descriptor's bytes as read
+    CSecurityDescriptor m_descriptor;    // the last descriptor read; its DACL is m_dacl
     const char* m_attribute = kNtfsAclAttribute;
 };
 

@@ -44,9 +44,13 @@ public:
 // not in the table; the remaining letters are still read. An empty text gives 0.
 bool ParseMask(const std::string& letters, std::uint32_t& mask);
 
-// The usage text exactly as the tool has always printed it, "\r\n" line ends
-// included.
+// The usage text as the tool has always printed it, "\r\n" line ends included,
+// with the switches written as they are typed here ("-s", not "/s").
 const char* UsageText();
 void PrintUsage(std::FILE* out);
+
+// The usage text followed by the long options, the backup folder and the exit
+// statuses: "--help".
+void PrintHelp(std::FILE* out);
 
 } // namespace permix

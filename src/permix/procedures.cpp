@@ -1,11 +1,27 @@
 #include "permix/procedures.h"
 
+#include "permix/show.h"
+
 namespace permix {
 namespace {
 
 void Report(const CMyFileSecurity& security, std::FILE* out)
 {
     std::fputs(security.m_strError.c_str(), out);
+    if (CRun* run = security.Run())
+        run->objectFailed = true;
+}
+
+// What a dry run would have changed: the entries taken out and put in.
+void ShowChanges(const CMyFileSecurity& security, std::FILE* out)
+{
+    const CRun* run = security.Run();
+    if (!run || !run->dryRun)
+        return;
+    for (const CAce& ace : security.m_removed)
+        std::fprintf(out, "  - %s\n", EntryText(ace, security.Accounts()).c_str());
+    for (const CAce& ace : security.m_added)
+        std::fprintf(out, "  + %s\n", EntryText(ace, security.Accounts()).c_str());
 }
 
 } // namespace
@@ -28,6 +44,7 @@ void ProcessFile(CMyFileSecurity& security, const CMyParam& param, const std::st
             Report(security, out);
         if (!security.Update())
             Report(security, out);
+        ShowChanges(security, out);
     }
     security.CloseFile();
 }
@@ -54,6 +71,7 @@ void ProcessFolder(CMyFileSecurity& security, const CMyParam& param, const std::
         Report(security, out);
     if (!security.Update())
         Report(security, out);
+    ShowChanges(security, out);
     security.CloseFile();
 }
 

@@ -194,6 +194,15 @@ bool CDacl::HasOtherKinds() const
                        [](const CAce& ace) { return !ace.IsAccessKind(); });
 }
 
+std::optional<CDacl> CDacl::Parse(std::span<const std::uint8_t> bytes)
+{
+    CDacl dacl;
+    std::size_t size = 0;
+    if (!ParseAcl(bytes, 0, &dacl, size, nullptr))
+        return std::nullopt;
+    return dacl;
+}
+
 std::vector<std::uint8_t> CDacl::Build() const
 {
     const std::size_t size = Size();

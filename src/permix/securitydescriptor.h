@@ -61,6 +61,10 @@ public:
 
     bool HasOtherKinds() const;
 
+    // Decodes a whole list (a SACL as the descriptor keeps it, say); empty when it
+    // is not well formed. Entries of other kinds stay opaque.
+    static std::optional<CDacl> Parse(std::span<const std::uint8_t> bytes);
+
     friend bool operator==(const CDacl&, const CDacl&) = default;
 };
 

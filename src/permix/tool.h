@@ -1,12 +1,15 @@
-// The program as a whole: start-up checks, then the scan.
+// The program as a whole: the long options, the start-up checks, then the scan,
+// the display or the restore.
 #pragma once
 
 #include <cstdio>
 
 namespace permix {
 
-// Runs the tool on argv and answers its exit code: 1 after the usage text, 0 in
-// every other case. "--help" prints the usage and answers 0.
+// Runs the tool on argv and answers its exit status (run.h): 0 every matched
+// object handled (also when nothing matched), 1 after the usage text, 2 when the
+// run could not start (privilege, not NTFS, unknown account, no backup file), 3
+// when an object could not be read or written. "--help" and "--version" answer 0.
 int RunPermix(int argc, const char* const* argv, std::FILE* out);
 
 } // namespace permix

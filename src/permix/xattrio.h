@@ -57,7 +57,7 @@ private:
     int m_fd = -1;
 };
 
-enum class ObjectKind { File, Folder };
+enum class ObjectKind { File, Folder, Any };
 
 // Opens path as an O_PATH descriptor without following a final symbolic link.
 // Fails with ELOOP on a link, EISDIR for a folder asked as a file, ENOTDIR for a

@@ -38,6 +38,8 @@ constexpr std::array kStrings = {
     StringDef{StringSetting::HTML_UpdatePage, "", "HTML_UpdatePage",
               "https://tempex.zunk.invalid/update.htm"},
     StringDef{StringSetting::InstallDir, "", "InstallDir", ""},
+    // The public half of the project's update signing key.
+    StringDef{StringSetting::UpdatePublicKey, "", "UpdatePublicKey", kDefaultUpdatePublicKey},
 };
 
 struct IntDef {

@@ -21,6 +21,7 @@ enum class StringSetting {
   ATTENDANCE_URL,   // the attendance server: scheme, host and optional port
   HTML_UpdatePage,  // the update page's address
   InstallDir,       // folder that holds the installed program
+  UpdatePublicKey,  // base64 of the Ed25519 key an updater's signature must verify under
 };
 
 enum class IntSetting {
@@ -35,6 +36,10 @@ enum class BinarySetting {
 
 // Used when ATTENDANCE_URL is not set: the institute's server on its intranet.
 inline constexpr char kDefaultAttendanceUrl[] = "http://cartellino";
+
+// Used when UpdatePublicKey is not set: the public half of the key the project
+// signs its updaters with.
+inline constexpr char kDefaultUpdatePublicKey[] = "OmMq91dDWRoo6svoZ9pI3dPM0MXq7NaJ5qmV1pbgvr8=";
 
 QString SettingName(StringSetting which);
 QString SettingName(IntSetting which);

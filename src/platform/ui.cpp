@@ -20,9 +20,30 @@ int ConsoleUi::ShowMessageBox(const QString& text, MsgIcon, MsgButtons buttons) 
   return DefaultAnswer(buttons);
 }
 
+std::optional<QDate> ConsoleUi::ShowMonthQuestion(const QDate&) { return std::nullopt; }
+
+QString ConsoleUi::ShowFileQuestion(FileQuestion, const QString&, const QString&, const QString&,
+                                    const QString&) {
+  return {};
+}
+
+QString ConsoleUi::ShowFolderQuestion(const QString&, const QString&, const QString&) { return {}; }
+
+void ConsoleUi::ShowProgress(std::int64_t, std::int64_t) {}
+
 void ScriptedUi::QueueAnswer(int answer) {
   std::lock_guard lock(m_mutex);
   m_answers.push_back(answer);
+}
+
+void ScriptedUi::QueueMonth(std::optional<QDate> answer) {
+  std::lock_guard lock(m_mutex);
+  m_months.push_back(answer);
+}
+
+void ScriptedUi::QueuePath(const QString& path) {
+  std::lock_guard lock(m_mutex);
+  m_paths.push_back(path);
 }
 
 int ScriptedUi::ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) {
@@ -34,15 +55,64 @@ int ScriptedUi::ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons but
   return answer;
 }
 
+std::optional<QDate> ScriptedUi::ShowMonthQuestion(const QDate& proposed) {
+  std::lock_guard lock(m_mutex);
+  m_requests.push_back({Request::Month, {}, {}, proposed.toString(Qt::ISODate), {}});
+  if (m_months.empty()) return proposed;
+  const std::optional<QDate> answer = m_months.front();
+  m_months.pop_front();
+  return answer;
+}
+
+QString ScriptedUi::NextPath() {
+  if (m_paths.empty()) return {};
+  QString path = m_paths.front();
+  m_paths.pop_front();
+  return path;
+}
+
+QString ScriptedUi::ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter,
+                                     const QString& defaultSuffix, const QString& initial) {
+  std::lock_guard lock(m_mutex);
+  m_requests.push_back(
+      {kind == FileQuestion::Open ? Request::OpenFile : Request::SaveFile, title, filter, initial, defaultSuffix});
+  return NextPath();
+}
+
+QString ScriptedUi::ShowFolderQuestion(const QString& title, const QString& initial, const QString& requiredFile) {
+  std::lock_guard lock(m_mutex);
+  m_requests.push_back({Request::Folder, title, {}, initial, requiredFile});
+  return NextPath();
+}
+
+void ScriptedUi::ShowProgress(std::int64_t done, std::int64_t total) {
+  std::lock_guard lock(m_mutex);
+  m_progress.push_back({done, total});
+}
+
 std::vector<ScriptedUi::Asked> ScriptedUi::Messages() const {
   std::lock_guard lock(m_mutex);
   return m_asked;
+}
+
+std::vector<ScriptedUi::Request> ScriptedUi::Requests() const {
+  std::lock_guard lock(m_mutex);
+  return m_requests;
+}
+
+std::vector<ScriptedUi::ProgressCall> ScriptedUi::ProgressCalls() const {
+  std::lock_guard lock(m_mutex);
+  return m_progress;
 }
 
 void ScriptedUi::Clear() {
   std::lock_guard lock(m_mutex);
   m_asked.clear();
   m_answers.clear();
+  m_months.clear();
+  m_paths.clear();
+  m_requests.clear();
+  m_progress.clear();
 }
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -13,24 +16,69 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 // The answers keep the numbers users' scripts and the rest of the code know.
 enum MsgResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
-// Every message box goes through this service, from whatever thread raises it:
-// the window's implementation marshals to the GUI thread and blocks the caller
-// until the user answers, the command line prints to standard error, and tests
-// answer from a script and keep what was asked.
+// Every question to the user goes through this service, from whatever thread
+// asks it: the window's implementation marshals to the GUI thread and blocks the
+// caller until the user answers, the command line prints to standard error and
+// answers without asking, and tests answer from a script and keep what was
+// asked. The justification dialog is not here: it belongs to the model and runs
+// through model::IReviewHost, which the window implements beside this service.
 class UserInterface {
  public:
   virtual ~UserInterface() = default;
+
   int MessageBox(const QString& text, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok) {
     return ShowMessageBox(text, icon, buttons);
   }
 
+  // The month of a new month record. `proposed` is the date the question starts
+  // on (the first of the previous month). The answer is the chosen date, or none
+  // when the user closed the question without choosing.
+  std::optional<QDate> AskMonth(const QDate& proposed) { return ShowMonthQuestion(proposed); }
+
+  // A file to open or to save. `filter` is in Qt's form, "Cartellino file
+  // (*.htm);;All File (*.*)"; `defaultSuffix` ("htm", no dot) is added to a name
+  // typed without one; `initial` is the folder or file the choice starts on. The
+  // answer is the chosen path, or an empty text when the user cancelled.
+  QString AskOpenFileName(const QString& title, const QString& filter, const QString& defaultSuffix,
+                          const QString& initial = {}) {
+    return ShowFileQuestion(FileQuestion::Open, title, filter, defaultSuffix, initial);
+  }
+  QString AskSaveFileName(const QString& title, const QString& filter, const QString& defaultSuffix,
+                          const QString& initial = {}) {
+    return ShowFileQuestion(FileQuestion::Save, title, filter, defaultSuffix, initial);
+  }
+
+  // A folder, starting on `initial` (the current directory when empty). With a
+  // `requiredFile`, only a folder that holds a file of that name can be chosen.
+  // The answer is the folder, or an empty text when the user cancelled.
+  QString AskFolder(const QString& title, const QString& initial, const QString& requiredFile = {}) {
+    return ShowFolderQuestion(title, initial, requiredFile);
+  }
+
+  // Progress of a long piece of work (a page read, a download): `done` of
+  // `total` units, total 0 when unknown. ProgressEnd hides the indicator. Both
+  // may be called from any thread and never block for long.
+  void Progress(std::int64_t done, std::int64_t total) { ShowProgress(done, total); }
+  void ProgressEnd() { ShowProgress(-1, -1); }
+
  protected:
+  enum class FileQuestion { Open, Save };
+
   virtual int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) = 0;
+  virtual std::optional<QDate> ShowMonthQuestion(const QDate& proposed) = 0;
+  virtual QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter,
+                                   const QString& defaultSuffix, const QString& initial) = 0;
+  virtual QString ShowFolderQuestion(const QString& title, const QString& initial, const QString& requiredFile) = 0;
+  // done and total -1: the work has ended.
+  virtual void ShowProgress(std::int64_t done, std::int64_t total) = 0;
 };
 
 // For terminals and scripts: writes "tempex: <text>" to standard error and gives
 // the answer a person at a dialog would most likely choose without reading
-// (OK, Yes), so a command never hangs waiting for input nobody sees.
+// (OK, Yes), so a command never hangs waiting for input nobody sees. Questions
+// that need a choice (month, file, folder) are answered as cancelled: the
+// command line passes those on its own command line instead. Progress is not
+// shown.
 class ConsoleUi final : public UserInterface {
  public:
   // Each message starts with "<prefix>: ", the command's own ("tempex fetch").
@@ -41,10 +89,17 @@ class ConsoleUi final : public UserInterface {
 
  protected:
   int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) override;
+  std::optional<QDate> ShowMonthQuestion(const QDate& proposed) override;
+  QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter,
+                           const QString& defaultSuffix, const QString& initial) override;
+  QString ShowFolderQuestion(const QString& title, const QString& initial, const QString& requiredFile) override;
+  void ShowProgress(std::int64_t done, std::int64_t total) override;
 };
 
-// For tests: records each message and answers from a queue; with the queue empty
-// the answer is OK for Ok/OkCancel boxes and Yes otherwise.
+// For tests: records each question and answers from a queue of its kind. With
+// the queue empty a message box answers OK for Ok/OkCancel boxes and Yes
+// otherwise, the month question takes the proposed date, and file and folder
+// questions are cancelled.
 class ScriptedUi final : public UserInterface {
  public:
   struct Asked {
@@ -52,18 +107,50 @@ class ScriptedUi final : public UserInterface {
     MsgIcon icon;
     MsgButtons buttons;
   };
+  // A question other than a message box.
+  struct Request {
+    enum Kind { Month, OpenFile, SaveFile, Folder };
+    Kind kind;
+    QString title;    // empty for the month question
+    QString filter;   // OpenFile, SaveFile
+    QString initial;  // proposed date as "yyyy-MM-dd" for Month
+    QString extra;    // default suffix, or the folder's required file
+  };
+  struct ProgressCall {
+    std::int64_t done;
+    std::int64_t total;
+  };
 
   void QueueAnswer(int answer);
+  // nullopt: the user closed the month question.
+  void QueueMonth(std::optional<QDate> answer);
+  // The next file or folder question answers path (empty: cancelled).
+  void QueuePath(const QString& path);
+
   std::vector<Asked> Messages() const;
+  std::vector<Request> Requests() const;
+  // Every Progress call; ProgressEnd shows as {-1, -1}.
+  std::vector<ProgressCall> ProgressCalls() const;
   void Clear();
 
  protected:
   int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) override;
+  std::optional<QDate> ShowMonthQuestion(const QDate& proposed) override;
+  QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter,
+                           const QString& defaultSuffix, const QString& initial) override;
+  QString ShowFolderQuestion(const QString& title, const QString& initial, const QString& requiredFile) override;
+  void ShowProgress(std::int64_t done, std::int64_t total) override;
 
  private:
+  QString NextPath();
+
   mutable std::mutex m_mutex;
   std::deque<int> m_answers;
+  std::deque<std::optional<QDate>> m_months;
+  std::deque<QString> m_paths;
   std::vector<Asked> m_asked;
+  std::vector<Request> m_requests;
+  std::vector<ProgressCall> m_progress;
 };
 
 }  // namespace platform

@@ -122,17 +122,51 @@ TEST(permix_start_up_test, usage_and_exit_codes)
     EXPECT_EQ(code, 1);
     EXPECT_EQ(RunTool({"-i=Z", "R", "daemon", "x"}, code), std::string("Invalid param: i=Z\n") + UsageText());
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(RunTool({"--help"}, code), UsageText());
+    EXPECT_EQ(RunTool({"--bogus", "R", "daemon", "x"}, code), std::string("Invalid param: -bogus\n") + UsageText());
+    EXPECT_EQ(code, 1);
+    const std::string help = RunTool({"--help"}, code);
+    EXPECT_EQ(help.rfind(UsageText(), 0), 0u);
+    EXPECT_NE(help.find("--restore <File>\t"), std::string::npos);
     EXPECT_EQ(code, 0);
+    EXPECT_EQ(RunTool({"--version"}, code).rfind("permix ", 0), 0u);
+    EXPECT_EQ(code, 0);
+}
+
+// The long options take no switches and no mask, and each needs its operands.
+TEST(permix_start_up_test, long_options_refuse_what_does_not_belong)
+{
+    struct Case {
+        std::vector<const char*> args;
+        const char* invalid;
+    };
+    const Case cases[] = {
+        {{"--show"}, nullptr},
+        {{"--show", "-s", "x"}, nullptr},
+        {{"--show", "-q", "x"}, "q"},
+        {{"--restore"}, "-restore"},
+        {{"--restore", "b.txt", "x"}, nullptr},
+        {{"--restore=", "--dry-run"}, nullptr},
+        {{"--show", "--restore", "b.txt", "x"}, nullptr},
+        {{"--dry-run", "R", "daemon"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        int code = -1;
+        const std::string expected = c.invalid ? std::string("Invalid param: ") + c.invalid + "\n" + UsageText()
+                                               : std::string(UsageText());
+        EXPECT_EQ(RunTool(c.args, code), expected) << c.args.size() << " " << c.args[0];
+        EXPECT_EQ(code, 1);
+    }
 }
 
 TEST(permix_start_up_test, usage_text_lines)
 {
     const std::string usage = UsageText();
-    EXPECT_EQ(usage.rfind("USE: PERMIX [/s] [/d | /f] [/x | /n] [/i=<Mask>] <Mask> <Name> <Files> \r\n", 0), 0u);
-    EXPECT_NE(usage.find("/d\tAdd access user  to the FOLDERS only\r\n"), std::string::npos);
-    EXPECT_NE(usage.find("/x\tReplase only if Name already exist\r\n"), std::string::npos);
-    const std::string last = "/n\tAdd if Name non exist\r\n";
+    EXPECT_EQ(usage.rfind("USE: PERMIX [-s] [-d | -f] [-x | -n] [-i=<Mask>] <Mask> <Name> <Files> \r\n", 0), 0u);
+    EXPECT_NE(usage.find("-d\tAdd access user  to the FOLDERS only\r\n"), std::string::npos);
+    EXPECT_NE(usage.find("-x\tReplase only if Name already exist\r\n"), std::string::npos);
+    EXPECT_NE(usage.find("\r\n-i=<Mask>\tFolder inherit mask\r\n-s\tSubdir scan\r\n"), std::string::npos);
+    EXPECT_EQ(usage.find('/'), std::string::npos);
+    const std::string last = "-n\tAdd if Name non exist\r\n";
     EXPECT_EQ(usage.substr(usage.size() - last.size()), last);
 }
 

@@ -52,6 +52,44 @@ TEST(scripted_ui, answers_from_its_queue_then_the_default_and_records_each_box) 
   EXPECT_EQ(asked[2].icon, platform::MsgIcon::Error);
 }
 
+TEST(scripted_ui, answers_month_file_and_folder_questions_from_their_own_queues) {
+  platform::ScriptedUi ui;
+  const QDate proposed(2024, 1, 1);
+  ui.QueueMonth(QDate(2024, 2, 10));
+  ui.QueueMonth(std::nullopt);
+  ui.QueuePath("/tmp/page.htm");
+  EXPECT_EQ(ui.AskMonth(proposed), QDate(2024, 2, 10));
+  EXPECT_EQ(ui.AskMonth(proposed), std::nullopt) << "a queued close";
+  EXPECT_EQ(ui.AskMonth(proposed), proposed) << "an empty queue takes the proposed month";
+  EXPECT_EQ(ui.AskOpenFileName("Open", "Cartellino file (*.htm);;All File (*.*)", "htm"), "/tmp/page.htm");
+  EXPECT_EQ(ui.AskFolder("Folder", "/tmp", "tempex_zunk"), "") << "an empty queue cancels";
+  ui.Progress(3, 29);
+  ui.ProgressEnd();
+
+  const auto requests = ui.Requests();
+  ASSERT_EQ(requests.size(), 5u);
+  EXPECT_EQ(requests[0].kind, platform::ScriptedUi::Request::Month);
+  EXPECT_EQ(requests[0].initial, "2024-01-01");
+  EXPECT_EQ(requests[3].kind, platform::ScriptedUi::Request::OpenFile);
+  EXPECT_EQ(requests[3].filter, "Cartellino file (*.htm);;All File (*.*)");
+  EXPECT_EQ(requests[3].extra, "htm");
+  EXPECT_EQ(requests[4].kind, platform::ScriptedUi::Request::Folder);
+  EXPECT_EQ(requests[4].extra, "tempex_zunk");
+  const auto progress = ui.ProgressCalls();
+  ASSERT_EQ(progress.size(), 2u);
+  EXPECT_EQ(progress[0].done, 3);
+  EXPECT_EQ(progress[0].total, 29);
+  EXPECT_EQ(progress[1].done, -1);
+}
+
+TEST(console_ui, cancels_every_choice_it_cannot_ask_for) {
+  platform::ConsoleUi ui;
+  EXPECT_EQ(ui.AskMonth(QDate(2024, 1, 1)), std::nullopt);
+  EXPECT_TRUE(ui.AskOpenFileName("Open", "*.htm", "htm").isEmpty());
+  EXPECT_TRUE(ui.AskSaveFileName("Save", "*.tpx", "tpx").isEmpty());
+  EXPECT_TRUE(ui.AskFolder("Folder", "").isEmpty());
+}
+
 #include "platform/codepage.h"
 #include "platform/path.h"
 

@@ -1,0 +1,94 @@
+// tempex update: the program update without its window. Reads the update page,
+// downloads the signed updater into the installation folder and starts it.
+
+#include <QTextStream>
+#include <cstdio>
+
+#include "commands.h"
+#include "platform/ui.h"
+#include "update/webupdate.h"
+
+namespace cli {
+namespace {
+
+constexpr char kUsage[] = "Usage: tempex update [--page URL] [--install-dir DIR]\n";
+
+void Help(QTextStream& out) {
+  out << kUsage
+      << "\nReads the update page, downloads the updater it links as UpdatePgm into the\n"
+         "installation folder (the folder that holds tempex_zunk), checks its signature\n"
+         "against the UpdatePublicKey setting and starts it. Progress and messages go\n"
+         "to standard error.\n\n"
+         "Options:\n"
+         "  --page URL         the update page (default: the HTML_UpdatePage setting)\n"
+         "  --install-dir DIR  the installation folder (default: the InstallDir setting)\n"
+         "  -h, --help         show this help and exit\n\n"
+         "Exit status: 0 the updater was started, 1 it was not, 2 wrong usage.\n";
+}
+
+// Progress on standard error: the file's line, then the share done in steps of
+// a tenth, so a log stays short.
+class ConsoleProgress final : public update::IProgressWindow {
+ public:
+  void SetRange(std::uint32_t upper) override { m_upper = upper; }
+  void SetPos(std::uint32_t pos) override {
+    if (m_upper == 0) return;
+    const int tenth = int(std::uint64_t(pos) * 10 / m_upper);
+    if (tenth != m_tenth && tenth <= 10) {
+      m_tenth = tenth;
+      std::fprintf(stderr, "tempex update: %d%%\n", tenth * 10);
+    }
+  }
+  void SetText(const QString& text) override {
+    std::fprintf(stderr, "tempex update: %s\n", text.toLocal8Bit().constData());
+  }
+  bool IsAbortSet() const override { return false; }
+
+ private:
+  std::uint32_t m_upper = 0;
+  int m_tenth = -1;
+};
+
+int Run(const QStringList& args) {
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  QString page, installDir;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == "-h" || a == "--help") {
+      Help(out);
+      return 0;
+    }
+    QString* value = a == "--page" ? &page : a == "--install-dir" ? &installDir : nullptr;
+    if (value && i + 1 < args.size() && !args[i + 1].isEmpty()) {
+      *value = args[++i];
+    } else if (a.startsWith("--page=") && a.size() > 7) {
+      page = a.mid(7);
+    } else if (a.startsWith("--install-dir=") && a.size() > 14) {
+      installDir = a.mid(14);
+    } else {
+      err << "tempex update: " << (value ? a + " needs a value" : "unknown argument " + a) << '\n' << kUsage;
+      return 2;
+    }
+  }
+
+  platform::ConsoleUi ui;
+  ConsoleProgress progress;
+  update::UpdateJob job(ui);
+  job.window = &progress;
+  job.page = page;
+  job.installDir = installDir;
+  const update::UpdateOutcome outcome = update::WebUpdate(job);
+  // There is no window to choose the folder in.
+  if (outcome == update::UpdateOutcome::Cancelled)
+    err << "tempex update: " << update::kProgramName << " Application folder not found: give the folder that holds "
+        << update::kProgramFile << " with --install-dir DIR\n";
+  if (outcome == update::UpdateOutcome::Started) err << "tempex update: the updater was started\n";
+  return outcome == update::UpdateOutcome::Started ? 0 : 1;
+}
+
+}  // namespace
+
+int RunUpdate(const QStringList& args) { return Run(args); }
+
+}  // namespace cli

@@ -1,0 +1,31 @@
+#include "application.h"
+
+#include "commands.h"
+
+namespace desktop {
+
+CTempex_ZUNKApp::CTempex_ZUNKApp() : m_frame(std::make_unique<CMainFrame>()) {
+  m_ui.SetOwner(m_frame.get());
+  m_ui.SetProgressSink([frame = m_frame.get()](std::int64_t done, std::int64_t total) {
+    frame->ShowProgress(done, total);
+  });
+  ConnectCommands();
+}
+
+CTempex_ZUNKApp::~CTempex_ZUNKApp() = default;
+
+void CTempex_ZUNKApp::ConnectCommands() {
+  // Commands whose windows belong to other parts of the program stay greyed
+  // until those parts are there.
+  for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, ID_WEB_UPDATE})
+    m_frame->Command(id)->setEnabled(false);
+}
+
+bool CTempex_ZUNKApp::InitInstance(const QStringList& files) {
+  Q_UNUSED(files);
+  m_frame->RestoreWindowState();
+  m_frame->show();
+  return true;
+}
+
+}  // namespace desktop

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QColor>
+#include <QMainWindow>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QProgressBar;
+
+namespace desktop {
+
+// Colours are stored as the old program's colour references, 0x00BBGGRR.
+QColor ColorFromRef(int ref);
+int ColorToRef(const QColor& colour);
+
+// The main window: menus, the standard toolbar, the status bar with its message
+// and progress panes, the application look, the grid colour, the recent files.
+// It knows nothing of months: the application object connects its commands.
+class CMainFrame final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit CMainFrame(QWidget* parent = nullptr);
+  ~CMainFrame() override;
+
+  // The action of a menu or toolbar command (commands.h), or nullptr.
+  QAction* Command(int id) const;
+
+  // Asked before the window closes: while it answers true the close is refused
+  // without a word, as an import still writes into the month.
+  void SetWorkerQuery(std::function<bool()> running) { m_workerRunning = std::move(running); }
+
+  // The progress routine the month reader calls, from any thread; data is the
+  // frame. Each call waits until the status bar has shown it. Always continues.
+  static std::uint32_t OnProgress(std::int64_t totalSize, std::int64_t totalTransferred,
+                                  std::int64_t streamSize, std::int64_t streamTransferred,
+                                  std::uint32_t streamNumber, std::uint32_t reason, void* source,
+                                  void* destination, void* data);
+  // The status bar's side of it: kind 0 moves the bar to value; kind 1 with -1
+  // ends the display half a second later; kind 1 with a total shows the bar.
+  void OnProgressMessage(int kind, qint64 value);
+  // The same display fed by done of total units (the user-interface service's
+  // progress); -1, -1 ends it.
+  void ShowProgress(std::int64_t done, std::int64_t total);
+  bool ProgressShown() const;
+  QProgressBar* ProgressBar() const { return m_progress; }
+
+  int Look() const { return m_look; }
+  void SetLook(int command);  // applies, marks and stores the look
+  QColor GridColor() const { return m_gridColor; }
+  // Opens the colour chooser on the grid colour; OK stores the colour and
+  // announces it through gridColorChanged.
+  void ChooseGridColor();
+
+  // The recent-file list, newest first (at most four, kept in the settings).
+  QStringList RecentFiles() const { return m_recent; }
+  void AddToRecentFileList(const QString& path);
+  void RemoveFromRecentFileList(const QString& path);
+
+  // Window size, position, toolbar and status bar as the last run left them.
+  void RestoreWindowState();
+  void SaveWindowState() const;
+
+ Q_SIGNALS:
+  void gridColorChanged(const QColor& colour);
+  void recentFileChosen(const QString& path);
+  void filesDropped(const QStringList& paths);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  QAction* AddCommand(QMenu* menu, int id, const QString& text, const QString& themeIcon = {},
+                      int standardIcon = -1);
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildStatusBar();
+  void RebuildRecentMenu();
+
+  std::map<int, QAction*> m_commands;
+  QActionGroup* m_looks = nullptr;
+  QMenu* m_fileMenu = nullptr;
+  QMenu* m_viewMenu = nullptr;
+  QAction* m_statusToggle = nullptr;
+  QAction* m_recentSeparator = nullptr;
+  QProgressBar* m_progress = nullptr;
+  QBasicTimer m_progressEnd;
+  QStringList m_recent;
+  QColor m_gridColor;
+  int m_look = 0;
+  std::function<bool()> m_workerRunning;
+};
+
+}  // namespace desktop

@@ -1,0 +1,95 @@
+#include "qtui.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "dialogs/folderdialog.h"
+#include "dialogs/monthsel.h"
+
+namespace desktop {
+namespace {
+
+QMessageBox::Icon IconOf(platform::MsgIcon icon) {
+  switch (icon) {
+    case platform::MsgIcon::Error: return QMessageBox::Critical;
+    case platform::MsgIcon::Warning: return QMessageBox::Warning;
+    case platform::MsgIcon::Question: return QMessageBox::Question;
+    case platform::MsgIcon::Information: return QMessageBox::Information;
+    case platform::MsgIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ButtonsOf(platform::MsgButtons buttons) {
+  switch (buttons) {
+    case platform::MsgButtons::Ok: return QMessageBox::Ok;
+    case platform::MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case platform::MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case platform::MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+  }
+  return QMessageBox::Ok;
+}
+
+int AnswerOf(int button, platform::MsgButtons buttons) {
+  switch (button) {
+    case QMessageBox::Ok: return platform::IDOK;
+    case QMessageBox::Yes: return platform::IDYES;
+    case QMessageBox::No: return platform::IDNO;
+    case QMessageBox::Cancel: return platform::IDCANCEL;
+    default:
+      // Closed by the window manager: a Yes/No box has no Cancel to give.
+      return buttons == platform::MsgButtons::YesNo ? platform::IDNO
+             : buttons == platform::MsgButtons::Ok  ? platform::IDOK
+                                                    : platform::IDCANCEL;
+  }
+}
+
+}  // namespace
+
+int QtUi::ShowMessageBox(const QString& text, platform::MsgIcon icon, platform::MsgButtons buttons) {
+  return OnGuiThread([&] {
+    // The texts come from a program that ended lines with "\r\n".
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    while (shown.endsWith('\n')) shown.chop(1);
+    QMessageBox box(IconOf(icon), QStringLiteral("Tempex_ZUNK"), shown, ButtonsOf(buttons), Owner());
+    if (buttons == platform::MsgButtons::YesNo) box.setEscapeButton(QMessageBox::No);
+    return AnswerOf(box.exec(), buttons);
+  });
+}
+
+std::optional<QDate> QtUi::ShowMonthQuestion(const QDate& proposed) {
+  const QDate chosen = OnGuiThread([&] { return dialogs::AskMonth(Owner(), proposed); });
+  if (!chosen.isValid()) return std::nullopt;
+  return chosen;
+}
+
+QString QtUi::ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter,
+                               const QString& defaultSuffix, const QString& initial) {
+  return OnGuiThread([&] {
+    QFileDialog dialog(Owner(), title, initial, filter);
+    // Qt's own dialog on every desktop, so it looks and answers the same everywhere.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (kind == FileQuestion::Open) {
+      dialog.setAcceptMode(QFileDialog::AcceptOpen);
+      dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      dialog.setFileMode(QFileDialog::AnyFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().front();
+  });
+}
+
+QString QtUi::ShowFolderQuestion(const QString& title, const QString& initial, const QString& requiredFile) {
+  return OnGuiThread([&] { return dialogs::AskFolder(Owner(), title, initial, requiredFile); });
+}
+
+void QtUi::ShowProgress(std::int64_t done, std::int64_t total) {
+  if (!m_progress) return;
+  OnGuiThread([&] { m_progress(done, total); });
+}
+
+}  // namespace desktop

@@ -1,0 +1,160 @@
+#include "dialogs/preferences.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/bloblist.h"
+#include "app/password.h"
+#include "dialogs/dlulayout.h"
+#include "dialogs/folderdialog.h"
+#include "platform/secret.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+
+namespace dialogs {
+
+using platform::StringSetting;
+
+namespace {
+
+const char16_t kBrowseTitle[] = u"Selezionare la cartella dove salvare i file";
+
+}  // namespace
+
+PreferencesValues LoadPreferences() {
+  PreferencesValues values;
+  values.nome = platform::GetSetting(StringSetting::NOME);
+  values.path = platform::GetSetting(StringSetting::PATH);
+  values.server = platform::GetSetting(StringSetting::SERVER);
+  values.mailTo = platform::GetSetting(StringSetting::MAILTO);
+  values.password = LoadPassword(values.nome);
+  return values;
+}
+
+bool StorePreferences(const PreferencesValues& values) {
+  bool ok = platform::WriteSetting(StringSetting::NOME, values.nome);
+  ok = platform::WriteSetting(StringSetting::PATH, values.path) && ok;
+  ok = platform::WriteSetting(StringSetting::SERVER, values.server) && ok;
+  ok = platform::WriteSetting(StringSetting::MAILTO, values.mailTo) && ok;
+  CBlobList list;
+  // A password that cannot be protected is not kept at all: the list stays
+  // empty and the password comes back empty.
+  ok = ProtectSecret(list, values.password, values.nome) >= 0 && ok;
+  QByteArray bytes;
+  ok = SaveBlobs(list, bytes) && ok;
+  ok = platform::WriteSetting(platform::BinarySetting::SETTING, bytes) && ok;
+  return ok;
+}
+
+CPreferences::CPreferences(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Preferences"));
+  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+  m_chooseFolder = [](QWidget* owner, const QString& title, const QString& initial) {
+    return AskFolder(owner, title, initial);
+  };
+
+  auto* layout = new QVBoxLayout(this);
+  auto* top = new QGridLayout();
+  layout->addLayout(top);
+  m_path = AddField(top, 0, QStringLiteral("Save Folder"), "path");
+  auto* browse = new QPushButton(QStringLiteral(". . ."), this);
+  browse->setObjectName(QStringLiteral("browse"));
+  browse->setAutoDefault(false);
+  top->addWidget(browse, 1, 1);
+  const QSizeF unit = CDluLayout::PixelsPerUnit(this);
+  browse->setMaximumWidth(static_cast<int>(24 * unit.width()));
+  m_nome = AddField(top, 2, QStringLiteral("Cognome e Nome"), "nome");
+  m_password = AddField(top, 4, QStringLiteral("Password"), "password");
+  m_password->setEchoMode(QLineEdit::Password);
+
+  auto* mail = new QGroupBox(QStringLiteral("Mail Settings (spedizione foglio Timbrature e Riepilogo)"), this);
+  auto* mailGrid = new QGridLayout(mail);
+  m_server = AddField(mailGrid, 0, QStringLiteral("SMPT Server"), "server");
+  m_mailTo = AddField(mailGrid, 2, QStringLiteral("Mail To (Responsabile Servizio)"), "mailTo");
+  layout->addWidget(mail);
+  layout->addStretch(1);
+
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch(1);
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setObjectName(QStringLiteral("ok"));
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel->setObjectName(QStringLiteral("cancel"));
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+
+  setMinimumSize(static_cast<int>(262 * unit.width()), static_cast<int>(235 * unit.height()));
+
+  connect(browse, &QPushButton::clicked, this, &CPreferences::BrowseFolder);
+  connect(ok, &QPushButton::clicked, this, &CPreferences::accept);
+  connect(cancel, &QPushButton::clicked, this, &CPreferences::reject);
+}
+
+CPreferences::~CPreferences() { platform::WipeString(m_strPassword); }
+
+QLineEdit* CPreferences::AddField(QGridLayout* grid, int row, const QString& label, const char* name) {
+  auto* edit = new QLineEdit(this);
+  edit->setObjectName(QString::fromLatin1(name));
+  auto* text = new QLabel(label, this);
+  text->setBuddy(edit);
+  grid->addWidget(text, row, 0, 1, 2);
+  grid->addWidget(edit, row + 1, 0);
+  return edit;
+}
+
+void CPreferences::UpdateFields() {
+  m_path->setText(m_strPath);
+  m_nome->setText(m_strNome);
+  m_password->setText(m_strPassword);
+  m_server->setText(m_strServer);
+  m_mailTo->setText(m_strMailTo);
+}
+
+void CPreferences::BrowseFolder() {
+  const QString folder = m_chooseFolder(this, QString::fromUtf16(kBrowseTitle), m_strPath);
+  if (folder.isEmpty()) return;
+  m_strPath = folder;
+  UpdateFields();
+}
+
+void CPreferences::accept() {
+  m_strPath = m_path->text();
+  m_strNome = m_nome->text();
+  platform::WipeString(m_strPassword);
+  m_strPassword = m_password->text();
+  m_strServer = m_server->text();
+  m_strMailTo = m_mailTo->text();
+  QDialog::accept();
+}
+
+int RunPreferences(QWidget* parent, platform::UserInterface& ui) {
+  CPreferences dlg(parent);
+  PreferencesValues values = LoadPreferences();
+  dlg.m_strNome = values.nome;
+  dlg.m_strPath = values.path;
+  dlg.m_strServer = values.server;
+  dlg.m_strMailTo = values.mailTo;
+  dlg.m_strPassword = values.password;
+  platform::WipeString(values.password);
+  dlg.UpdateFields();
+  const int result = dlg.exec();
+  if (result != QDialog::Accepted) return result;
+
+  PreferencesValues chosen{dlg.m_strPath, dlg.m_strNome, dlg.m_strPassword, dlg.m_strServer, dlg.m_strMailTo};
+  const bool stored = StorePreferences(chosen);
+  platform::WipeString(chosen.password);
+  if (!stored)
+    ui.MessageBox(QStringLiteral("The preferences could not be stored completely in %1.")
+                      .arg(platform::SettingsFileName()),
+                  platform::MsgIcon::Error);
+  return result;
+}
+
+}  // namespace dialogs

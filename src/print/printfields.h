@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace print {
+
+// The variable texts of the three printed pages, by day row (0-based) and field
+// number 0-59; the empty text for a row past the month's last day or an unknown
+// field. The document is the one real source; tests give their own.
+class IPrintFields {
+ public:
+  virtual ~IPrintFields() = default;
+  virtual QString GetPrintField(int row, int field) = 0;
+};
+
+}  // namespace print

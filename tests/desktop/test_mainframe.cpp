@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QColorDialog>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <atomic>
+#include <thread>
+
+#include "desktop/commands.h"
+#include "desktop/looks.h"
+#include "desktop/mainframe.h"
+#include "desktop/qtui.h"
+#include "platform/progress.h"
+#include "platform/settings.h"
+#include "qtapp.h"
+#include "support/tempsettings.h"
+
+namespace desktop {
+namespace {
+
+using desktop_test::ModalAnswer;
+using desktop_test::WaitUntil;
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  testing_support::TempSettings m_settings;
+};
+
+TEST_F(MainFrameTest, FirstStartHasTheDefaultLookAndGridColour) {
+  CMainFrame frame;
+  EXPECT_EQ(frame.Look(), 214);
+  EXPECT_TRUE(frame.Command(214)->isChecked());
+  EXPECT_EQ(frame.GridColor(), QColor(236, 233, 216));
+  EXPECT_TRUE(frame.RecentFiles().isEmpty());
+}
+
+TEST_F(MainFrameTest, EveryLookAppliesWithoutAWarningAndIsKept) {
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        // The offscreen platform says this of every window it resizes.
+        if (type != QtDebugMsg && type != QtInfoMsg && !text.contains("propagateSizeHints")) warnings << text;
+      });
+  CMainFrame frame;
+  frame.show();
+  for (const desktop::Look& look : Looks()) {
+    frame.Command(look.command)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(frame.Look(), look.command);
+    EXPECT_TRUE(frame.Command(look.command)->isChecked()) << look.command;
+    EXPECT_EQ(QApplication::style()->name().toLower(), QString::fromLatin1(look.styleName).toLower());
+    EXPECT_EQ(platform::GetSetting(platform::IntSetting::ApplicationLook), look.command);
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+
+  // The dark look must keep text readable against its window colour.
+  frame.SetLook(216);
+  const QPalette dark = QApplication::palette();
+  EXPECT_GT(dark.color(QPalette::WindowText).lightness(), dark.color(QPalette::Window).lightness());
+
+  frame.SetLook(211);
+  CMainFrame next;
+  EXPECT_EQ(next.Look(), 211);
+  EXPECT_TRUE(next.Command(211)->isChecked());
+}
+
+TEST_F(MainFrameTest, GridColourIsStoredOnlyWhenChosen) {
+  CMainFrame frame;
+  QSignalSpy changed(&frame, &CMainFrame::gridColorChanged);
+
+  auto cancel = ModalAnswer::Next<QColorDialog>([](QColorDialog& d) {
+    d.setCurrentColor(QColor(10, 20, 30));
+    d.reject();
+  });
+  frame.Command(ID_GRID_COLOR)->trigger();
+  EXPECT_TRUE(cancel->answered());
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_EQ(frame.GridColor(), QColor(236, 233, 216));
+  EXPECT_EQ(platform::GetSetting(platform::IntSetting::GridColor), 0xd8e9ec);
+
+  auto choose = ModalAnswer::Next<QColorDialog>([](QColorDialog& d) {
+    d.setCurrentColor(QColor(10, 20, 30));
+    d.accept();
+  });
+  frame.Command(ID_GRID_COLOR)->trigger();
+  EXPECT_TRUE(choose->answered());
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.front().front().value<QColor>(), QColor(10, 20, 30));
+  EXPECT_EQ(platform::GetSetting(platform::IntSetting::GridColor), 10 | 20 << 8 | 30 << 16);
+  EXPECT_EQ(CMainFrame().GridColor(), QColor(10, 20, 30));
+}
+
+TEST_F(MainFrameTest, ColourReferencesAreBlueGreenRed) {
+  EXPECT_EQ(ColorFromRef(0xd8e9ec), QColor(236, 233, 216));
+  EXPECT_EQ(ColorToRef(QColor(236, 233, 216)), 0xd8e9ec);
+}
+
+TEST_F(MainFrameTest, ReaderProgressFromAWorkerShowsAndGoesAwayAfterTheEnd) {
+  CMainFrame frame;
+  frame.show();
+  constexpr int kDays = 31;
+  std::atomic<bool> shownMidway{false};
+  std::atomic<bool> finished{false};
+  std::thread reader([&] {
+    CMainFrame::OnProgress(kDays, 0, kDays, 0, 1, platform::CALLBACK_STREAM_SWITCH, nullptr, nullptr, &frame);
+    for (int d = 1; d <= kDays; ++d) {
+      CMainFrame::OnProgress(kDays, d, kDays, d, 1, platform::CALLBACK_CHUNK_FINISHED, nullptr, nullptr, &frame);
+      // Each call waited for the bar, so the bar already shows this day.
+      if (d == 15) shownMidway = OnGuiThread([&] { return frame.ProgressShown() && frame.ProgressBar()->value() == 15; });
+    }
+    finished = true;
+  });
+  // The reader's calls are queued to this thread: keep its events running.
+  const bool ended = WaitUntil([&] { return finished.load(); });
+  reader.join();
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(shownMidway);
+  EXPECT_EQ(frame.ProgressBar()->maximum(), kDays);
+  EXPECT_EQ(frame.ProgressBar()->value(), kDays);
+  EXPECT_TRUE(frame.ProgressShown()) << "the finished bar stays a moment";
+  QTRY_VERIFY_WITH_TIMEOUT(!frame.ProgressShown(), 3000);
+}
+
+TEST_F(MainFrameTest, ANewReadBeforeTheBarWentAwayKeepsItShown) {
+  CMainFrame frame;
+  frame.OnProgressMessage(1, 10);
+  frame.OnProgressMessage(0, 10);
+  frame.OnProgressMessage(1, -1);
+  frame.OnProgressMessage(1, 20);
+  QTest::qWait(700);
+  EXPECT_TRUE(frame.ProgressShown());
+  EXPECT_EQ(frame.ProgressBar()->maximum(), 20);
+}
+
+TEST_F(MainFrameTest, CloseIsRefusedWhileTheWorkerRuns) {
+  CMainFrame frame;
+  bool running = true;
+  frame.SetWorkerQuery([&running] { return running; });
+  frame.show();
+  EXPECT_FALSE(frame.close());
+  EXPECT_TRUE(frame.isVisible());
+  running = false;
+  EXPECT_TRUE(frame.close());
+}
+
+TEST_F(MainFrameTest, RecentFilesKeepTheFourNewestAcrossRuns) {
+  {
+    CMainFrame frame;
+    for (const char* name : {"/m/2024_01.tpx", "/m/2024_02.tpx", "/m/2024_03.tpx", "/m/2024_01.tpx",
+                             "/m/2024_04.tpx", "/m/2024_05.tpx"})
+      frame.AddToRecentFileList(QString::fromLatin1(name));
+    EXPECT_EQ(frame.RecentFiles(),
+              QStringList({"/m/2024_05.tpx", "/m/2024_04.tpx", "/m/2024_01.tpx", "/m/2024_03.tpx"}));
+    frame.RemoveFromRecentFileList("/m/2024_04.tpx");
+  }
+  CMainFrame next;
+  EXPECT_EQ(next.RecentFiles(), QStringList({"/m/2024_05.tpx", "/m/2024_01.tpx", "/m/2024_03.tpx"}));
+  EXPECT_TRUE(next.Command(ID_FILE_MRU_FILE1 + 2)->isVisible());
+  EXPECT_FALSE(next.Command(ID_FILE_MRU_FILE1 + 3)->isVisible());
+  QSignalSpy chosen(&next, &CMainFrame::recentFileChosen);
+  next.Command(ID_FILE_MRU_FILE1 + 1)->trigger();
+  ASSERT_EQ(chosen.count(), 1);
+  EXPECT_EQ(chosen.front().front().toString(), "/m/2024_01.tpx");
+}
+
+TEST_F(MainFrameTest, WindowAndBarsAreKeptAcrossRuns) {
+  {
+    CMainFrame frame;
+    frame.RestoreWindowState();
+    frame.show();
+    frame.setGeometry(40, 50, 900, 640);
+    frame.findChild<QToolBar*>("Standard")->toggleViewAction()->trigger();
+    for (QAction* a : frame.menuBar()->actions()) {
+      if (!a->menu()) continue;
+      for (QAction* item : a->menu()->actions())
+        if (item->text() == "&Status Bar") item->trigger();
+    }
+    ASSERT_TRUE(frame.close());
+  }
+  CMainFrame next;
+  next.RestoreWindowState();
+  next.show();
+  EXPECT_EQ(next.size(), QSize(900, 640));
+  EXPECT_FALSE(next.findChild<QToolBar*>("Standard")->isVisible());
+  EXPECT_FALSE(next.statusBar()->isVisible());
+}
+
+}  // namespace
+}  // namespace desktop

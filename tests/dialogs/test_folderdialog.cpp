@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "dialogs/folderdialog.h"
+#include "modal.h"
+
+namespace {
+
+using dialogs::CFolderDialog;
+
+// A folder with the required file, one without, and one holding a folder of the
+// required file's name (which is not the program).
+class FolderDialogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_root.isValid());
+    const QDir root(m_root.path());
+    for (const char* name : {"with", "without", "decoy", "decoy/tempex_zunk"}) ASSERT_TRUE(root.mkpath(name));
+    QFile file(root.filePath("with/tempex_zunk"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  QString Folder(const char* name) const { return QDir(m_root.path()).filePath(name); }
+
+  QTemporaryDir m_root;
+};
+
+TEST_F(FolderDialogTest, HoldsFileOnlyForAFileOfThatName) {
+  EXPECT_TRUE(dialogs::FolderHoldsFile(Folder("with"), "tempex_zunk"));
+  EXPECT_TRUE(dialogs::FolderHoldsFile(Folder("with") + "/", "tempex_zunk"));
+  EXPECT_FALSE(dialogs::FolderHoldsFile(Folder("without"), "tempex_zunk"));
+  EXPECT_FALSE(dialogs::FolderHoldsFile(Folder("decoy"), "tempex_zunk"));
+  EXPECT_FALSE(dialogs::FolderHoldsFile(Folder("missing"), "tempex_zunk"));
+  EXPECT_TRUE(dialogs::FolderHoldsFile(Folder("without"), ""));
+}
+
+TEST_F(FolderDialogTest, OkFollowsTheRequiredFileAsTheSelectionMoves) {
+  CFolderDialog dlg(nullptr, "Select the installation folder", Folder("without"));
+  dlg.m_strRequiredFile = "tempex_zunk";
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+
+  EXPECT_EQ(dlg.SelectedFolder(), Folder("without"));
+  EXPECT_EQ(dlg.StatusText(), Folder("without"));
+  EXPECT_FALSE(dlg.OkButton()->isEnabled());
+
+  dlg.SelectFolder(Folder("with"));
+  EXPECT_EQ(dlg.StatusText(), Folder("with"));
+  EXPECT_TRUE(dlg.OkButton()->isEnabled());
+  dialogtest::Grab(dlg, "folderdialog");
+
+  dlg.SelectFolder(Folder("decoy"));
+  EXPECT_FALSE(dlg.OkButton()->isEnabled());
+
+  // The edit box takes a typed path as a selection.
+  auto* edit = dlg.findChild<QLineEdit*>("folder");
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  edit->clear();
+  QTest::keyClicks(edit, Folder("with"));
+  EXPECT_EQ(dlg.SelectedFolder(), Folder("with"));
+  EXPECT_TRUE(dlg.OkButton()->isEnabled());
+
+  // Enter (the default button) answers the folder.
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.GetFolderPath(), Folder("with"));
+}
+
+TEST_F(FolderDialogTest, OpensOnTheCurrentDirectoryWithoutAnInitialFolder) {
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(Folder("with")));
+  CFolderDialog dlg(nullptr, "Title", "");
+  dlg.m_strRequiredFile = "tempex_zunk";
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  QDir::setCurrent(before);
+  EXPECT_EQ(dlg.SelectedFolder(), Folder("with"));
+  EXPECT_TRUE(dlg.OkButton()->isEnabled());
+}
+
+TEST_F(FolderDialogTest, WithoutRequiredFileAnyFolderWillDo) {
+  CFolderDialog dlg(nullptr, "Title", Folder("without"));
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  EXPECT_TRUE(dlg.OkButton()->isEnabled());
+}
+
+TEST_F(FolderDialogTest, AskFolderAnswersTheChoiceOrNothing) {
+  dialogtest::WhenModal<CFolderDialog>([&](CFolderDialog& dlg) {
+    dlg.SelectFolder(Folder("with"));
+    QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+  });
+  EXPECT_EQ(dialogs::AskFolder(nullptr, "Title", Folder("without"), "tempex_zunk"), Folder("with"));
+
+  dialogtest::WhenModal<CFolderDialog>([&](CFolderDialog& dlg) {
+    // OK is refused while the folder lacks the file; Escape cancels.
+    QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible());
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+  });
+  EXPECT_EQ(dialogs::AskFolder(nullptr, "Title", Folder("without"), "tempex_zunk"), QString());
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# usage: test_install.sh BUILD_DIR SOURCE_DIR
+# Installs the build under a temporary DESTDIR with prefix /usr and checks every
+# installed piece with the tool a desktop or a packager would use on it.
+set -uo pipefail
+build=$1
+source=$2
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what"; fi; }
+
+if ! DESTDIR=$root cmake --install "$build" --prefix /usr >"$root.log" 2>&1; then
+  cat "$root.log"; rm -f "$root.log"; echo "FAIL: cmake --install"; exit 1
+fi
+rm -f "$root.log"
+usr=$root/usr
+id=org.zunk.tempex_zunk
+
+expected=(
+  bin/tempex bin/permix
+  share/applications/$id.desktop
+  share/metainfo/$id.metainfo.xml
+  share/mime/packages/$id.xml
+  share/icons/hicolor/scalable/apps/$id.svg
+  share/icons/hicolor/scalable/mimetypes/application-x-tempex-month.svg
+  share/man/man1/tempex.1.gz share/man/man1/tempex_zunk.1.gz share/man/man1/permix.1.gz
+  share/bash-completion/completions/tempex share/bash-completion/completions/permix
+  share/doc/tempex-zunk/README.md share/doc/tempex-zunk/copyright share/doc/permix/permix.md
+)
+if [ -f "$build/src/desktop/tempex_zunk" ]; then expected+=(bin/tempex_zunk); fi
+if command -v rsvg-convert >/dev/null; then
+  for size in 16 32 48 256; do
+    expected+=(share/icons/hicolor/${size}x${size}/apps/$id.png
+               share/icons/hicolor/${size}x${size}/mimetypes/application-x-tempex-month.png)
+  done
+fi
+for f in "${expected[@]}"; do
+  [ -e "$usr/$f" ] || fail "missing /usr/$f"
+done
+
+# The installed programs run from anywhere, without the build or source tree.
+cd /
+check "tempex --version from /" bash -c "'$usr/bin/tempex' --version | grep -q '^tempex [0-9]'"
+check "permix --help from /" bash -c "'$usr/bin/permix' --help 2>&1 | grep -qi 'permix'"
+if [ -x "$usr/bin/tempex_zunk" ]; then
+  check "tempex_zunk --version from /" bash -c "'$usr/bin/tempex_zunk' --version | grep -q '[0-9]\.[0-9]'"
+fi
+
+check "desktop-file-validate" desktop-file-validate "$usr/share/applications/$id.desktop"
+check "appstreamcli validate" appstreamcli validate --no-net "$usr/share/metainfo/$id.metainfo.xml"
+
+# The MIME type: *.tpx, and the type and version words for a renamed file.
+check "MIME package names *.tpx and the magic" /usr/bin/python3 - "$usr/share/mime/packages/$id.xml" <<'PY'
+import sys, xml.etree.ElementTree as ET
+ns = {"m": "http://www.freedesktop.org/standards/shared-mime-info"}
+t = ET.parse(sys.argv[1]).getroot().find("m:mime-type", ns)
+assert t.get("type") == "application/x-tempex-month"
+assert [g.get("pattern") for g in t.findall("m:glob", ns)] == ["*.tpx"]
+m = t.find("m:magic/m:match", ns)
+assert m.get("offset") == "0" and m.get("value") == r"\x73\x36\x46\x67\x00\x00\x00\x01", m.attrib
+PY
+if command -v update-mime-database >/dev/null; then
+  update-mime-database "$usr/share/mime" >/dev/null 2>&1
+  check "shared-mime-info compiles the type" grep -q 'application/x-tempex-month' "$usr/share/mime/magic"
+fi
+
+# Every manual page renders without a warning.
+for page in "$usr"/share/man/man1/*.1.gz; do
+  warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  rendered=$(MANWIDTH=80 man -l "$page" 2>/dev/null | wc -l)
+  if [ -n "$warnings" ] || [ "$rendered" -lt 10 ]; then fail "man page $(basename "$page"): $warnings"; else echo "ok: man $(basename "$page")"; fi
+done
+check "tempex.1 lists the show command" bash -c "zcat '$usr/share/man/man1/tempex.1.gz' | grep -q '^\.SS show'"
+
+# The completion loads in a non-interactive bash and completes commands.
+completed=$(PATH=$usr/bin:$PATH bash --norc --noprofile -c "
+  source '$usr/share/bash-completion/completions/tempex'
+  COMP_WORDS=(tempex sh); COMP_CWORD=1; _tempex; echo \"\${COMPREPLY[*]}\"")
+[ "$completed" = "show" ] || fail "completion of 'tempex sh' gave '$completed'"
+completed=$(PATH=$usr/bin:$PATH bash --norc --noprofile -c "
+  source '$usr/share/bash-completion/completions/permix'
+  COMP_WORDS=(permix -); COMP_CWORD=1; _permix; echo \"\${COMPREPLY[*]}\"")
+case " $completed " in *" -s "*) ;; *) fail "completion of 'permix -' gave '$completed'" ;; esac
+
+if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed"; exit 1; fi
+echo "install layout: all checks passed"
