@@ -33,7 +33,10 @@ void Help(QTextStream& out) {
          "                     YYYY_MM_giust.htm with --giust, in the current folder)\n"
          "  --giust            save the justification page instead of the time card\n"
          "  --force            replace PAGE when it exists\n"
-         "  -h, --help         show this help and exit\n";
+         "  -h, --help         show this help and exit\n\n"
+         "The page arrives in a private file beside PAGE and is renamed to PAGE only\n"
+         "when complete. An incomplete time-card page is kept under that file's name.\n\n"
+         "Exit status: 0 when the page was saved, 1 when it was not, 2 on wrong usage.\n";
 }
 
 struct Options {

@@ -49,7 +49,8 @@ int ParseImportOptions(const QStringList& args, ImportOptions& options, bool& do
     return 2;
   }
   if (parser.isSet(help)) {
-    QTextStream(stdout) << usage;
+    QTextStream(stdout) << usage
+                        << "\nExit status: 0 when the month was saved, 1 when it was not, 2 on wrong usage.\n";
     return 0;
   }
   if (parser.positionalArguments().size() != 1) {

@@ -140,10 +140,11 @@ int RunShow(const QStringList& args) {
   parser.setApplicationDescription(
       "Shows a month file, or a saved time-card page (.htm, .html) as it would import,\n"
       "as the month sheet, or as JSON.");
-  parser.addHelpOption();
-  parser.addOption({"json", "Print the month as a JSON document."});
-  parser.addOption({"compute", "Recompute every day and the month before showing it."});
-  parser.addPositionalArgument("FILE", "A month file (.tpx) or a saved time-card page (.htm, .html).");
+  // Our own help option: Qt's adds a --help-all of Qt's options that means nothing here.
+  parser.addOption({{"h", "help"}, "show this help and exit"});
+  parser.addOption({"json", "print the month as a JSON document"});
+  parser.addOption({"compute", "recompute every day and the month before showing it"});
+  parser.addPositionalArgument("FILE", "a month file (.tpx) or a saved time-card page (.htm, .html)");
   QTextStream out(stdout);
   QTextStream err(stderr);
   if (!parser.parse(QStringList{"tempex show"} + args)) {
@@ -154,7 +155,7 @@ int RunShow(const QStringList& args) {
   QString usage = parser.helpText();
   usage = "Usage: tempex show [--json] [--compute] FILE" + usage.mid(usage.indexOf('\n'));
   if (parser.isSet("help")) {
-    out << usage;
+    out << usage << "\nExit status: 0 when shown, 1 when the file cannot be read, 2 on wrong usage.\n";
     return 0;
   }
   const QStringList files = parser.positionalArguments();

@@ -24,6 +24,7 @@ void PrintHelp(QTextStream& out) {
       out << "  " << QString::fromUtf8(c.name.data(), c.name.size()).leftJustified(12) << ' '
           << QString::fromUtf8(c.summary.data(), c.summary.size()) << '\n';
     out << "\nRun 'tempex <command> --help' for a command's own options.\n";
+    out << "\nExit status: 0 done, 1 failed, 2 wrong usage; each command's --help says more.\n";
   }
 }
 

@@ -218,7 +218,9 @@ bool CHttpClient::ReadBody(Operation op, const QString* filePath, const BodySink
     length = 0;
   }
   // The member is 32 bits wide; a longer body reads as the largest length it holds.
-  if (length > m_nMaxBody) return Fail(platform::ERROR_REPLY_TOO_LARGE);
+  // A page is held or read whole; a download goes to its file at any size.
+  const std::uint64_t limit = op == Operation::Download ? UINT64_MAX : m_nMaxBody;
+  if (length > limit) return Fail(platform::ERROR_REPLY_TOO_LARGE);
   const bool form = op == Operation::Form || op == Operation::FormToSink;
   if (form)
     m_nContentLength =
@@ -255,7 +257,7 @@ bool CHttpClient::ReadBody(Operation op, const QString* filePath, const BodySink
     std::size_t n = 0;
     if (!m_hRequest->ReadData(m_buffer.data(), m_buffer.size(), n)) return false;
     if (n == 0) break;
-    if (std::uint64_t(received) + n > m_nMaxBody) return Fail(platform::ERROR_REPLY_TOO_LARGE);
+    if (std::uint64_t(received) + n > limit) return Fail(platform::ERROR_REPLY_TOO_LARGE);
     if (op == Operation::Download) {
       if (!file.Write(m_buffer.data(), n)) return false;
     } else if (op == Operation::FormToSink) {

@@ -55,8 +55,9 @@ class CHttpClient {
   using BodySink = std::function<bool(QByteArrayView piece)>;
   int PostFormTo(const QString& formBody, const BodySink& sink);
 
-  // A body longer than this fails with ERROR_REPLY_TOO_LARGE, as soon as its
-  // length is known or its received bytes pass it; from the HTTP_MaxBody setting.
+  // A page body (GetPage, PostForm, PostFormTo) longer than this fails with
+  // ERROR_REPLY_TOO_LARGE as soon as its length is known or its received bytes
+  // pass it; from the HTTP_MaxBody setting. DownloadFile has no such limit.
   std::uint64_t m_nMaxBody;
 
   std::unique_ptr<winhttp::Session> m_hSession;

@@ -237,6 +237,21 @@ TEST_F(CliMendsTest, password_refuses_an_empty_entry_and_a_loose_key) {
   ASSERT_EQ(::chmod(key.constData(), 0600), 0);
 }
 
+TEST_F(CliMendsTest, every_help_uses_the_same_words_and_lists_the_exit_status) {
+  for (const char* command : {"config", "fetch", "import", "mail", "password", "show"}) {
+    const ChildRun run = Run({command, "--help"});
+    EXPECT_EQ(run.exitCode, 0) << command;
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: tempex ") + command)) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("-h, --help")) << command << ": " << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("show this help and exit")) << command << ": " << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("Exit status: 0")) << command << ": " << run.out.toStdString();
+  }
+  // Qt's --help-all is not offered, so it is an unknown option.
+  const ChildRun all = Run({"show", "--help-all"});
+  EXPECT_EQ(all.exitCode, 2);
+  EXPECT_TRUE(all.err.contains("help-all")) << all.err.toStdString();
+}
+
 // Another person's month in the folder carries no balance.
 TEST_F(CliMendsTest, import_carries_only_the_same_persons_balance) {
   const QString folder = InWork("months");
