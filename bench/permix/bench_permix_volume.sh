@@ -7,8 +7,8 @@
 #
 #   bench/permix/bench_permix_volume.sh [build-dir] [rounds]
 #
-# Prints files per second for each and their ratios to the floor, median of the
-# rounds.
+# Prints files per second for each and their ratios to the floor, from the median
+# and from the best of the rounds (on a busy machine the best is the steadier).
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -118,11 +118,14 @@ cd /
 /usr/bin/python3 - "$count" "${floor_times[*]}" "${backup_times[*]}" "${bare_times[*]}" <<'PY'
 import statistics, sys
 count = int(sys.argv[1])
-floor, backup, bare = (statistics.median(float(t) for t in arg.split()) for arg in sys.argv[2:5])
-print(f"files:                          {count}")
-print(f"floor (getxattr+setxattr):      {count / floor:8.0f} files/s  ({floor:.3f} s, median)")
-print(f"permix -s -f R daemon (backup): {count / backup:8.0f} files/s  ({backup:.3f} s, median)")
-print(f"permix --no-backup ...:         {count / bare:8.0f} files/s  ({bare:.3f} s, median)")
-print(f"ratio to the floor, backup on:  {floor / backup:8.2f}")
-print(f"ratio to the floor, no backup:  {floor / bare:8.2f}")
+times = [[float(t) for t in arg.split()] for arg in sys.argv[2:5]]
+print(f"files: {count}, rounds: {len(times[0])}")
+print(f"{'':32} {'median':>17} {'best':>17}")
+names = ["floor (getxattr+setxattr)", "permix -s -f R daemon", "permix --no-backup ..."]
+for name, runs in zip(names, times):
+    median, best = statistics.median(runs), min(runs)
+    print(f"{name:32} {count / median:8.0f} files/s {count / best:8.0f} files/s")
+for name, runs in zip(["ratio to the floor, backup on", "ratio to the floor, no backup"], times[1:]):
+    print(f"{name:32} {statistics.median(times[0]) / statistics.median(runs):17.2f}"
+          f" {min(times[0]) / min(runs):17.2f}")
 PY

@@ -1,7 +1,9 @@
 // tempex update: the program update without its window. Reads the update page,
 // downloads the signed updater into the installation folder and starts it.
 
+#include <QFileInfo>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 
 #include "commands.h"
@@ -26,6 +28,13 @@ void Help(QTextStream& out) {
          "Exit status: 0 the updater was started, 1 it was not, 2 wrong usage.\n";
 }
 
+// Ctrl+C during the download stops it the way Abort does, at the next piece, so
+// the half-written file is removed and the updater in place stays; a signal can
+// only set a flag.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) { g_interrupted = 1; }
+
 // Progress on standard error: the file's line, then the share done in steps of
 // a tenth, so a log stays short.
 class ConsoleProgress final : public update::IProgressWindow {
@@ -42,11 +51,11 @@ class ConsoleProgress final : public update::IProgressWindow {
   void SetText(const QString& text) override {
     std::fprintf(stderr, "tempex update: %s\n", text.toLocal8Bit().constData());
   }
-  bool IsAbortSet() const override { return false; }
+  bool IsAbortSet() const override { return g_interrupted != 0; }
 
  private:
   std::uint32_t m_upper = 0;
-  int m_tenth = -1;
+  int m_tenth = 0;  // 0% goes without saying
 };
 
 int Run(const QStringList& args) {
@@ -77,8 +86,15 @@ int Run(const QStringList& args) {
   update::UpdateJob job(ui);
   job.window = &progress;
   job.page = page;
-  job.installDir = installDir;
+  // The updater is told the folder; "." would mean whatever folder it runs in.
+  if (!installDir.isNull()) job.installDir = QFileInfo(installDir).absoluteFilePath();
+  struct sigaction interrupt {}, previous {};
+  interrupt.sa_handler = OnInterrupt;
+  interrupt.sa_flags = SA_RESETHAND;  // a second Ctrl+C ends the program at once
+  sigemptyset(&interrupt.sa_mask);
+  sigaction(SIGINT, &interrupt, &previous);
   const update::UpdateOutcome outcome = update::WebUpdate(job);
+  sigaction(SIGINT, &previous, nullptr);
   // There is no window to choose the folder in.
   if (outcome == update::UpdateOutcome::Cancelled)
     err << "tempex update: " << update::kProgramName << " Application folder not found: give the folder that holds "

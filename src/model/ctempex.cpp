@@ -152,6 +152,10 @@ void CTempex::ReviewDays(IReviewHost& host) {
   for (qsizetype d = 0; d < m_days.size(); ++d) {
     if (!NeedsReview(d)) continue;
     CDay& day = m_days[d];
+    // The pass always fills the first slot, whichever slot the user last
+    // opened by hand with the same dialog object.
+    m_dlgGiust.m_nSlot = 0;
+    m_dlgGiust.m_bEditSlot = 0;
     m_dlgGiust.m_nKind = GIUST_NONE;
     m_dlgGiust.LoadFromDay(day);
     const int result = host.RunModal(m_dlgGiust);

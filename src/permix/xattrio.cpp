@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -99,18 +100,30 @@ bool ReadDescriptor(int fd, std::vector<std::uint8_t>& bytes, const char*& attri
 {
     const std::string path = FdPath(fd);
     attribute = kNtfsAclAttribute;
-    constexpr int kAttempts = 4;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        ssize_t size = g_ops.get(path.c_str(), attribute, nullptr, 0);
-        if (size < 0 && attempt == 0 && errno == EOPNOTSUPP) {
+    {
+        // No attribute value is larger than XATTR_SIZE_MAX; the buffer is reused.
+        constexpr std::size_t kLargest = 65536;
+        thread_local const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kLargest]);
+        ssize_t got = g_ops.get(path.c_str(), attribute, buffer.get(), kLargest);
+        if (got < 0 && errno == EOPNOTSUPP) {
             const int saved = errno;
-            size = g_ops.get(path.c_str(), kNtfs3SecurityAttribute, nullptr, 0);
-            if (size < 0) {
+            got = g_ops.get(path.c_str(), kNtfs3SecurityAttribute, buffer.get(), kLargest);
+            if (got < 0 && errno != ERANGE && errno != EIO) {
                 errno = saved; // the answer for the attribute ntfs-3g volumes have
                 return false;
             }
             attribute = kNtfs3SecurityAttribute;
         }
+        if (got >= 0) {
+            bytes.assign(buffer.get(), buffer.get() + got);
+            return true;
+        }
+        if (errno != ERANGE && errno != EIO)
+            return false;
+    }
+    constexpr int kAttempts = 4;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const ssize_t size = g_ops.get(path.c_str(), attribute, nullptr, 0);
         if (size < 0)
             return false;
         bytes.assign(static_cast<std::size_t>(size), 0);

@@ -66,9 +66,10 @@ UniqueFd OpenObject(const char* path, ObjectKind kind);
 
 // The descriptor's bytes and the attribute that held them (ntfs-3g's, or ntfs3's
 // when the file system does not know ntfs-3g's); false with errno set on failure.
-// The size is asked first and the read is retried a bounded number of times if
-// the descriptor grows meanwhile (ntfs-3g answers a short buffer with EIO, not
-// ERANGE).
+// The first read offers a buffer of the largest size an attribute value can have,
+// so one call to the file system usually does; when it fails as a short buffer
+// does (ntfs-3g answers EIO, not ERANGE), the size is asked first and the read is
+// retried a bounded number of times in case the descriptor grows meanwhile.
 bool ReadDescriptor(int fd, std::vector<std::uint8_t>& bytes, const char*& attribute);
 
 // Writes bytes as the object's whole descriptor to the attribute it was read

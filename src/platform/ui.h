@@ -65,12 +65,15 @@ class UserInterface {
   enum class FileQuestion { Open, Save };
 
   virtual int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) = 0;
-  virtual std::optional<QDate> ShowMonthQuestion(const QDate& proposed) = 0;
-  virtual QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter,
-                                   const QString& defaultSuffix, const QString& initial) = 0;
-  virtual QString ShowFolderQuestion(const QString& title, const QString& initial, const QString& requiredFile) = 0;
+  // A service that cannot ask these questions leaves them unanswered: no
+  // month, no file, no folder, and progress goes unseen.
+  virtual std::optional<QDate> ShowMonthQuestion(const QDate&) { return std::nullopt; }
+  virtual QString ShowFileQuestion(FileQuestion, const QString&, const QString&, const QString&, const QString&) {
+    return {};
+  }
+  virtual QString ShowFolderQuestion(const QString&, const QString&, const QString&) { return {}; }
   // done and total -1: the work has ended.
-  virtual void ShowProgress(std::int64_t done, std::int64_t total) = 0;
+  virtual void ShowProgress(std::int64_t, std::int64_t) {}
 };
 
 // For terminals and scripts: writes "tempex: <text>" to standard error and gives

@@ -2,15 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
 
 #include "net/httpclient.h"
@@ -47,7 +45,9 @@ const char* ErrorWords(std::uint32_t code) {
     case net::winhttp::ERROR_WINHTTP_CANNOT_CONNECT: return "A connection with the server could not be established.";
     case net::winhttp::ERROR_WINHTTP_CONNECTION_ERROR: return "The connection with the server was reset or terminated.";
     case net::winhttp::ERROR_WINHTTP_INVALID_SERVER_RESPONSE: return "The server response could not be parsed.";
-    case net::winhttp::ERROR_WINHTTP_SECURE_FAILURE: return "A security error occurred.";
+    // Also what a plain http download from another machine is refused with.
+    case net::winhttp::ERROR_WINHTTP_SECURE_FAILURE:
+      return "the updater comes only over https (or from this machine), from a server whose certificate is trusted";
     default: return nullptr;
   }
 }
@@ -284,7 +284,11 @@ bool LoadPage(QString& text, const QString& address) {
   SetLastError(0);
   const QString* page = client.GetPage(address);
   if (!page) {
-    if (GetLastError() == 0) SetLastError(platform::ERROR_INVALID_PARAMETER);
+    // A reply other than 200 leaves no error of the client's: the status says
+    // more than "invalid parameter" would.
+    if (GetLastError() == 0)
+      SetLastError(client.m_nStatus != 0 && client.m_nStatus != 200 ? StatusError(client.m_nStatus)
+                                                                    : platform::ERROR_INVALID_PARAMETER);
     return false;
   }
   text = *page;

@@ -84,8 +84,8 @@ QString DownloadAddress(const QString& page, const QString& href);
 // the only addresses an executable is downloaded from.
 bool IsTrustedDownloadAddress(const QString& address);
 
-// The page as text, with the last error 0; false with the last error set (87 when
-// the client left none).
+// The page as text, with the last error 0; false with the last error set: the
+// client's, or for a reply other than 200 the code DownloadToFile gives it.
 bool LoadPage(QString& text, const QString& address);
 
 // The file from the address, with progress in the window. False on a failure, a

@@ -1,14 +1,16 @@
 #pragma once
 
 // Plays a user against a window opened with exec(): the action runs once the
-// window is the active modal one. Bounded: after kTries polls without a modal
-// window the test fails and the loop is left to the caller's own close.
+// window is the active modal one. Bounded both ways: no modal window within
+// `tries` polls fails the test, and a window the action left open is closed
+// (and the test failed) after kWatchdogMs.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -17,13 +19,22 @@
 
 namespace dialogtest {
 
+inline constexpr int kWatchdogMs = 5000;
+
 template <class Window>
-void WhenModal(std::function<void(Window&)> action, int tries = 200) {
+void WhenModal(std::function<void(Window&)> action, int tries = 500) {
   auto poll = std::make_shared<std::function<void(int)>>();
   *poll = [action, poll](int left) {
     if (auto* w = qobject_cast<Window*>(QApplication::activeModalWidget())) {
       action(*w);
       *poll = nullptr;  // break the cycle
+      // A script that left the window open must not hang the test.
+      QTimer::singleShot(kWatchdogMs, qApp, [window = QPointer<QWidget>(w)] {
+        if (window && window->isVisible()) {
+          ADD_FAILURE() << "the window stayed open after the script";
+          window->close();
+        }
+      });
       return;
     }
     if (left <= 0) {

@@ -15,6 +15,7 @@
 #include "dialogs/giustifwindow.h"
 #include "modal.h"
 #include "model/daybuilder.h"
+#include "model/ctempex.h"
 #include "model/giustifdlg.h"
 #include "platform/ui.h"
 
@@ -338,6 +339,28 @@ TEST_F(GiustifWindowTest, AbsenceToJustifyStandsOnRed) {
   EXPECT_NE(pixel(), QColor(255, 0, 0));
 }
 
+TEST_F(GiustifWindowTest, GrowsWithItsFontAndCutsNoText) {
+  CDay day = Day(kTue, {In(u"8:00"), Out(u"12:00"), In(u"13:00"), Out(u"15:00")});
+  day.m_srvPresenza = T(u"0:20");
+  day.m_srvAssenze = T(u"2:00");
+  CGiustifWindow& w = OpenReview(day);
+  ChooseKind(model::GIUST_TRASFERTA);
+  const QSize small = w.size();
+  QFont font = w.font();
+  font.setPointSizeF(font.pointSizeF() * 2);
+  w.setFont(font);
+  QTest::qWait(0);
+  w.adjustSize();
+  EXPECT_GT(w.width(), small.width() * 3 / 2);
+  EXPECT_GT(w.height(), small.height() * 3 / 2);
+  for (QLabel* label : w.findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().isEmpty()) continue;
+    EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    EXPECT_TRUE(w.rect().contains(label->geometry())) << label->text().toStdString();
+  }
+  dialogtest::Grab(w, "giustifica-large");
+}
+
 TEST_F(GiustifWindowTest, TabWalksTheControlsInOrder) {
   CDay day = Day(kTue);
   OpenReview(day);
@@ -379,6 +402,60 @@ TEST_F(GiustifWindowTest, ReviewHostRunsTheWindowFromAWorkerThread) {
   // On the GUI thread it runs the window directly; the close box ends the pass.
   dialogtest::WhenModal<CGiustifWindow>([](CGiustifWindow& w) { w.close(); });
   EXPECT_EQ(host.RunModal(m_dlg), CGiustifDlg::RESULT_TERMINA);
+}
+
+}  // namespace
+
+namespace {
+
+// The month's review pass from a worker thread, as after an import: each day that
+// needs a look comes up in turn, answered by the next step of a script.
+TEST(GiustifReviewPass, WalksTheDaysFromAWorkerUntilTermina) {
+  platform::ScriptedUi ui;
+  model::CTempex month;
+  for (int d = 14; d <= 17; ++d) {
+    CDay day(2026, 12, d);
+    day.m_srvAssenze = T(u"8:00");
+    month.Add(day);
+  }
+  month[1].m_srvAssenze = model::CHour();
+  month[1].m_bServerError = 1;
+
+  QStringList shown;
+  using Step = std::function<void(CGiustifWindow&)>;
+  auto press = [](const char* button) {
+    return [button](CGiustifWindow& w) { QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton); };
+  };
+  std::vector<Step> steps = {
+      [](CGiustifWindow& w) {
+        w.findChild<QComboBox*>("kind")->setCurrentIndex(model::GIUST_FERIE);
+        QTest::mouseClick(w.findChild<QPushButton*>("ok"), Qt::LeftButton);
+      },
+      press("ignora"),
+      press("termina"),
+  };
+  std::function<void(std::size_t)> play = [&](std::size_t i) {
+    if (i == steps.size()) return;
+    dialogtest::WhenModal<CGiustifWindow>([&, i](CGiustifWindow& w) {
+      shown << w.findChild<QLabel*>("dayLabel")->text();
+      steps[i](w);
+      play(i + 1);
+    });
+  };
+  play(0);
+
+  dialogs::CWindowReviewHost host(ui);
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    month.ReviewDays(host);
+    done = true;
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 8000));
+  worker.join();
+  EXPECT_EQ(shown, QStringList({"LUN 14", "MAR 15", "MER 16"}));
+  EXPECT_EQ(month[0].m_giustKind[0], model::GIUST_FERIE);
+  EXPECT_EQ(month[1].m_giustKind[0], model::GIUST_NONE);
+  EXPECT_EQ(month[2].m_giustKind[0], model::GIUST_NONE);
 }
 
 }  // namespace

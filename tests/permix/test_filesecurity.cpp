@@ -2,6 +2,7 @@
 // descriptor "on disk" is a buffer, and the calls can fail as ntfs-3g does.
 #include "fixtures.h"
 
+#include "permix/backup.h"
 #include "permix/filesecurity.h"
 #include "permix/lasterror.h"
 #include "permix/ntfslayout.h"
@@ -97,12 +98,12 @@ protected:
         return Describe(*CSecurityDescriptor::Parse(m_disk.stored)->m_dacl);
     }
 
-    std::string Folder()
+    std::string Folder(CRun* run = nullptr)
     {
         char* text = nullptr;
         std::size_t size = 0;
         std::FILE* out = open_memstream(&text, &size);
-        CMyFileSecurity security(m_accounts);
+        CMyFileSecurity security(m_accounts, run);
         ProcessFolder(security, m_param, ".", out);
         std::fclose(out);
         std::string result(text, size);
@@ -219,6 +220,36 @@ TEST_F(permix_file_security_test, update_without_an_open_object_fails)
     CMyFileSecurity security(m_accounts);
     EXPECT_EQ(security.Update(), 0);
     EXPECT_EQ(security.m_strError, "Update error! (rc=9)\nBad file descriptor\n");
+}
+
+// A dry run goes through every step but the write, and names the entries taken
+// out and put in.
+TEST_F(permix_file_security_test, dry_run_names_the_changes_and_writes_nothing)
+{
+    StoreEntries({std::string("A:00:40000000:") + kDaemon, "A:00:001f01ff:S-1-5-18"});
+    const auto before = m_disk.stored;
+    CRun run;
+    run.dryRun = true;
+    const std::string sid = kDaemon;
+    EXPECT_EQ(Folder(&run), "[DIR] .\r\n"
+                            "  - allow  " + sid + "  GW  0x40000000\n"
+                            "  + allow  " + sid + "  GR  0x80000000  (OI)(IO)\n"
+                            "  + allow  " + sid + "  GR  0x80000000  (CI)\n");
+    EXPECT_EQ(m_disk.stored, before);
+    EXPECT_EQ(m_disk.writes, 0);
+    EXPECT_EQ(run.ExitCode(), EXIT_HANDLED);
+}
+
+// No record in the backup, no write: the object stays as it was and the run stops.
+TEST_F(permix_file_security_test, backup_that_takes_no_record_stops_before_the_write)
+{
+    CBackup backup; // never created: every record fails
+    CRun run;
+    run.backup = &backup;
+    EXPECT_EQ(Folder(&run), "[DIR] .\r\nBackup() error! (rc=9)\nBad file descriptor\n");
+    EXPECT_EQ(m_disk.writes, 0);
+    EXPECT_TRUE(run.stopped);
+    EXPECT_EQ(run.ExitCode(), EXIT_OBJECT_FAILED);
 }
 
 } // namespace

@@ -377,14 +377,18 @@ TEST_F(permix_volume_test, list_with_another_entry_kind_is_left_unchanged)
 }
 
 // The volume's root folder sits in a folder of another file system; naming it
-// still processes it (its ntfs-3g list declares slack the rewrite drops).
+// still processes it (its ntfs-3g list declares slack the rewrite drops). The
+// restore puts the slack back too.
 TEST_F(permix_volume_test, volume_root_named_with_its_trailing_slash)
 {
+    const auto before = Raw(".");
     const auto r = RunTool({"R", "daemon", m_volume.MountPoint() + "/"});
     EXPECT_EQ(r.output, "[DIR] " + m_volume.MountPoint() + "\r\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(EntriesOf(".", NtfsVolume::DaemonSid()),
               (std::vector<std::string>{D("A:09:80000000:"), D("A:02:80000000:")}));
+    EXPECT_EQ(Output({"--restore", r.backup}), "[DIR] " + m_volume.MountPoint() + "\r\n");
+    EXPECT_EQ(Raw("."), before);
 }
 
 TEST_F(permix_volume_test, path_on_another_file_system_is_refused)

@@ -328,6 +328,43 @@ class DemoServerTest(unittest.TestCase):
     def url(self, target):
         return f"http://127.0.0.1:{self.port}{target}"
 
+    def test_update_pages_updater_and_signature(self):
+        update = FIXTURES / "update"
+        updater = (update / "UpdatePgm").read_bytes()
+        signature = (update / "UpdatePgm.sig").read_bytes()
+        self.assertEqual(len(signature), 64)
+        pages = [
+            ("/update/update.htm", b'<A HREF="UpdatePgm">UpdatePgm</A>'),
+            ("/update/plain/update.htm", b'<A HREF="UpdatePgm">UpdatePgm</A>'),
+            ("/update/bold/update.htm", b'<a href="UpdatePgm">\n<b>UpdatePgm</b></a>'),
+            ("/update/lower/update.htm", b'<a href="UpdatePgm">updatepgm</a>'),
+            ("/update/absolute/update.htm", b'<a href="/update/absolute/UpdatePgm">UpdatePgm</a>'),
+        ]
+        for target, link in pages:
+            with self.subTest(target):
+                status, headers, data = self.get(target)
+                self.assertEqual(status, 200)
+                self.assertIn(link, data)
+        status, _, data = self.get("/update/nolink/update.htm")
+        self.assertEqual(status, 200)
+        self.assertNotIn(b"UpdatePgm<", data)
+        files = [
+            ("/update/plain/UpdatePgm", 200, updater),
+            ("/update/absolute//update/absolute/UpdatePgm", 200, updater),
+            ("/update/plain/UpdatePgm.sig", 200, signature),
+            ("/update/badsig/UpdatePgm.sig", 200, bytes([signature[0] ^ 1]) + signature[1:]),
+            ("/update/nosig/UpdatePgm.sig", 404, None),
+            ("/update/plain/other", 404, None),
+            ("/update/plain/../users.json", 404, None),
+            ("/fault/status=404/update/plain/UpdatePgm", 404, None),
+        ]
+        for target, want_status, want in files:
+            with self.subTest(target):
+                status, _, data = self.get(target)
+                self.assertEqual(status, want_status)
+                if want is not None:
+                    self.assertEqual(data, want)
+
     def test_login_answers_the_month_or_the_error_page(self):
         rossi_mar = fixture_month("rossi-2024-03.json")
         rossi_feb = fixture_month("rossi-2024-02.json")

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -90,6 +93,26 @@ TEST_F(CliUpdateTest, says_why_nothing_was_started) {
     EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
   }
   EXPECT_TRUE(updatetest::WaitForRecord(m_install.path(), std::chrono::milliseconds(200)).isEmpty());
+}
+
+TEST_F(CliUpdateTest, ctrl_c_during_the_download_aborts_it) {
+  QProcess p;
+  const QString page = s_peer->Url("/fault/slow=300,piece=4097/update/plain/update.htm");
+  p.start(QStringLiteral(TEMPEX_CLI), {"update", "--page", page, "--install-dir", m_install.path()});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  QByteArray err;
+  for (int i = 0; i < 100 && !err.contains("Updating"); ++i) {
+    p.waitForReadyRead(100);
+    err += p.readAllStandardError();
+  }
+  ASSERT_TRUE(err.contains("Updating")) << err.toStdString();
+  ::kill(pid_t(p.processId()), SIGINT);
+  ASSERT_TRUE(p.waitForFinished(10000));
+  err += p.readAllStandardError();
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_TRUE(err.contains("\nERROR  ->995\n")) << err.toStdString();
+  EXPECT_EQ(QDir(m_install.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tempex_zunk"});
 }
 
 TEST_F(CliUpdateTest, a_folder_the_user_cannot_write_gets_the_copy_message) {

@@ -195,10 +195,19 @@ TEST_F(WebUpdateTest, a_download_answered_404_starts_nothing) {
 }
 
 TEST_F(WebUpdateTest, an_unread_page_ends_the_update) {
-  const QString page = s_peer->Url("/status/500");
-  ASSERT_TRUE(platform::WriteSetting(StringSetting::HTML_UpdatePage, page));
-  EXPECT_EQ(Run(), UpdateOutcome::Failed);
-  EXPECT_EQ(Messages(), QStringList{"Error Connecting " + page + "\nError ->87\nThe parameter is incorrect.\n"});
+  PlaceOldUpdater(s_peer->Key());
+  for (const char* path : {"/status/500", "/update/plain/missing.htm"}) {
+    m_ui.Clear();
+    const QString page = s_peer->Url(path);
+    ASSERT_TRUE(platform::WriteSetting(StringSetting::HTML_UpdatePage, page));
+    EXPECT_EQ(Run(), UpdateOutcome::Failed);
+    const std::uint32_t code = QString(path).startsWith("/status") ? 12152 : 2;
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Error Connecting " + page + QString("\nError ->%1\n").arg(code)))
+        << messages[0].toStdString();
+  }
+  EXPECT_TRUE(WaitForRecord(Folder(), std::chrono::milliseconds(300)).isEmpty()) << "nothing starts";
 }
 
 // Signatures that must not let an updater run: the demo updater's record stays

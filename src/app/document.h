@@ -1,0 +1,214 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "model/chour.h"
+#include "model/ctempex.h"
+#include "platform/event.h"
+
+namespace model {
+class IReviewHost;
+}
+namespace platform {
+class UserInterface;
+}
+
+namespace app {
+
+class CTempex_ZUNKDoc;
+
+// A worker routine: runs on the document's worker thread and answers its exit code.
+using WorkerRoutine = int (*)(CTempex_ZUNKDoc& doc);
+
+// The program's one document: the month, its file, the modified flag, the worker
+// slot of the imports, and every operation that changes the month. No window:
+// the window, the command line and the tests drive the same operations.
+//
+// Users are asked through the user-interface service (message boxes, the month,
+// files) and the review host (the justification dialog); both may be called from
+// the worker thread, and the window's implementations block the worker until the
+// user answers on the GUI thread.
+//
+// Views follow the document through its signals. Those raised while the month
+// changes under a worker (refresh, rename, busy, modified) are raised through
+// the user-thread runner, so a window that installs a runner doing a blocking
+// queued call sees them on the GUI thread while the worker waits. Without a
+// runner they are raised at once on the calling thread.
+//
+// While a worker runs, only the worker touches m_month: the window disables the
+// commands that change it (IsWorkerRunning) and the grid ignores input
+// (BusyChanged). A stop never kills the worker: the page reader and the HTTP
+// client ask the month's progress routine between pieces, which answers "cancel"
+// once a stop is asked, and StopWorker waits for the routine to return. From the
+// moment a stop is asked the worker asks the user nothing more.
+class CTempex_ZUNKDoc : public QObject {
+  Q_OBJECT
+
+ public:
+  CTempex_ZUNKDoc(platform::UserInterface& ui, model::IReviewHost& review, QObject* parent = nullptr);
+  ~CTempex_ZUNKDoc() override;
+  CTempex_ZUNKDoc(const CTempex_ZUNKDoc&) = delete;
+  CTempex_ZUNKDoc& operator=(const CTempex_ZUNKDoc&) = delete;
+
+  // --- The file and the modified flag -------------------------------------
+  const QString& GetPathName() const { return m_strPathName; }
+  // Also puts the path first in the recent-files list when addToMru is set.
+  void SetPathName(const QString& path, bool addToMru = true);
+  // The file-name part of the path, or "Untitled" without one.
+  QString GetTitle() const;
+  bool IsModified() const { return m_bModified; }
+  void SetModifiedFlag(bool modified = true);
+
+  // Runs work on the user's thread and returns when it is done. The window
+  // installs a blocking queued call to the GUI thread; the default runs it at once.
+  using UserThreadRunner = std::function<void(const std::function<void()>&)>;
+  void SetUserThreadRunner(UserThreadRunner runner);
+
+  // "<PATH>/<year>_<mm>.tpx", or "<year>_<mm>.tpx" with PATH empty: the name a
+  // new month and a month change give the document.
+  static QString GetMonthFileName(int year, int month);
+  // PATH and "<year>_<mm>.tpx" joined without doubling a separator: the name of
+  // an imported month and of the month a balance is carried from.
+  static QString GetMonthFilePath(int year, int month);
+
+  // --- Document commands ---------------------------------------------------
+  // A blank month: asks the month (proposing the first of the previous month;
+  // a closed question takes the proposed month) and builds it with NewMonth.
+  bool OnNewDocument();
+  // The blank month of year and month (1-12): the path is the month's file name,
+  // every day dated, Monday-Thursday with 4:00 of absence to justify, Friday
+  // 2:00, the weekend none. Not computed. year >= 1900, month 1-12, or
+  // platform::InvalidArgumentException.
+  void NewMonth(int year, int month);
+  // Reads the month file; the month is unchanged when the file is refused (the
+  // user is told why).
+  bool OnOpenDocument(const QString& path);
+  // Writes the month atomically; clears the modified flag on success.
+  bool OnSaveDocument(const QString& path);
+  // Save As: asks for a file (starting on the document's path) and saves there.
+  bool DoSaveAs();
+  // When the month is modified, asks "Save changes to %s?". Yes saves through
+  // DoSaveAs and goes on whether or not that saved; answers false only for Cancel.
+  bool SaveModified();
+
+  // The month number 1-12 and year of the sheet's header: every day re-dated,
+  // missing days added, days past the month's end dropped; stamps and
+  // justifications stay. A year below 1970 means 1970.
+  void SetMonth(int month, int year);
+  // The justification dialog for slot 0-2 of day d; does nothing for a day
+  // outside the month and for the third slot of a weekday holiday unless it holds
+  // the holiday.
+  void EditGiust(int slot, qsizetype day);
+  // The balance carried out of the month file at path; false (and the user told
+  // why) when the file is missing, foreign or damaged.
+  bool ReadPreviousBalance(const QString& path, model::CHour& out);
+
+  // Import HTML: asks to save changes, asks for a page, names the month after the
+  // page and reads it on the worker.
+  void OnImportHtml();
+  // Import Web: asks to save changes, checks NOME, asks the month and fetches it
+  // on the worker; mails the pages when SERVER and MAILTO are set.
+  void OnImportWeb();
+  // The internal refresh and rename: views refilled (and a partly read month
+  // completed with blank days); the document named after its month in PATH.
+  void OnMonthRefresh();
+  void OnMonthRename();
+
+  // --- The worker slot ------------------------------------------------------
+  // Starts routine on a thread of the document, stopping a previous worker first.
+  bool StartWorker(WorkerRoutine routine);
+  // Asks the worker to stop and waits until it has returned.
+  void StopWorker();
+  bool IsWorkerRunning() const { return m_bWorkerRunning.load(); }
+  // True once StopWorker has been called for the running worker.
+  bool IsStopRequested() const { return m_stopEvent.IsSet(); }
+  // Waits for the running worker to end by itself; true when it ended in time.
+  bool WaitForWorker(std::chrono::milliseconds timeout) const;
+
+  static int ImportHtmlWorker(CTempex_ZUNKDoc& doc);
+  static int ImportWebWorker(CTempex_ZUNKDoc& doc);
+
+  // --- The cell commits of the month sheet ---------------------------------
+  // Each marks the document modified, reads the typed texts, stores what is
+  // valid, recomputes and refreshes the views with HINT_KEEP_TYPED. A text that
+  // is refused sets its error flag (the cell turns red) and stores nothing. A day
+  // index outside the month changes nothing more.
+  //
+  // The six stamp columns: entries in 0, 2, 4, exits in 1, 3, 5 ("8.30",
+  // "P 13:00" for the exit to lunch); texts come back as the sheet shows them.
+  void SetDayStamps(qsizetype day, std::array<QString, 6>& texts, std::array<bool, 6>& errors);
+  // "1:15" (recomputed) or "* 1:15" (kept as typed). Answers the error flag.
+  bool SetDayFlexTime(const QString& text, qsizetype day);
+  // The trip's start and end; both empty removes the trip.
+  void SetDayTripTimes(qsizetype day, std::array<QString, 2>& texts, std::array<bool, 2>& errors);
+  // "T 0:45" on a trip day: the trip's lunch. Answers the error flag.
+  bool SetDayTripLunch(const QString& text, qsizetype day);
+  // The carried-in balance and the overtime; the text comes back normalised.
+  bool SetPreviousBalance(QString& text);
+  bool SetOvertime(QString& text);
+  // The month and year cells: a month name "Gennaio" ... "Dicembre" and a year.
+  // A name that is no month, or a year the calendar cannot hold, is refused
+  // (false) and leaves the month as it was; otherwise SetMonth.
+  bool CommitMonthYear(const QString& monthText, const QString& yearText);
+  // The name cell.
+  void CommitName(const QString& text);
+
+  // --- Printed forms --------------------------------------------------------
+  // The variable text f (0-59) of the printed forms for day row r (0-based); empty
+  // for a row at or past the month's end or a field above 59. The text stays
+  // valid until the next call.
+  const QString& GetPrintField(int row, int field);
+
+  model::CTempex m_month;
+  QString m_strHtmlFile;  // the page Import HTML reads
+
+ Q_SIGNALS:
+  // Refill the views: HINT_ALL or HINT_KEEP_TYPED (app/monthsheet.h).
+  void UpdateAllViews(int hint);
+  // A new month begins: the grid goes back to its month layout.
+  void MonthLayoutReset();
+  void PathNameChanged(const QString& path);
+  void ModifiedChanged(bool modified);
+  // A worker runs: the grid ignores input until it ends.
+  void BusyChanged(bool busy);
+
+ private:
+  class WorkerUi;
+  class WorkerReview;
+
+  void OnUserThread(const std::function<void()>& work);
+  void Update(int hint);
+  bool ImportHtml();
+  bool ImportWeb();
+  void ReadBalanceOfPreviousMonth();
+  void MailPages(const QString& loginName, const QString& password);
+  static std::uint32_t Progress(std::int64_t totalSize, std::int64_t totalTransferred, std::int64_t streamSize,
+                                std::int64_t streamTransferred, std::uint32_t streamNumber,
+                                std::uint32_t reason, void* source, void* destination, void* data);
+
+  platform::UserInterface& m_ui;
+  model::IReviewHost& m_review;
+  std::unique_ptr<WorkerUi> m_workerUi;        // m_ui, silent once a stop is asked
+  std::unique_ptr<WorkerReview> m_workerReview;  // m_review, ends the pass once a stop is asked
+  QString m_strPathName;
+  bool m_bModified = false;
+  UserThreadRunner m_runner;
+  QString m_strPrintField;
+
+  // The worker slot.
+  std::thread m_worker;
+  WorkerRoutine m_pfnWorker = nullptr;
+  platform::ManualResetEvent m_stopEvent;
+  platform::ManualResetEvent m_endEvent{true};
+  std::atomic<bool> m_bWorkerRunning{false};
+};
+
+}  // namespace app

@@ -1,0 +1,131 @@
+#include "app/monthsheet.h"
+
+#include "model/calendar.h"
+#include "model/ctempex.h"
+#include "model/sheettext.h"
+
+namespace app {
+namespace {
+
+constexpr const char16_t* kMonthNames[12] = {
+    u"Gennaio", u"Febbraio", u"Marzo",     u"Aprile",  u"Maggio",   u"Giugno",
+    u"Luglio",  u"Agosto",   u"Settembre", u"Ottobre", u"Novembre", u"Dicembre",
+};
+
+constexpr int kSheetDays = sheet::LAST_DAY_ROW - sheet::FIRST_DAY_ROW + 1;
+
+SheetColor SignColor(model::CHour h) { return h < model::CHour(0) ? SHEET_RED : SHEET_BLACK; }
+
+SheetRow MissingDayRow(int hint);
+
+}  // namespace
+
+QString SheetMonthName(int month) {
+  if (month < 1 || month > 12) return QString();
+  return QString::fromUtf16(kMonthNames[month - 1]);
+}
+
+MonthSheet::MonthSheet(const model::CTempex& month, int hint) {
+  using namespace sheet;
+  Write(1, COL_LABEL, SheetMonthName(month.GetMonth()));
+  Write(2, COL_LABEL, QString::number(month.GetYear()));
+
+  // A damaged file may hold more than 31 days; the sheet has no rows for them.
+  const int shown = static_cast<int>(std::min<qsizetype>(month.GetSize(), kSheetDays));
+  for (int d = 0; d < shown; ++d) m_cells[FIRST_DAY_ROW + d] = MonthSheetDayRow(month, d, hint);
+  for (int d = shown; d < kSheetDays; ++d) m_cells[FIRST_DAY_ROW + d] = MissingDayRow(hint);
+
+  for (auto [col, value] : {std::pair{COL_ORE_LAVORO, month.m_totOreLavoro}, {COL_ALTRE_DIUR, month.m_totAltreDiur},
+                            {COL_DELT_TRASF, month.m_totDeltTrasf}, {COL_TRASF, month.m_totTrasf},
+                            {COL_DIURNO, month.m_totDiurno}})
+    Write(TOTALS_ROW, col, value.Format());
+  Write(TOTALS_ROW, COL_SALDO, month.m_totSaldo.Format());
+  Cell(TOTALS_ROW, COL_SALDO).textColor = SignColor(month.m_totSaldo);
+  Write(OVERTIME_ROW, COL_SALDO, month.m_straordinario.Format());
+  Write(BALANCE_ROW, COL_SALDO_PREC, month.m_saldoPrec.Format());
+  Cell(BALANCE_ROW, COL_SALDO_PREC).textColor = SignColor(month.m_saldoPrec);
+  Write(BALANCE_ROW, COL_NOME, month.m_strNome);
+  Write(BALANCE_ROW, COL_SALDO, month.m_saldoSucc.Format());
+  Cell(BALANCE_ROW, COL_SALDO).textColor = SignColor(month.m_saldoSucc);
+}
+
+SheetRow MonthSheetDayRow(const model::CTempex& month, int d, int hint) {
+  using namespace sheet;
+  const model::CDay& day = month.GetAt(d);
+  SheetRow cells{};
+  auto Cell = [&](int, int col) -> SheetCell& { return cells[col]; };
+  auto Write = [&](int, int col, const QString& text) {
+    cells[col].written = true;
+    cells[col].text = text;
+  };
+  const int row = 0;
+
+  Write(row, COL_LABEL, model::SheetDayLabel(day));
+  Cell(row, COL_LABEL).textColor = model::GetWeekdayNumber(day) == 1 ? SHEET_RED : SHEET_BLACK;
+
+  Write(row, COL_ORE_LAVORO, day.m_oreLavoro.Format());
+  Write(row, COL_ALTRE_DIUR, day.m_altreDiur.Format());
+  Write(row, COL_ELAST, model::SheetFlexText(day));
+  Cell(row, COL_ELAST).background = SHEET_WHITE;
+  Write(row, COL_PRANZO, model::SheetLunchText(day));
+  const bool tripLunch = day.m_giustKind[0] == model::GIUST_TRASFERTA_LAB && day.m_giustTime[0][2].IsSet();
+  Cell(row, COL_PRANZO).background = tripLunch && day.m_bLunchDeclared ? SHEET_YELLOW : SHEET_WHITE;
+  Write(row, COL_DIURNO, day.m_diurno.Format());
+  Write(row, COL_SALDO, day.m_saldo.Format());
+  Cell(row, COL_SALDO).textColor = SignColor(day.m_saldo);
+  Cell(row, COL_SALDO).background = day.m_saldo.IsSet() && !day.m_bValid ? SHEET_YELLOW : SHEET_WHITE;
+  Write(row, COL_DELT_TRASF, day.m_deltTrasf.Format());
+  Write(row, COL_TRASF, day.m_trasf.Format());
+
+  const bool unjustified = month.NeedsReview(d) && !month.HasGiust(d);
+  for (int slot = 0; slot < model::GIUST_SLOTS; ++slot) Write(row, COL_GIUST_FIRST + slot, model::SheetGiustText(day, slot));
+  Cell(row, COL_GIUST_FIRST).background = unjustified ? SHEET_YELLOW : SHEET_WHITE;
+
+  if (hint != HINT_ALL) return cells;
+  const auto stamps = model::SheetStampColumns(day);
+  for (int i = 0; i < 6; ++i) {
+    Write(row, COL_STAMP_FIRST + i, stamps[i]);
+    Cell(row, COL_STAMP_FIRST + i).background = SHEET_WHITE;
+  }
+  if (day.m_giustKind[0] == model::GIUST_TRASFERTA_LAB) {
+    for (int i = 0; i < 2; ++i) {
+      const model::CHour t = day.m_giustTime[0][i];
+      Write(row, COL_TRIP_IN + i, t.Format());
+      Cell(row, COL_TRIP_IN + i).background = t.IsSet() ? SHEET_WHITE : SHEET_RED;
+    }
+  } else {
+    for (int col : {COL_TRIP_IN, COL_TRIP_OUT}) {
+      Write(row, col, QString());
+      Cell(row, col).background = SHEET_WHITE;
+    }
+  }
+  return cells;
+}
+
+namespace {
+
+SheetRow MissingDayRow(int hint) {
+  using namespace sheet;
+  SheetRow cells{};
+  auto Cell = [&](int, int col) -> SheetCell& { return cells[col]; };
+  auto Write = [&](int, int col, const QString& text) {
+    cells[col].written = true;
+    cells[col].text = text;
+  };
+  const int row = 0;
+  Write(row, COL_LABEL, QString());
+  for (int col = COL_ORE_LAVORO; col <= COL_DIURNO; ++col) Write(row, col, QString());
+  for (int col = COL_GIUST_FIRST; col < COL_GIUST_FIRST + 3; ++col) Write(row, col, QString());
+  Write(row, COL_SALDO, QString());
+  for (int col : {COL_ELAST, COL_PRANZO, COL_GIUST_FIRST, COL_SALDO}) Cell(row, col).background = SHEET_WHITE;
+  if (hint != HINT_ALL) return cells;
+  for (int col : {1, 2, 3, 4, 5, 6, COL_TRIP_IN, COL_TRIP_OUT}) {
+    Write(row, col, QString());
+    Cell(row, col).background = SHEET_WHITE;
+  }
+  return cells;
+}
+
+}  // namespace
+
+}  // namespace app

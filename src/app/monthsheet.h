@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace model {
+class CTempex;
+}
+
+namespace app {
+
+// Colours of the month sheet as 0xRRGGBB; the window turns them into its own.
+using SheetColor = std::uint32_t;
+inline constexpr SheetColor SHEET_RED = 0xFF0000;
+inline constexpr SheetColor SHEET_YELLOW = 0xFFFF00;
+inline constexpr SheetColor SHEET_WHITE = 0xFFFFFF;
+inline constexpr SheetColor SHEET_BLACK = 0x000000;
+
+// How much of the sheet a refill rewrites.
+enum UpdateHint : int {
+  HINT_ALL = 0,          // every cell the month feeds
+  HINT_KEEP_TYPED = 1,   // all but the stamp columns 1-6 and the trip columns 8, 9,
+                         // which a cell commit has just written with its error marks
+};
+
+// The grid of the month view: rows 0-36, columns 0-23. Day d (0-based) is row
+// d + 3; row 1 and row 2 of column 0 hold the month name and the year; row 34
+// the totals, row 35 the overtime, row 36 the carried balances and the name.
+namespace sheet {
+inline constexpr int ROWS = 37;
+inline constexpr int COLS = 24;
+inline constexpr int FIRST_DAY_ROW = 3;
+inline constexpr int LAST_DAY_ROW = 33;
+inline constexpr int TOTALS_ROW = 34;
+inline constexpr int OVERTIME_ROW = 35;
+inline constexpr int BALANCE_ROW = 36;
+
+inline constexpr int COL_LABEL = 0;        // month, year, day label
+inline constexpr int COL_STAMP_FIRST = 1;  // 1-6: in, out, in, out, in, out
+inline constexpr int COL_STAMP_LAST = 6;
+inline constexpr int COL_TRIP_IN = 8;
+inline constexpr int COL_TRIP_OUT = 9;
+inline constexpr int COL_ORE_LAVORO = 11;
+inline constexpr int COL_ALTRE_DIUR = 12;
+inline constexpr int COL_ELAST = 13;
+inline constexpr int COL_PRANZO = 14;
+inline constexpr int COL_DELT_TRASF = 15;
+inline constexpr int COL_TRASF = 16;
+inline constexpr int COL_DIURNO = 17;
+inline constexpr int COL_GIUST_FIRST = 19;  // 19-21: the three justification slots
+inline constexpr int COL_SALDO = 23;
+inline constexpr int COL_SALDO_PREC = 2;    // row 36
+inline constexpr int COL_NOME = 11;         // row 36
+}  // namespace sheet
+
+// What a refill writes into one cell. A cell the refill leaves alone (the
+// headings, a cell of a column the hint keeps) has no text and no colours; a
+// written cell may still keep the colours it has (nullopt).
+struct SheetCell {
+  bool written = false;
+  QString text;
+  std::optional<SheetColor> textColor;
+  std::optional<SheetColor> background;
+};
+
+// One refill of the month view, the printed month sheet and `tempex show`, so
+// the three always agree. Built from the month alone:
+//  - the day label "LUN 05", red on Sundays; the label cells of missing days
+//    are emptied;
+//  - stamps in their entry and exit columns ("P 13:00" for a lunch exit), the
+//    trip's start and end on a laboratory-trip day, each red when unset;
+//  - the computed values; the flexible time "* 01:15" when typed; the lunch
+//    "T 00:45" on a trip day, yellow when the day also declares a lunch break;
+//  - the first justification cell yellow while the day needs a review and has
+//    no justification; a weekday holiday's third cell "FE";
+//  - balances red when negative; a day's balance on yellow when the day is
+//    inconsistent;
+//  - the rows of missing days (a month of fewer than 31) emptied.
+class MonthSheet {
+ public:
+  MonthSheet(const model::CTempex& month, int hint);
+
+  const SheetCell& At(int row, int col) const { return m_cells.at(row).at(col); }
+  // The text of a cell, empty when the refill does not write it.
+  const QString& Text(int row, int col) const { return At(row, col).text; }
+
+ private:
+  SheetCell& Cell(int row, int col) { return m_cells.at(row).at(col); }
+  void Write(int row, int col, const QString& text) {
+    Cell(row, col).written = true;
+    Cell(row, col).text = text;
+  }
+
+  std::array<std::array<SheetCell, sheet::COLS>, sheet::ROWS> m_cells{};
+};
+
+using SheetRow = std::array<SheetCell, sheet::COLS>;
+
+// The cells of day d's row alone (d below the month's day count and 31), as
+// MonthSheet fills them.
+SheetRow MonthSheetDayRow(const model::CTempex& month, int d, int hint);
+
+// "Gennaio" ... "Dicembre" for 1-12, empty otherwise.
+QString SheetMonthName(int month);
+
+}  // namespace app

@@ -1,0 +1,943 @@
+#include "grid/cgrid.h"
+
+#include "grid/grideditors.h"
+#include "platform/exceptions.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <string>
+
+namespace grid {
+
+namespace {
+
+int AlignmentOf(int format) {
+  switch (format) {
+    case FORMAT_CENTER:
+      return Qt::AlignHCenter;
+    case FORMAT_RIGHT:
+      return Qt::AlignRight;
+    default:
+      return Qt::AlignLeft;
+  }
+}
+
+bool IsKey(const QKeyEvent* event, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  return event->key() == key && (event->modifiers() & ~Qt::KeypadModifier) == modifiers;
+}
+
+// What assistive technology reads of the grid: its current cell's text as the
+// value and the cell's position as the description.
+class GridAccessible : public QAccessibleWidget {
+ public:
+  explicit GridAccessible(CGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
+
+  QString text(QAccessible::Text t) const override {
+    const auto* grid = static_cast<const CGrid*>(widget());
+    const int row = grid->CurrentRow();
+    const int column = grid->CurrentColumn();
+    const int level = grid->CurrentLevel();
+    const bool inside = row >= 0 && (level == CGrid::kMainLevel || grid->NestedTable(level) != nullptr) &&
+                        grid->Table(level).Contains(row, column);
+    if (t == QAccessible::Value) return inside ? grid->GetCellText(level, row, column) : QString();
+    if (t == QAccessible::Description && inside) {
+      return CGrid::tr("Row %1, column %2").arg(row + 1).arg(column + 1);
+    }
+    return QAccessibleWidget::text(t);
+  }
+};
+
+QAccessibleInterface* GridAccessibleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("grid::CGrid") && object->isWidgetType()) {
+    return new GridAccessible(static_cast<CGrid*>(object));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CGrid::CGrid(QWidget* parent) : QAbstractScrollArea(parent) {
+  m_font = QFont(QStringLiteral("MS Sans Serif"));
+  m_font.setPointSize(8);
+  m_font.setStyleHint(QFont::SansSerif);
+  setFont(m_font);
+  SetGridColor(DefaultGridColor());
+  m_activeSelectionBrush = QBrush(ActiveSelectionColor());
+
+  setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  setFocusPolicy(Qt::StrongFocus);
+  // Scroll bars: the vertical one stays, disabled when there is nothing to scroll.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  horizontalScrollBar()->setSingleStep(10);
+  verticalScrollBar()->setSingleStep(1);
+
+  QPalette palette = viewport()->palette();
+  palette.setColor(QPalette::Base, Qt::white);
+  viewport()->setPalette(palette);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  viewport()->setMouseTracking(true);  // the size cursor over a sizable border
+
+  m_edit = new CGridEdit(this, viewport());
+  m_edit->SetMargin(m_margin);
+  m_edit->setFont(m_font);
+  m_edit->List()->setFont(m_font);
+
+  // Hit tests and editor placement may come before the first paint.
+  MeasureRowHeight();
+  BuildMonthLayout();
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(GridAccessibleFactory);
+    return true;
+  }();
+  Q_UNUSED(factoryInstalled);
+  setAccessibleName(tr("Month sheet"));
+}
+
+CGrid::~CGrid() {
+  // The editor must not write into cells that are being destroyed.
+  m_edit->Unbind();
+}
+
+// ---- colours -------------------------------------------------------------
+
+void CGrid::SetGridColor(const QColor& color) {
+  m_gridPen = QPen(color, 1);
+  m_stripBrush = QBrush(color);
+  m_inactiveSelectionBrush = QBrush(color);
+}
+
+// ---- layout ----------------------------------------------------------------
+
+void CGrid::DropEdit() {
+  m_edit->Unbind();
+  m_edit->hide();
+}
+
+void CGrid::ClearGrid() {
+  DropEdit();
+  m_hierarchy.clear();
+  m_table.Clear();
+  m_columns.clear();
+  m_monthLayout = false;
+  LayoutChanged();
+}
+
+void CGrid::ResetTable(int rows, int columns) {
+  ClearGrid();
+  m_table.Resize(rows, columns);
+  m_columns.assign(static_cast<std::size_t>(columns), _COLDATA{});
+  m_hierarchy.resize(static_cast<std::size_t>(rows));
+  LayoutChanged();
+}
+
+void CGrid::LayoutChanged() {
+  m_columnLefts.resize(m_columns.size());
+  int left = m_stripWidth;
+  for (std::size_t c = 0; c < m_columns.size(); ++c) {
+    m_columnLefts[c] = left;
+    left += m_columns[c].width;
+  }
+  UpdateScrollBars();
+  viewport()->update();
+}
+
+GridTable& CGrid::Table(int level) {
+  if (level == kMainLevel) return m_table;
+  if (level < 0 || level >= m_table.RowCount() || !m_hierarchy[level].table) {
+    throw platform::InvalidArgumentException("grid level " + std::to_string(level) +
+                                             " has no table");
+  }
+  return *m_hierarchy[level].table;
+}
+
+const GridTable& CGrid::Table(int level) const {
+  return const_cast<CGrid*>(this)->Table(level);
+}
+
+int CGrid::ColumnWidth(int column) const {
+  if (column < 0 || column >= ColumnCount()) {
+    throw platform::InvalidArgumentException("grid column " + std::to_string(column));
+  }
+  return m_columns[column].width;
+}
+
+void CGrid::SetColumnWidth(int column, int width) {
+  ColumnWidth(column);
+  m_columns[column].width = std::max(width, 0);
+  LayoutChanged();
+}
+
+bool CGrid::IsColumnSizable(int column) const {
+  ColumnWidth(column);
+  return m_columns[column].sizable != 0;
+}
+
+void CGrid::SetColumnSizable(int column, bool sizable) {
+  ColumnWidth(column);
+  m_columns[column].sizable = sizable ? 1 : 0;
+}
+
+int CGrid::SheetWidth() const {
+  int width = m_stripWidth;
+  for (const _COLDATA& column : m_columns) width += column.width;
+  return width;
+}
+
+void CGrid::SetNestedTable(int mainRow, std::unique_ptr<GridTable> table) {
+  m_table.Cell(mainRow, 0);
+  if (m_curLevel == mainRow) {
+    DropEdit();
+    m_curLevel = kMainLevel;
+    m_curRow = m_curCol = -1;
+  }
+  m_hierarchy[mainRow].table = std::move(table);
+  LayoutChanged();
+}
+
+GridTable* CGrid::NestedTable(int mainRow) const {
+  m_table.Cell(mainRow, 0);
+  return m_hierarchy[mainRow].table.get();
+}
+
+void CGrid::SetExpanded(int mainRow, bool expanded) {
+  m_table.Cell(mainRow, 0);
+  m_hierarchy[mainRow].expanded = expanded ? 1 : 0;
+  LayoutChanged();
+}
+
+bool CGrid::IsExpanded(int mainRow) const {
+  m_table.Cell(mainRow, 0);
+  return m_hierarchy[mainRow].expanded != 0;
+}
+
+// ---- cells -----------------------------------------------------------------
+
+_GRIDDATA& CGrid::AnchorData(int level, int row, int column) {
+  return Table(level).Anchor(row, column);
+}
+
+const _GRIDDATA& CGrid::AnchorData(int level, int row, int column) const {
+  return Table(level).Anchor(row, column);
+}
+
+bool CGrid::IsValidPosition(int level, int row, int column) const {
+  if (level != kMainLevel &&
+      (level < 0 || level >= m_table.RowCount() || !m_hierarchy[level].table)) {
+    return false;
+  }
+  return Table(level).Contains(row, column);
+}
+
+void CGrid::SetCellText(int row, int column, const QString& text) {
+  SetCellText(kMainLevel, row, column, text);
+}
+
+void CGrid::SetCellText(int level, int row, int column, const QString& text) {
+  AnchorData(level, row, column).text = text;
+  InvalidateCell(level, row, column);
+}
+
+QString CGrid::GetCellText(int level, int row, int column) const {
+  return AnchorData(level, row, column).text;
+}
+
+void CGrid::SetCellTextColor(int row, int column, const QColor& color) {
+  AnchorData(kMainLevel, row, column).textColor[kStateNormal] = color;
+  InvalidateCell(kMainLevel, row, column);
+}
+
+void CGrid::SetCellBackColor(int row, int column, const QColor& color) {
+  AnchorData(kMainLevel, row, column).backBrush[kStateNormal] =
+      color.isValid() ? QBrush(color) : QBrush();
+  InvalidateCell(kMainLevel, row, column);
+}
+
+QBrush CGrid::GetCellBrush(int level, int row, int column, int state) const {
+  if (state < 0 || state >= kStateCount) {
+    throw platform::InvalidArgumentException("drawing state " + std::to_string(state));
+  }
+  return AnchorData(level, row, column).backBrush[state];
+}
+
+QColor CGrid::GetCellBrushColor(int level, int row, int column, int state) const {
+  const QBrush brush = GetCellBrush(level, row, column, state);
+  return brush.style() == Qt::NoBrush ? QColor() : brush.color();
+}
+
+QColor CGrid::GetCellTextColor(int level, int row, int column, int state) const {
+  if (state < 0 || state >= kStateCount) {
+    throw platform::InvalidArgumentException("drawing state " + std::to_string(state));
+  }
+  return AnchorData(level, row, column).textColor[state];
+}
+
+int CGrid::GetCellEditor(int level, int row, int column) const {
+  return AnchorData(level, row, column).editor;
+}
+
+QStringList CGrid::GetCellChoices(int level, int row, int column) const {
+  return AnchorData(level, row, column).choices;
+}
+
+void CGrid::SetCellEditor(int level, int row, int column, int kind, const QStringList& choices) {
+  _GRIDDATA& cell = AnchorData(level, row, column);
+  cell.editor = kind;
+  cell.choices = choices;
+  InvalidateCell(level, row, column);
+}
+
+void CGrid::SetCellFormat(int level, int row, int column, int format) {
+  AnchorData(level, row, column).format = format;
+  InvalidateCell(level, row, column);
+}
+
+int CGrid::GetCellFormat(int level, int row, int column) const {
+  return AnchorData(level, row, column).format;
+}
+
+void CGrid::SetCellSelected(int level, int row, int column, bool selected) {
+  AnchorData(level, row, column).selected = selected ? 1 : 0;
+}
+
+bool CGrid::IsCellSelected(int level, int row, int column) const {
+  return AnchorData(level, row, column).selected != 0;
+}
+
+// ---- geometry ----------------------------------------------------------------
+
+void CGrid::MeasureRowHeight() {
+  const QFontMetrics metrics(m_font, viewport());
+  m_rowHeight = metrics.size(Qt::TextSingleLine, QStringLiteral("Pp0")).height() + 2 * m_margin;
+}
+
+int CGrid::NestedRowsBefore(int mainRow) const {
+  int rows = 0;
+  for (int r = 0; r < mainRow && r < static_cast<int>(m_hierarchy.size()); ++r) {
+    const _GRIDHIERARCHIC& record = m_hierarchy[r];
+    if (record.table && record.expanded) rows += record.table->RowCount();
+  }
+  return rows;
+}
+
+int CGrid::DisplayRowCount() const { return RowCount() + NestedRowsBefore(RowCount()); }
+
+std::vector<CGrid::DisplayRow> CGrid::DisplayRows() const {
+  std::vector<DisplayRow> rows;
+  rows.reserve(static_cast<std::size_t>(DisplayRowCount()));
+  for (int r = 0; r < RowCount(); ++r) {
+    rows.push_back({kMainLevel, r});
+    const _GRIDHIERARCHIC& record = m_hierarchy[r];
+    if (record.table && record.expanded) {
+      for (int k = 0; k < record.table->RowCount(); ++k) rows.push_back({r, k});
+    }
+  }
+  return rows;
+}
+
+int CGrid::ColumnLeft(int column) const {
+  const int h = horizontalScrollBar()->value();
+  return column < 0 ? -h : m_columnLefts[column] - h;
+}
+
+int CGrid::RowTop(int level, int row) const {
+  const int v = verticalScrollBar()->value();
+  if (level == kMainLevel) return (row + NestedRowsBefore(row) - v) * m_rowHeight;
+  return (level + 1 + row + NestedRowsBefore(level) - v) * m_rowHeight;
+}
+
+QRect CGrid::GetCellRect(int level, int row, int column) const {
+  const GridTable& table = Table(level);
+  if (column == kStripColumn) {
+    table.Cell(row, 0);
+  } else {
+    table.Cell(row, column);
+  }
+  if (level != kMainLevel && !m_hierarchy[level].expanded) return QRect();
+
+  int top = RowTop(level, row);
+  int bottom = top + m_rowHeight + 1;
+  int left = ColumnLeft(column);
+  int right = left + (column < 0 ? m_stripWidth : m_columns[column].width + 1);
+  if (column >= 0) {
+    const int span = table.Cell(row, column).span;
+    if (span == SPAN_HORIZONTAL) {
+      for (int c = column + 1; c < table.ColumnCount() && table.Cell(row, c).span; ++c) {
+        right += m_columns[c].width;
+      }
+      for (int c = column - 1; c >= 0 && table.Cell(row, c).span; --c) {
+        left -= m_columns[c].width;
+      }
+    } else if (span == SPAN_VERTICAL) {
+      for (int r = row + 1; r < table.RowCount() && table.Cell(r, column).span; ++r) {
+        bottom += m_rowHeight;
+      }
+      for (int r = row - 1; r >= 0 && table.Cell(r, column).span; --r) top -= m_rowHeight;
+    }
+  }
+  return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+CGrid::Hit CGrid::HitTest(const QPoint& point) const {
+  Hit hit;
+  const int h = horizontalScrollBar()->value();
+  if (point.x() >= -h && point.x() < m_stripWidth - h) {
+    hit.column = kStripColumn;
+  } else {
+    hit.column = ColumnCount();
+    int left = m_stripWidth - h;
+    for (int c = 0; c < ColumnCount(); ++c) {
+      if (point.x() >= left && point.x() < left + m_columns[c].width) {
+        hit.column = c;
+        break;
+      }
+      left += m_columns[c].width;
+    }
+  }
+  if (m_rowHeight <= 0 || point.y() < 0) return hit;
+  int steps = point.y() / m_rowHeight + verticalScrollBar()->value();
+  bool found = false;
+  for (int r = 0; r < RowCount() && !found; ++r) {
+    if (steps-- == 0) {
+      hit.level = kMainLevel;
+      hit.row = r;
+      found = true;
+      break;
+    }
+    const _GRIDHIERARCHIC& record = m_hierarchy[r];
+    if (record.table && record.expanded) {
+      for (int k = 0; k < record.table->RowCount(); ++k) {
+        if (steps-- == 0) {
+          hit.level = r;
+          hit.row = k;
+          found = true;
+          break;
+        }
+      }
+    }
+  }
+  if (!found) return hit;
+  const GridTable& table = Table(hit.level);
+  if (hit.column >= table.ColumnCount()) return hit;
+  if (hit.column > 0) table.ResolveAnchor(hit.row, hit.column);
+  hit.onCell = true;
+  return hit;
+}
+
+int CGrid::HitColumnBorder(const QPoint& point) const {
+  int border = m_stripWidth - horizontalScrollBar()->value();
+  for (int c = 0; c < ColumnCount(); ++c) {
+    border += m_columns[c].width;
+    if (m_columns[c].sizable && border - 2 < point.x() && point.x() < border + 2) return c;
+  }
+  return -1;
+}
+
+void CGrid::UpdateScrollBars() {
+  const int page = m_rowHeight > 0 ? viewport()->height() / m_rowHeight : 0;
+  QScrollBar* vertical = verticalScrollBar();
+  vertical->setPageStep(std::max(page, 1));
+  vertical->setRange(0, std::max(DisplayRowCount() - page, 0));
+  QScrollBar* horizontal = horizontalScrollBar();
+  const int width = viewport()->width();
+  horizontal->setPageStep(std::max(width, 1));
+  // The last border pixel belongs to the sheet as well.
+  horizontal->setRange(0, std::max(SheetWidth() + 1 - width, 0));
+}
+
+void CGrid::InvalidateCell(int level, int row, int column) {
+  const QRect rect = GetCellRect(level, row, column);
+  if (!rect.isEmpty()) viewport()->update(rect);
+}
+
+// ---- painting ------------------------------------------------------------------
+
+CGrid::Colors CGrid::SelectCellColors(int level, int row, int column) const {
+  if (column == kStripColumn) return {m_stripBrush, m_defaultTextColor};
+  const _GRIDDATA& cell = AnchorData(level, row, column);
+  const int state = !cell.selected ? kStateNormal
+                    : m_hasFocus   ? kStateSelectedActive
+                                   : kStateSelectedInactive;
+  Colors colors{m_cellBrush, m_defaultTextColor};
+  if (cell.backBrush[state].style() != Qt::NoBrush) {
+    colors.brush = cell.backBrush[state];
+  } else if (cell.selected) {
+    colors.brush = state == kStateSelectedActive ? m_activeSelectionBrush : m_inactiveSelectionBrush;
+  }
+  if (cell.textColor[state].isValid()) {
+    colors.text = cell.textColor[state];
+  } else if (cell.selected) {
+    colors.text = state == kStateSelectedActive ? m_activeSelectionTextColor
+                                                : m_inactiveSelectionTextColor;
+  }
+  return colors;
+}
+
+void CGrid::DrawCell(QPainter& painter, int level, int row, int column) {
+  const QRect rect = GetCellRect(level, row, column);
+  const Colors colors = SelectCellColors(level, row, column);
+  if (column == kStripColumn) {
+    painter.fillRect(rect, colors.brush);
+    const int cx = rect.left() + (rect.width()) / 2;
+    const int cy = rect.top() + (rect.height()) / 2;
+    painter.setPen(m_framePen);
+    if (level == kMainLevel) {
+      const _GRIDHIERARCHIC& record = m_hierarchy[row];
+      if (record.table) {
+        painter.setBrush(m_stripBrush);
+        painter.drawRect(QRect(cx - 4, cy - 4, 8, 8));
+        painter.drawLine(cx - 2, cy, cx + 2, cy);
+        if (!record.expanded) painter.drawLine(cx, cy - 2, cx, cy + 2);
+      }
+    } else {
+      const int from = row == 0 ? rect.top() : rect.top() - m_rowHeight / 2;
+      painter.drawLine(cx, from, cx, cy);
+      painter.drawLine(cx, cy, rect.right(), cy);
+    }
+    return;
+  }
+
+  painter.setPen(m_gridPen);
+  painter.setBrush(colors.brush);
+  painter.drawRect(rect.adjusted(0, 0, -1, -1));
+  const _GRIDDATA& cell = AnchorData(level, row, column);
+  if (cell.text.isEmpty()) return;
+  const QRect textRect = rect.adjusted(m_margin, m_margin, -m_margin, -m_margin);
+  painter.setPen(colors.text);
+  if (cell.editor != EDITOR_NONE) {
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, cell.text);
+  } else {
+    painter.drawText(textRect, AlignmentOf(cell.format) | Qt::AlignTop | Qt::TextIncludeTrailingSpaces,
+                     cell.text);
+  }
+}
+
+void CGrid::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  painter.setFont(m_font);
+  const QRect dirty = event->rect();
+  const int v = verticalScrollBar()->value();
+  // A span is drawn once, by the first of its members that the dirty area
+  // reaches; its other members would paint the very same pixels again.
+  struct Anchor {
+    int level, row, column;
+  };
+  std::vector<Anchor> drawnSpans;
+
+  const std::vector<DisplayRow> rows = DisplayRows();
+  for (int i = std::max(v, 0); i < static_cast<int>(rows.size()); ++i) {
+    const int top = (i - v) * m_rowHeight;
+    if (top > dirty.bottom()) break;
+    if (top + m_rowHeight < dirty.top()) continue;
+    const DisplayRow& display = rows[i];
+    const GridTable& table = Table(display.level);
+    for (int c = kStripColumn; c < table.ColumnCount(); ++c) {
+      const int left = ColumnLeft(c);
+      if (left > dirty.right()) break;
+      const int width = c < 0 ? m_stripWidth : m_columns[c].width + 1;
+      if (left + width <= dirty.left()) continue;
+      if (c >= 0 && table.Cell(display.row, c).span != SPAN_NONE) {
+        int ar = display.row;
+        int ac = c;
+        table.ResolveAnchor(ar, ac);
+        const bool drawn = std::any_of(drawnSpans.begin(), drawnSpans.end(), [&](const Anchor& a) {
+          return a.level == display.level && a.row == ar && a.column == ac;
+        });
+        if (drawn) continue;
+        drawnSpans.push_back({display.level, ar, ac});
+      }
+      DrawCell(painter, display.level, display.row, c);
+    }
+  }
+}
+
+void CGrid::scrollContentsBy(int dx, int dy) {
+  // Moves the picture and the open editor with it; only the uncovered band is
+  // painted again.
+  viewport()->scroll(dx, dy * m_rowHeight);
+}
+
+// ---- current cell ------------------------------------------------------------
+
+void CGrid::OnCurrentCellChanged() {}
+
+void CGrid::CurrentChanged() {
+  OnCurrentCellChanged();
+  Q_EMIT currentCellChanged(m_curLevel, m_curRow, m_curCol);
+  ReportCurrentCell();
+}
+
+void CGrid::ReportCurrentCell() {
+  if (!IsValidPosition(m_curLevel, m_curRow, m_curCol)) return;
+  QAccessibleValueChangeEvent event(this, GetCellText(m_curLevel, m_curRow, m_curCol));
+  QAccessible::updateAccessibility(&event);
+}
+
+void CGrid::SetCurrentCell(int level, int row, int column) {
+  Table(level).Cell(row, column);
+  if (IsValidPosition(m_curLevel, m_curRow, m_curCol)) {
+    SetCellSelected(m_curLevel, m_curRow, m_curCol, false);
+    InvalidateCell(m_curLevel, m_curRow, m_curCol);
+  }
+  m_curLevel = level;
+  m_curRow = row;
+  m_curCol = column;
+  CurrentChanged();
+  SetCellSelected(level, row, column, true);
+  InvalidateCell(level, row, column);
+}
+
+void CGrid::MoveCurrent(int drow, int dcol) {
+  const GridTable& table = Table(m_curLevel);
+  const int oldRow = m_curRow;
+  const int oldCol = m_curCol;
+  int row = oldRow;
+  int col = oldCol;
+  if (col >= 0 && col < table.ColumnCount()) col += dcol;
+  if (row >= 0 && row < table.RowCount()) row += drow;
+  const int span = table.Contains(oldRow, oldCol) ? table.Cell(oldRow, oldCol).span : SPAN_NONE;
+  if (span == SPAN_HORIZONTAL && dcol != 0) {
+    while (table.Contains(row, col) && table.Cell(row, col).span != SPAN_NONE) col += dcol;
+  } else if (span == SPAN_VERTICAL && drow != 0) {
+    while (table.Contains(row, col) && table.Cell(row, col).span != SPAN_NONE) row += drow;
+  }
+  m_curCol = std::clamp(col, 0, std::max(table.ColumnCount() - 1, 0));
+  m_curRow = std::clamp(row, 0, std::max(table.RowCount() - 1, 0));
+}
+
+void CGrid::MoveByKey(int drow, int dcol) {
+  EndEdit(m_curLevel, m_curRow, m_curCol);
+  if (!IsValidPosition(m_curLevel, m_curRow, m_curCol)) return;
+  SetCellSelected(m_curLevel, m_curRow, m_curCol, false);
+  InvalidateCell(m_curLevel, m_curRow, m_curCol);
+  MoveCurrent(drow, dcol);
+  CurrentChanged();
+  SetCellSelected(m_curLevel, m_curRow, m_curCol, true);
+  InvalidateCell(m_curLevel, m_curRow, m_curCol);
+  EnsureCurrentVisible();
+}
+
+void CGrid::MoveTo(int row, int column) {
+  EndEdit(m_curLevel, m_curRow, m_curCol);
+  if (!IsValidPosition(m_curLevel, m_curRow, m_curCol)) return;
+  const GridTable& table = Table(m_curLevel);
+  SetCellSelected(m_curLevel, m_curRow, m_curCol, false);
+  InvalidateCell(m_curLevel, m_curRow, m_curCol);
+  m_curRow = std::clamp(row, 0, table.RowCount() - 1);
+  m_curCol = std::clamp(column, 0, table.ColumnCount() - 1);
+  CurrentChanged();
+  SetCellSelected(m_curLevel, m_curRow, m_curCol, true);
+  InvalidateCell(m_curLevel, m_curRow, m_curCol);
+  EnsureCurrentVisible();
+}
+
+void CGrid::EnsureCurrentVisible() {
+  if (!IsValidPosition(m_curLevel, m_curRow, m_curCol) || m_rowHeight <= 0) return;
+  const int index = m_curLevel == kMainLevel
+                        ? m_curRow + NestedRowsBefore(m_curRow)
+                        : m_curLevel + 1 + m_curRow + NestedRowsBefore(m_curLevel);
+  QScrollBar* vertical = verticalScrollBar();
+  const int page = std::max(viewport()->height() / m_rowHeight, 1);
+  if (index < vertical->value()) {
+    vertical->setValue(index);
+  } else if (index >= vertical->value() + page) {
+    vertical->setValue(index - page + 1);
+  }
+  const QRect rect = GetCellRect(m_curLevel, m_curRow, m_curCol);
+  QScrollBar* horizontal = horizontalScrollBar();
+  if (rect.left() < 0) {
+    horizontal->setValue(horizontal->value() + rect.left());
+  } else if (rect.right() >= viewport()->width()) {
+    const int shift = std::min(rect.right() - viewport()->width() + 1, rect.left());
+    horizontal->setValue(horizontal->value() + shift);
+  }
+}
+
+// ---- editing -------------------------------------------------------------------
+
+bool CGrid::IsEditing() const { return !m_edit->isHidden(); }
+
+void CGrid::BeginEdit(int level, int row, int column) {
+  _GRIDDATA& cell = AnchorData(level, row, column);
+  if (cell.editor == EDITOR_NONE) return;
+  if (!m_edit->isHidden()) m_edit->hide();  // commits the cell it was open on
+  _GRIDDATA& anchor = AnchorData(level, row, column);
+  const QBrush background =
+      anchor.backBrush[kStateNormal].style() != Qt::NoBrush ? anchor.backBrush[kStateNormal] : m_cellBrush;
+  const QColor text = anchor.textColor[kStateNormal].isValid() ? anchor.textColor[kStateNormal]
+                                                               : m_defaultTextColor;
+  m_edit->Bind(&anchor.text, &anchor.choices, anchor.editor, background, text);
+  m_edit->Place(GetCellRect(level, row, column));
+  m_edit->show();
+  m_edit->setFocus(Qt::OtherFocusReason);
+}
+
+void CGrid::EndEdit(int level, int row, int column) {
+  if (row < 0 || !IsValidPosition(level, row, column)) return;
+  if (AnchorData(level, row, column).editor == EDITOR_NONE) return;
+  m_edit->hide();  // commits a changed text
+  if (IsValidPosition(level, row, column)) InvalidateCell(level, row, column);
+  setFocus(Qt::OtherFocusReason);
+}
+
+void CGrid::NotifyCommit() { Q_EMIT cellCommitted(m_curRow, m_curCol); }
+
+// ---- clipboard -------------------------------------------------------------------
+
+void CGrid::Copy() {
+  if (IsEditing()) {
+    m_edit->copy();
+    return;
+  }
+  if (!IsValidPosition(m_curLevel, m_curRow, m_curCol)) return;
+  const _GRIDDATA& cell = AnchorData(m_curLevel, m_curRow, m_curCol);
+  if (cell.editor == EDITOR_NONE) return;
+  QGuiApplication::clipboard()->setText(cell.text);
+}
+
+void CGrid::Cut() {
+  if (IsEditing()) {
+    m_edit->cut();
+    return;
+  }
+  if (!IsValidPosition(m_curLevel, m_curRow, m_curCol)) return;
+  _GRIDDATA& cell = AnchorData(m_curLevel, m_curRow, m_curCol);
+  if (cell.editor == EDITOR_NONE) return;
+  const QString kept = cell.text;
+  cell.text.clear();
+  InvalidateCell(m_curLevel, m_curRow, m_curCol);
+  NotifyCommit();
+  QGuiApplication::clipboard()->setText(kept);
+}
+
+void CGrid::Paste() {
+  if (IsEditing()) {
+    m_edit->paste();
+    return;
+  }
+  if (!IsValidPosition(m_curLevel, m_curRow, m_curCol)) return;
+  _GRIDDATA& cell = AnchorData(m_curLevel, m_curRow, m_curCol);
+  if (cell.editor == EDITOR_NONE) return;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (data == nullptr || !data->hasText()) return;
+  cell.text = data->text();
+  InvalidateCell(m_curLevel, m_curRow, m_curCol);
+  NotifyCommit();
+}
+
+bool CGrid::HandleClipboardKey(QKeyEvent* event) {
+  if (IsKey(event, Qt::Key_C, Qt::ControlModifier) || IsKey(event, Qt::Key_Insert, Qt::ControlModifier)) {
+    Copy();
+  } else if (IsKey(event, Qt::Key_X, Qt::ControlModifier) ||
+             IsKey(event, Qt::Key_Delete, Qt::ShiftModifier)) {
+    Cut();
+  } else if (IsKey(event, Qt::Key_V, Qt::ControlModifier) ||
+             IsKey(event, Qt::Key_Insert, Qt::ShiftModifier)) {
+    Paste();
+  } else {
+    return false;
+  }
+  event->accept();
+  return true;
+}
+
+// ---- input -------------------------------------------------------------------------
+
+bool CGrid::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    // The grid's own keys win over menu shortcuts while it has the focus.
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool clipboard =
+        IsKey(key, Qt::Key_C, Qt::ControlModifier) || IsKey(key, Qt::Key_Insert, Qt::ControlModifier) ||
+        IsKey(key, Qt::Key_X, Qt::ControlModifier) || IsKey(key, Qt::Key_Delete, Qt::ShiftModifier) ||
+        IsKey(key, Qt::Key_V, Qt::ControlModifier) || IsKey(key, Qt::Key_Insert, Qt::ShiftModifier);
+    const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
+    if (clipboard || (plain && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Return ||
+                                key->key() == Qt::Key_Enter))) {
+      event->accept();
+      return true;
+    }
+  }
+  return QAbstractScrollArea::event(event);
+}
+
+void CGrid::mousePressEvent(QMouseEvent* event) {
+  if (IsBusy()) {
+    event->accept();
+    return;
+  }
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mousePressEvent(event);
+    return;
+  }
+  const QPoint point = event->position().toPoint();
+  EndEdit(m_curLevel, m_curRow, m_curCol);
+  const int border = HitColumnBorder(point);
+  if (border >= 0) {
+    viewport()->setCursor(Qt::SizeHorCursor);
+    m_sizingColumn = border;
+    return;
+  }
+  setFocus(Qt::MouseFocusReason);
+  m_sizingColumn = -1;
+  const Hit hit = HitTest(point);
+  if (!hit.onCell) return;
+  if (hit.column >= 0) {
+    SetCurrentCell(hit.level, hit.row, hit.column);
+  } else if (hit.level == kMainLevel && m_hierarchy[hit.row].table) {
+    m_hierarchy[hit.row].expanded = !m_hierarchy[hit.row].expanded;
+    LayoutChanged();
+  }
+}
+
+void CGrid::mouseReleaseEvent(QMouseEvent* event) {
+  if (IsBusy()) {
+    event->accept();
+    return;
+  }
+  m_sizingColumn = -1;
+}
+
+void CGrid::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (m_sizingColumn >= 0 && m_sizingColumn < ColumnCount()) {
+    const int width = std::max(point.x() - ColumnLeft(m_sizingColumn), 2 * m_margin);
+    m_columns[m_sizingColumn].width = width;
+    LayoutChanged();
+    return;
+  }
+  if (HitColumnBorder(point) >= 0) {
+    viewport()->setCursor(Qt::SizeHorCursor);
+  } else {
+    viewport()->unsetCursor();
+  }
+}
+
+void CGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (IsBusy()) {
+    event->accept();
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  const Hit hit = HitTest(event->position().toPoint());
+  if (!hit.onCell || hit.column < 0) return;
+  m_curLevel = hit.level;
+  m_curRow = hit.row;
+  m_curCol = hit.column;
+  BeginEdit(hit.level, hit.row, hit.column);
+  Q_EMIT cellDoubleClicked(hit.row, hit.column);
+  if (m_monthLayout && hit.level == kMainLevel && hit.row >= 3 && hit.row <= 33 &&
+      hit.column >= 19 && hit.column <= 21) {
+    Q_EMIT justificationRequested(hit.row - 3, hit.column - 19);
+  }
+}
+
+void CGrid::StartTyping(QKeyEvent* event) {
+  if (!IsValidPosition(m_curLevel, m_curRow, m_curCol)) return;
+  BeginEdit(m_curLevel, m_curRow, m_curCol);
+  if (m_edit->isHidden()) return;
+  QKeyEvent forwarded(event->type(), event->key(), event->modifiers(), event->text(),
+                      event->isAutoRepeat(), static_cast<quint16>(event->count()));
+  QCoreApplication::sendEvent(m_edit, &forwarded);
+}
+
+void CGrid::keyPressEvent(QKeyEvent* event) {
+  if (HandleClipboardKey(event)) return;
+  if (IsBusy()) {
+    event->accept();
+    return;
+  }
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  const bool hasCurrent = m_curRow >= 0 && IsValidPosition(m_curLevel, m_curRow, m_curCol);
+  const int rows = hasCurrent ? Table(m_curLevel).RowCount() : 0;
+  const int columns = hasCurrent ? Table(m_curLevel).ColumnCount() : 0;
+  const int page = m_rowHeight > 0 ? std::max(viewport()->height() / m_rowHeight, 1) : 1;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      if (hasCurrent && m_curCol > 0) MoveByKey(0, -1);
+      break;
+    case Qt::Key_Up:
+      if (hasCurrent && m_curRow > 0) MoveByKey(-1, 0);
+      break;
+    case Qt::Key_Right:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (hasCurrent && m_curCol < columns - 1) MoveByKey(0, +1);
+      break;
+    case Qt::Key_Down:
+      if (hasCurrent && m_curRow < rows - 1) MoveByKey(+1, 0);
+      break;
+    case Qt::Key_PageUp:
+      if (hasCurrent) MoveTo(m_curRow - page, m_curCol);
+      break;
+    case Qt::Key_PageDown:
+      if (hasCurrent) MoveTo(m_curRow + page, m_curCol);
+      break;
+    case Qt::Key_Home:
+      if (hasCurrent) MoveTo(ctrl ? 0 : m_curRow, 0);
+      break;
+    case Qt::Key_End:
+      if (hasCurrent) MoveTo(ctrl ? rows - 1 : m_curRow, columns - 1);
+      break;
+    case Qt::Key_Delete: {
+      // Delete empties the cell through its editor, as Backspace would.
+      QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+      StartTyping(&backspace);
+      break;
+    }
+    default:
+      if (!event->text().isEmpty() && (event->text().at(0).isPrint() || event->key() == Qt::Key_Backspace) &&
+          !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        StartTyping(event);
+        break;
+      }
+      QAbstractScrollArea::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+}
+
+void CGrid::focusInEvent(QFocusEvent* event) {
+  // No repaint: the selection turns active with the next paint that reaches it.
+  m_hasFocus = 1;
+  event->accept();
+}
+
+void CGrid::focusOutEvent(QFocusEvent* event) {
+  m_hasFocus = 0;
+  viewport()->update();
+  event->accept();
+}
+
+void CGrid::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollBars();
+  if (!m_edit->isHidden() && IsValidPosition(m_curLevel, m_curRow, m_curCol)) {
+    m_edit->Place(GetCellRect(m_curLevel, m_curRow, m_curCol));
+  }
+}
+
+void CGrid::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange && m_edit != nullptr && font() != m_font) {
+    m_font = font();
+    m_edit->setFont(m_font);
+    m_edit->List()->setFont(m_font);
+    MeasureRowHeight();
+    LayoutChanged();
+  }
+}
+
+}  // namespace grid

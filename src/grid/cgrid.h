@@ -1,0 +1,279 @@
+#pragma once
+
+#include "grid/gridtable.h"
+
+#include <QAbstractScrollArea>
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QPen>
+#include <QRect>
+
+#include <atomic>
+#include <vector>
+
+class QPainter;
+
+namespace grid {
+
+class CGridEdit;
+
+// The program's spreadsheet-like view: a table of text cells with spans,
+// per-cell colours, editor kinds and choice lists, painted by the control itself
+// and edited in place through one editor (CGridEdit). It knows cells, not months;
+// BuildMonthLayout gives it the month sheet's fixed shape, and whoever owns the
+// month fills the texts and answers the commits.
+//
+// Coordinates. Rows and columns are 0-based; level -1 is the main table and
+// level k the nested table under main row k. Every position outside a table
+// raises platform::InvalidArgumentException; nothing is clamped. Every cell
+// accessor works on the span's anchor, so all members of a span read and write
+// the same data. Rectangles are in viewport coordinates and include the right
+// and bottom border pixel that a cell shares with its neighbours.
+//
+// Thread use: everything on the GUI thread, except SetBusy/IsBusy.
+//
+// Signals:
+//   cellCommitted(row, column)   an editor, Cut or Paste changed the text of the
+//                                current cell (the one at CurrentRow/CurrentColumn
+//                                of CurrentLevel). The new text is already in the
+//                                cell. Emitted synchronously; the receiver may
+//                                rewrite any cell, and may even ClearGrid.
+//   cellDoubleClicked(row, col)  a double-click on a cell of the current level
+//                                (after the editor, if any, has opened on it).
+//   justificationRequested(dayIndex, slot)
+//                                with the month sheet: a double-click on one of
+//                                the three justification columns of a day row.
+//   currentCellChanged(level, row, column)
+//                                a click or a key made another cell current.
+class CGrid : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMainLevel = -1;
+  static constexpr int kStripColumn = -1;
+  // Drawing states of a cell.
+  static constexpr int kStateNormal = 0;
+  static constexpr int kStateSelectedInactive = 1;
+  static constexpr int kStateSelectedActive = 2;
+
+  static QColor DefaultGridColor() { return QColor(236, 233, 216); }
+  static QColor ActiveSelectionColor() { return QColor(49, 106, 197); }
+
+  // Builds the month sheet (BuildMonthLayout) with the default colours and font.
+  explicit CGrid(QWidget* parent = nullptr);
+  ~CGrid() override;
+
+  // ---- colours and font --------------------------------------------------
+  // The grid colour draws the cell borders, the left strip and the selected
+  // cell while the grid lacks the focus. Does not repaint.
+  void SetGridColor(const QColor& color);
+  QColor GridColor() const { return m_gridPen.color(); }
+  // The font of every cell and of the editors: 8-point "MS Sans Serif".
+  const QFont& GridFont() const { return m_font; }
+
+  // ---- layout ------------------------------------------------------------
+  // Deletes every cell, nested table and column (0 x 0). An open editor is
+  // closed without committing: the cell it was editing is gone.
+  void ClearGrid();
+  // ClearGrid, then rows x columns new cells, columns 50 pixels wide and not
+  // sizable, one empty hierarchy record per row. The default is the month
+  // sheet's 37 x 24.
+  void ResetTable(int rows = kMonthRows, int columns = kMonthColumns);
+  // ResetTable and the month sheet: labels, spans, widths, editors and the
+  // twelve month choices (monthlayout.h describes the sheet).
+  void BuildMonthLayout();
+  // True from BuildMonthLayout until the next ClearGrid or ResetTable.
+  bool HasMonthLayout() const { return m_monthLayout; }
+
+  static constexpr int kMonthRows = 37;
+  static constexpr int kMonthColumns = 24;
+
+  // The table of a level (-1 main, k nested under main row k); throws when the
+  // level names no nested table. Use it to build a layout; call
+  // viewport()->update() afterwards.
+  GridTable& Table(int level = kMainLevel);
+  const GridTable& Table(int level = kMainLevel) const;
+  int RowCount() const { return m_table.RowCount(); }
+  int ColumnCount() const { return m_table.ColumnCount(); }
+
+  int ColumnWidth(int column) const;
+  void SetColumnWidth(int column, int width);
+  bool IsColumnSizable(int column) const;
+  void SetColumnSizable(int column, bool sizable);
+  // strip + every column width: the sheet's width without the last border pixel.
+  int SheetWidth() const;
+
+  // Nested tables (the hierarchy): one optional table per main row, drawn
+  // under the row while expanded, with an expander box in the left strip.
+  void SetNestedTable(int mainRow, std::unique_ptr<GridTable> table);
+  GridTable* NestedTable(int mainRow) const;
+  void SetExpanded(int mainRow, bool expanded);
+  bool IsExpanded(int mainRow) const;
+
+  // ---- cells ---------------------------------------------------------------
+  void SetCellText(int row, int column, const QString& text);
+  void SetCellText(int level, int row, int column, const QString& text);
+  QString GetCellText(int row, int column) const { return GetCellText(kMainLevel, row, column); }
+  QString GetCellText(int level, int row, int column) const;
+  // Normal-state (state 0) text colour and background of a main-table cell; an
+  // invalid colour gives the cell back the grid's own.
+  void SetCellTextColor(int row, int column, const QColor& color);
+  void SetCellBackColor(int row, int column, const QColor& color);
+  // The brush of a drawing state (Qt::NoBrush when the cell has none), the
+  // brush's colour and the text colour of a state (invalid when none).
+  QBrush GetCellBrush(int level, int row, int column, int state) const;
+  QColor GetCellBrushColor(int level, int row, int column, int state) const;
+  QColor GetCellTextColor(int level, int row, int column, int state) const;
+  int GetCellEditor(int level, int row, int column) const;
+  QStringList GetCellChoices(int level, int row, int column) const;
+  void SetCellEditor(int level, int row, int column, int kind, const QStringList& choices = {});
+  void SetCellFormat(int level, int row, int column, int format);
+  int GetCellFormat(int level, int row, int column) const;
+  void SetCellSelected(int level, int row, int column, bool selected);
+  bool IsCellSelected(int level, int row, int column) const;
+
+  // ---- geometry ------------------------------------------------------------
+  int Margin() const { return m_margin; }
+  int StripWidth() const { return m_stripWidth; }
+  // Height of every row: the height of "Pp0" in the grid font plus twice the
+  // margin. Measured at creation and whenever the font changes.
+  int RowHeight() const { return m_rowHeight; }
+  // A cell's rectangle (a span member: the whole span's). Column -1 is the left
+  // strip. An empty rectangle for a nested row whose table is collapsed.
+  QRect GetCellRect(int level, int row, int column) const;
+
+  struct Hit {
+    int level = kMainLevel;
+    int row = -1;
+    int column = -1;  // -1: the strip; ColumnCount(): past the last column
+    bool onCell = false;
+  };
+  // The cell under a viewport point; a point inside a span gives the anchor.
+  Hit HitTest(const QPoint& point) const;
+  // The sizable column whose right border is within 2 pixels of the point, or -1.
+  int HitColumnBorder(const QPoint& point) const;
+
+  // ---- current cell ----------------------------------------------------------
+  int CurrentLevel() const { return m_curLevel; }
+  int CurrentRow() const { return m_curRow; }  // -1: none
+  int CurrentColumn() const { return m_curCol; }
+  // Makes a cell current and selected, as a click on it does.
+  void SetCurrentCell(int level, int row, int column);
+  // Moves the current cell one step (exactly one of drow, dcol is +-1) on its
+  // level's table: out of a span onto the first cell past it, into a span onto
+  // its first member, clamped to the table. Does not touch the selection mark.
+  void MoveCurrent(int drow, int dcol);
+
+  // ---- editing ----------------------------------------------------------------
+  // Opens the editor over a cell with an editor kind; nothing for other cells.
+  void BeginEdit(int level, int row, int column);
+  // Closes the editor (which commits a changed text) and gives the focus back
+  // to the grid; nothing when the cell has no editor.
+  void EndEdit(int level, int row, int column);
+  bool IsEditing() const;
+  CGridEdit* Editor() const { return m_edit; }
+
+  // ---- input lock -------------------------------------------------------------
+  // While set, clicks and keys are dropped; scrolling, focus, resizing and the
+  // clipboard keep working. Any thread may set it.
+  void SetBusy(bool busy) { m_busy.store(busy ? 1 : 0); }
+  bool IsBusy() const { return m_busy.load() != 0; }
+
+ public Q_SLOTS:
+  // One cell's text as plain text. Inside an open editor they act on the
+  // editor. Otherwise: Copy only from an editable cell; Cut empties an editable
+  // cell and commits; Paste sets an editable cell's text when the clipboard
+  // holds text, and commits.
+  void Copy();
+  void Cut();
+  void Paste();
+
+ Q_SIGNALS:
+  void cellCommitted(int row, int column);
+  void cellDoubleClicked(int row, int column);
+  void justificationRequested(int dayIndex, int slot);
+  void currentCellChanged(int level, int row, int column);
+
+ protected:
+  // Called each time a click or a key makes another cell current.
+  virtual void OnCurrentCellChanged();
+
+  // Paints one cell (column -1: the strip) with its state's colours.
+  void DrawCell(QPainter& painter, int level, int row, int column);
+  void UpdateScrollBars();
+
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  friend class CGridEdit;
+  struct Colors {
+    QBrush brush;
+    QColor text;
+  };
+  struct DisplayRow {
+    int level;
+    int row;
+  };
+
+  Colors SelectCellColors(int level, int row, int column) const;
+  _GRIDDATA& AnchorData(int level, int row, int column);
+  const _GRIDDATA& AnchorData(int level, int row, int column) const;
+  int ColumnLeft(int column) const;
+  int RowTop(int level, int row) const;
+  int NestedRowsBefore(int mainRow) const;
+  int DisplayRowCount() const;
+  std::vector<DisplayRow> DisplayRows() const;
+  void MeasureRowHeight();
+  void LayoutChanged();
+  bool IsValidPosition(int level, int row, int column) const;
+  void CurrentChanged();
+  void InvalidateCell(int level, int row, int column);
+  void MoveByKey(int drow, int dcol);
+  void MoveTo(int row, int column);
+  void EnsureCurrentVisible();
+  bool HandleClipboardKey(QKeyEvent* event);
+  void StartTyping(QKeyEvent* event);
+  void DropEdit();
+  void NotifyCommit();
+  void ReportCurrentCell();
+
+  int m_margin = 2;
+  std::atomic<int> m_busy{0};
+  GridTable m_table;
+  std::vector<_COLDATA> m_columns;
+  std::vector<int> m_columnLefts;  // sheet x of each column's left border, no scrolling
+  std::vector<_GRIDHIERARCHIC> m_hierarchy;
+  int m_rowHeight = 0;
+  int m_stripWidth = 14;
+  int m_sizingColumn = -1;
+  QFont m_font;
+  QBrush m_cellBrush{Qt::white};
+  QBrush m_inactiveSelectionBrush;
+  QBrush m_activeSelectionBrush;
+  QBrush m_stripBrush;
+  QColor m_defaultTextColor{Qt::black};
+  QColor m_inactiveSelectionTextColor{Qt::black};
+  QColor m_activeSelectionTextColor{Qt::white};
+  QPen m_gridPen;
+  QPen m_framePen{Qt::black};
+  int m_hasFocus = 0;
+  int m_curRow = -1;
+  int m_curCol = -1;
+  int m_curLevel = kMainLevel;
+  bool m_monthLayout = false;
+  CGridEdit* m_edit = nullptr;  // child of the viewport
+};
+
+}  // namespace grid
