@@ -27,7 +27,8 @@ def shield_half_width(y, inset):
 
 
 def inside_shield(x, y, inset):
-    return abs(x + 0.5 - W / 2) <= shield_half_width(y + 0.5, inset)
+    half = shield_half_width(y + 0.5, inset)
+    return half > 0 and abs(x + 0.5 - W / 2) <= half
 
 
 def on_orbit(x, y, cx, cy, a, b, angle, thickness):

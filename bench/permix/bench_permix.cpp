@@ -1,4 +1,5 @@
 // The descriptor codec on descriptors captured from an ntfs-3g volume.
+#include "permix/backup.h"
 #include "permix/securitydescriptor.h"
 
 #include <benchmark/benchmark.h>
@@ -47,5 +48,15 @@ void BM_EditAndBuildFolderDescriptor(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EditAndBuildFolderDescriptor);
+
+// What the backup adds per object before it is written: the line with its SDDL and
+// hex forms.
+void BM_BackupLine(benchmark::State& state)
+{
+    const auto bytes = Captured("folder");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(permix::BackupLine("/mnt/win/tree/d042/f017.txt", bytes));
+}
+BENCHMARK(BM_BackupLine);
 
 } // namespace

@@ -179,7 +179,7 @@ CTempex_ZUNKDoc::~CTempex_ZUNKDoc() { StopWorker(); }
 
 void CTempex_ZUNKDoc::SetPathName(const QString& path, bool addToMru) {
   m_strPathName = path;
-  if (addToMru) AddRecentFile(path);
+  if (addToMru && m_bKeepRecent) AddRecentFile(path);
   Q_EMIT PathNameChanged(path);
 }
 

@@ -99,8 +99,8 @@ class MonthSheet {
 
 using SheetRow = std::array<SheetCell, sheet::COLS>;
 
-// The cells of day d's row alone (d below the month's day count and 31), as
-// MonthSheet fills them.
+// The cells of day d's row alone (any day of the month, also past the 31 rows
+// of the sheet), as MonthSheet fills them.
 SheetRow MonthSheetDayRow(const model::CTempex& month, int d, int hint);
 
 // "Gennaio" ... "Dicembre" for 1-12, empty otherwise.

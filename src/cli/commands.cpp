@@ -6,9 +6,13 @@ int RunConfig(const QStringList& args);
 int RunFetch(const QStringList& args);
 int RunImport(const QStringList& args);
 int RunMail(const QStringList& args);
+int RunNew(const QStringList& args);
 int RunPassword(const QStringList& args);
+int RunPrint(const QStringList& args);
+int RunSet(const QStringList& args);
 int RunShow(const QStringList& args);
 int RunUpdate(const QStringList& args);
+int RunYear(const QStringList& args);
 
 std::span<const Command> Commands() {
   // Sorted by name.
@@ -17,9 +21,13 @@ std::span<const Command> Commands() {
       {"fetch", "fetch a month's page from the attendance server", RunFetch},
       {"import", "read a saved time-card page into a month file", RunImport},
       {"mail", "send files to a mail server as the Tempex mail", RunMail},
+      {"new", "write a blank month file", RunNew},
       {"password", "store the attendance server's password, protected", RunPassword},
+      {"print", "print a month file's forms, or write them to a PDF", RunPrint, true},
+      {"set", "type cells of a month file as in the month sheet", RunSet},
       {"show", "show a month file or a saved time-card page as the month sheet, or as JSON", RunShow},
       {"update", "download the signed updater from the update page and start it", RunUpdate},
+      {"year", "every month of a year side by side, the balance chain checked", RunYear, true},
   };
   return std::span<const Command>(kCommands);
 }

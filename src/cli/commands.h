@@ -12,6 +12,9 @@ struct Command {
   std::string_view name;
   std::string_view summary;
   int (*run)(const QStringList& args);
+  // Draws (fonts, images): runs under a GUI application on the offscreen
+  // platform when no display is named, so it works in a terminal too.
+  bool needsGui = false;
 };
 
 std::span<const Command> Commands();

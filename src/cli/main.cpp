@@ -1,9 +1,11 @@
 // tempex: the month workbench without its window, for scripts and terminals.
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
 #include "commands.h"
 #include "platform/errortext.h"
@@ -28,10 +30,29 @@ void PrintHelp(QTextStream& out) {
   }
 }
 
+// The command named on the command line, before any application object exists.
+const cli::Command* FindCommand(int argc, char** argv) {
+  if (argc < 2) return nullptr;
+  for (const auto& c : cli::Commands())
+    if (c.name == argv[1]) return &c;
+  return nullptr;
+}
+
+// Commands that draw need fonts and images, which only a GUI application has.
+// They draw into files and never show a window, so the offscreen platform serves
+// them with or without a display (a stale DISPLAY over ssh would abort otherwise).
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
+  const cli::Command* command = FindCommand(argc, argv);
+  if (command == nullptr || !command->needsGui) return std::make_unique<QCoreApplication>(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  const std::unique_ptr<QCoreApplication> application = MakeApplication(argc, argv);
+  QCoreApplication& app = *application;
   QCoreApplication::setOrganizationName("ZUNK");
   QCoreApplication::setApplicationName("Tempex_ZUNK");
   QCoreApplication::setApplicationVersion(TEMPEX_VERSION);

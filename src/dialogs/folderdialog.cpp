@@ -39,7 +39,9 @@ CFolderDialog::CFolderDialog(QWidget* owner, const QString& title, const QString
 
   m_model = new QFileSystemModel(this);
   m_model->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
-  m_model->setReadOnly(true);
+  // Writable only so a folder made here can be named in place; the tree opens no
+  // editor on its own and drags nothing.
+  m_model->setReadOnly(false);
   m_model->setRootPath(QDir::rootPath());
 
   m_tree = new QTreeView(this);
@@ -48,6 +50,8 @@ CFolderDialog::CFolderDialog(QWidget* owner, const QString& title, const QString
   m_tree->setHeaderHidden(true);
   for (int column = 1; column < m_model->columnCount(); ++column) m_tree->hideColumn(column);
   m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_tree->setDragEnabled(false);
   layout->addWidget(m_tree, 1);
 
   auto* editRow = new QHBoxLayout();
@@ -60,6 +64,10 @@ CFolderDialog::CFolderDialog(QWidget* owner, const QString& title, const QString
   layout->addLayout(editRow);
 
   auto* buttons = new QHBoxLayout();
+  auto* makeFolder = new QPushButton(QStringLiteral("Make New Folder"), this);
+  makeFolder->setObjectName(QStringLiteral("makeFolder"));
+  makeFolder->setAutoDefault(false);
+  buttons->addWidget(makeFolder);
   buttons->addStretch(1);
   m_ok = new QPushButton(QStringLiteral("OK"), this);
   m_ok->setObjectName(QStringLiteral("ok"));
@@ -75,6 +83,8 @@ CFolderDialog::CFolderDialog(QWidget* owner, const QString& title, const QString
   connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { OnSelChanged(m_model->filePath(current)); });
   connect(m_edit, &QLineEdit::textEdited, this, &CFolderDialog::OnEditTyped);
+  connect(makeFolder, &QPushButton::clicked, this, &CFolderDialog::MakeNewFolder);
+  connect(m_model, &QFileSystemModel::fileRenamed, this, [this] { OnSelChanged(SelectedFolder()); });
 
   const QSizeF unit = CDluLayout::PixelsPerUnit(this);
   resize(static_cast<int>(230 * unit.width()), static_cast<int>(250 * unit.height()));
@@ -125,6 +135,20 @@ void CFolderDialog::OnSelChanged(const QString& folder) {
 void CFolderDialog::OnEditTyped(const QString& text) {
   const QFileInfo info(text);
   if (!text.isEmpty() && info.isAbsolute() && info.isDir()) SelectFolder(text);
+}
+
+void CFolderDialog::MakeNewFolder() {
+  const QModelIndex parent = m_tree->currentIndex();
+  if (!parent.isValid()) return;
+  const QDir dir(m_model->filePath(parent));
+  QString name = QStringLiteral("New Folder");
+  for (int n = 2; dir.exists(name) && n < 1000; ++n) name = QStringLiteral("New Folder (%1)").arg(n);
+  const QModelIndex made = m_model->mkdir(parent, name);
+  if (!made.isValid()) return;
+  m_tree->expand(parent);
+  m_tree->setCurrentIndex(made);
+  m_tree->scrollTo(made);
+  m_tree->edit(made);
 }
 
 void CFolderDialog::accept() {

@@ -26,7 +26,8 @@ bool FolderHoldsFile(const QString& folder, const QString& name);
 //   CFolderDialog dlg(this, "Selezionare la cartella dove salvare i file", current);
 //   if (dlg.exec() == QDialog::Accepted) use(dlg.GetFolderPath());
 //
-// Typing the path of an existing folder into the edit box selects that folder.
+// Typing the path of an existing folder into the edit box selects that folder;
+// "Make New Folder" makes one in the selected folder and lets the user name it.
 class CFolderDialog : public QDialog {
   Q_OBJECT
 
@@ -45,6 +46,9 @@ class CFolderDialog : public QDialog {
   void SelectFolder(const QString& folder);
   QString StatusText() const;
   QPushButton* OkButton() const { return m_ok; }
+  // "Make New Folder": a folder "New Folder" (or "New Folder (2)" ...) in the
+  // selected one, selected and open for its name.
+  void MakeNewFolder();
 
   QString m_strInitialFolder;
   QString m_strRequiredFile;

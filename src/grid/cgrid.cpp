@@ -514,13 +514,39 @@ void CGrid::DrawCell(QPainter& painter, int level, int row, int column) {
   painter.drawRect(rect.adjusted(0, 0, -1, -1));
   const _GRIDDATA& cell = AnchorData(level, row, column);
   if (cell.text.isEmpty()) return;
-  const QRect textRect = rect.adjusted(m_margin, m_margin, -m_margin, -m_margin);
   painter.setPen(colors.text);
+  DrawCellText(painter, rect.adjusted(m_margin, m_margin, -m_margin, -m_margin), cell);
+}
+
+void CGrid::DrawCellText(QPainter& painter, const QRect& rect, const _GRIDDATA& cell) {
+  const QString& text = cell.text;
+  if (!text.contains(QLatin1Char('\n'))) {
+    auto cached = m_textCache.constFind(text);
+    if (cached == m_textCache.constEnd()) {
+      if (m_textCache.size() > 4096) m_textCache.clear();
+      QStaticText laidOut(text);
+      laidOut.setTextFormat(Qt::PlainText);
+      laidOut.prepare(QTransform(), m_font);
+      // The advance keeps trailing blanks, which place right-aligned labels.
+      cached = m_textCache.insert(text, {laidOut, QFontMetricsF(m_font).horizontalAdvance(text)});
+    }
+    const QSizeF size = cached->text.size();
+    if (cached->width <= rect.width() && size.width() <= rect.width() && size.height() <= rect.height()) {
+      qreal x = rect.left();
+      if (cell.editor == EDITOR_NONE && cell.format == FORMAT_CENTER) {
+        x += (rect.width() - cached->width) / 2;
+      } else if (cell.editor == EDITOR_NONE && cell.format == FORMAT_RIGHT) {
+        x += rect.width() - cached->width;
+      }
+      painter.drawStaticText(QPointF(x, rect.top()), cached->text);
+      return;
+    }
+  }
+  // Several lines, or a text wider than its cell: laid out and clipped here.
   if (cell.editor != EDITOR_NONE) {
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, cell.text);
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
   } else {
-    painter.drawText(textRect, AlignmentOf(cell.format) | Qt::AlignTop | Qt::TextIncludeTrailingSpaces,
-                     cell.text);
+    painter.drawText(rect, AlignmentOf(cell.format) | Qt::AlignTop | Qt::TextIncludeTrailingSpaces, text);
   }
 }
 
@@ -692,7 +718,14 @@ void CGrid::EndEdit(int level, int row, int column) {
   setFocus(Qt::OtherFocusReason);
 }
 
-void CGrid::NotifyCommit() { Q_EMIT cellCommitted(m_curRow, m_curCol); }
+void CGrid::NotifyCommit() {
+  // A span is committed under its anchor's position, however the current cell
+  // entered it (Left into the name span stops on its last member).
+  int row = m_curRow;
+  int column = m_curCol;
+  if (IsValidPosition(m_curLevel, row, column)) Table(m_curLevel).ResolveAnchor(row, column);
+  Q_EMIT cellCommitted(row, column);
+}
 
 // ---- clipboard -------------------------------------------------------------------
 
@@ -935,6 +968,7 @@ void CGrid::changeEvent(QEvent* event) {
     m_font = font();
     m_edit->setFont(m_font);
     m_edit->List()->setFont(m_font);
+    m_textCache.clear();
     MeasureRowHeight();
     LayoutChanged();
   }

@@ -7,7 +7,9 @@
 #include <QColor>
 #include <QFont>
 #include <QPen>
+#include <QHash>
 #include <QRect>
+#include <QStaticText>
 
 #include <atomic>
 #include <vector>
@@ -35,10 +37,11 @@ class CGridEdit;
 //
 // Signals:
 //   cellCommitted(row, column)   an editor, Cut or Paste changed the text of the
-//                                current cell (the one at CurrentRow/CurrentColumn
-//                                of CurrentLevel). The new text is already in the
-//                                cell. Emitted synchronously; the receiver may
-//                                rewrite any cell, and may even ClearGrid.
+//                                current cell (on CurrentLevel). The position is
+//                                the anchor's when the current cell is a span
+//                                member. The new text is already in the cell.
+//                                Emitted synchronously; the receiver may rewrite
+//                                any cell, and may even ClearGrid.
 //   cellDoubleClicked(row, col)  a double-click on a cell of the current level
 //                                (after the editor, if any, has opened on it).
 //   justificationRequested(dayIndex, slot)
@@ -169,8 +172,10 @@ class CGrid : public QAbstractScrollArea {
   // Opens the editor over a cell with an editor kind; nothing for other cells.
   void BeginEdit(int level, int row, int column);
   // Closes the editor (which commits a changed text) and gives the focus back
-  // to the grid; nothing when the cell has no editor.
+  // to the grid; nothing when the cell has no editor. Without arguments: on the
+  // current cell (what a refill of the sheet does first).
   void EndEdit(int level, int row, int column);
+  void EndEdit() { EndEdit(m_curLevel, m_curRow, m_curCol); }
   bool IsEditing() const;
   CGridEdit* Editor() const { return m_edit; }
 
@@ -246,6 +251,7 @@ class CGrid : public QAbstractScrollArea {
   bool HandleClipboardKey(QKeyEvent* event);
   void StartTyping(QKeyEvent* event);
   void DropEdit();
+  void DrawCellText(QPainter& painter, const QRect& rect, const _GRIDDATA& cell);
   void NotifyCommit();
   void ReportCurrentCell();
 
@@ -274,6 +280,13 @@ class CGrid : public QAbstractScrollArea {
   int m_curLevel = kMainLevel;
   bool m_monthLayout = false;
   CGridEdit* m_edit = nullptr;  // child of the viewport
+  // Laid-out one-line texts: a month repeats the same few dozen times, and
+  // laying a text out costs more than drawing it.
+  struct LaidOutText {
+    QStaticText text;
+    qreal width;
+  };
+  QHash<QString, LaidOutText> m_textCache;
 };
 
 }  // namespace grid

@@ -12,6 +12,13 @@ static_assert(sizeof(std::time_t) >= sizeof(std::int64_t), "dates are 64-bit sec
 
 namespace {
 
+// Month names written out here so that no process-wide locale has to change: a
+// locale switch would also change how every number is read.
+constexpr const char16_t* kMonthNames[12] = {
+    u"Gennaio", u"Febbraio", u"Marzo",     u"Aprile",  u"Maggio",   u"Giugno",
+    u"Luglio",  u"Agosto",   u"Settembre", u"Ottobre", u"Novembre", u"Dicembre",
+};
+
 bool BreakDownLocal(std::int64_t seconds, std::tm& out) noexcept {
   const std::time_t t = static_cast<std::time_t>(seconds);
   return localtime_r(&t, &out) != nullptr;
@@ -66,6 +73,11 @@ QString GetWeekdayName(const CDay& day) {
   const int number = GetWeekdayNumber(day);
   if (number < 1 || number > 7) return QString();
   return QString::fromLatin1(kNames[number - 1]);
+}
+
+QString MonthName(int month) {
+  if (month < 1 || month > 12) return QString();
+  return QString::fromUtf16(kMonthNames[month - 1]);
 }
 
 }  // namespace model

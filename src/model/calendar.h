@@ -25,6 +25,9 @@ struct LocalDate {
 };
 bool GetLocalDate(std::int64_t dateSeconds, LocalDate& out) noexcept;
 
+// "Gennaio" ... "Dicembre" for 1-12; empty otherwise.
+QString MonthName(int month);
+
 // "DOM", "LUN", "MAR", "MER", "GIO", "VEN", "SAB"; empty for weekday number 0.
 QString GetWeekdayName(const CDay& day);
 

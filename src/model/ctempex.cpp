@@ -9,13 +9,6 @@
 namespace model {
 namespace {
 
-// Month names for titles, written out here so that no process-wide locale has
-// to change: a locale switch would also change how every number is read.
-constexpr const char16_t* kMonthNames[12] = {
-    u"Gennaio", u"Febbraio", u"Marzo",     u"Aprile",  u"Maggio",   u"Giugno",
-    u"Luglio",  u"Agosto",   u"Settembre", u"Ottobre", u"Novembre", u"Dicembre",
-};
-
 void CheckIndex(qsizetype i, qsizetype size) {
   if (i < 0 || i >= size)
     throw platform::InvalidArgumentException("day index " + std::to_string(i) + " outside a month of " +
@@ -128,7 +121,7 @@ QString CTempex::GetMonthName() const {
   const int month = GetMonth();
   if (month < 1 || month > 12)
     throw platform::InvalidArgumentException("the first day's date cannot be converted to a month name");
-  return QString::fromUtf16(kMonthNames[month - 1]);
+  return MonthName(month);
 }
 
 bool CTempex::NeedsReview(qsizetype d) const {

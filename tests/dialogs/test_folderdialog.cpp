@@ -110,3 +110,40 @@ TEST_F(FolderDialogTest, AskFolderAnswersTheChoiceOrNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FolderDialogTest, MakeNewFolderMakesOneToNameInPlace) {
+  CFolderDialog dlg(nullptr, "Title", Folder("without"));
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  QTest::mouseClick(dlg.findChild<QPushButton*>("makeFolder"), Qt::LeftButton);
+  EXPECT_TRUE(QDir(Folder("without/New Folder")).exists());
+  EXPECT_EQ(dlg.SelectedFolder(), Folder("without/New Folder"));
+
+  // The name is open for typing; Enter names the folder and not the dialog's OK.
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  ASSERT_NE(editor->objectName(), "folder");
+  editor->selectAll();
+  QTest::keyClicks(editor, "mesi");
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The view takes the name once the event loop runs.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(Folder("without/mesi")).exists(); }, 2000));
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_FALSE(QDir(Folder("without/New Folder")).exists());
+  EXPECT_EQ(dlg.SelectedFolder(), Folder("without/mesi"));
+  EXPECT_EQ(dlg.StatusText(), Folder("without/mesi"));
+
+  // A second one beside a "New Folder" left unnamed does not take its name.
+  for (const char* made : {"without/New Folder", "without/New Folder (2)"}) {
+    dlg.SelectFolder(Folder("without"));
+    QTest::mouseClick(dlg.findChild<QPushButton*>("makeFolder"), Qt::LeftButton);
+    EXPECT_EQ(dlg.SelectedFolder(), Folder(made));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !qobject_cast<QLineEdit*>(QApplication::focusWidget()); }, 2000));
+    EXPECT_TRUE(dlg.isVisible()) << "Escape in the name closes the name, not the dialog";
+  }
+}
+
+}  // namespace

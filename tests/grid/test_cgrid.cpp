@@ -653,4 +653,50 @@ TEST_F(GridTest, grab_a_month) {
   const QRect border = Grid().GetCellRect(-1, 20, 4);
   EXPECT_EQ(crisp.pixelColor(border.left() * 2, border.center().y() * 2), CGrid::DefaultGridColor());
   EXPECT_EQ(crisp.pixelColor(border.left() * 2 + 2, border.center().y() * 2 + 1).rgb(), QColor(Qt::white).rgb());
+
+  // The month's editor with its list open.
+  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(kMonthRow, 0));
+  QWidget* button = Grid().Editor()->Button();
+  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+  ASSERT_TRUE(Grid().Editor()->List()->isVisible());
+  const QImage open = Grab();
+  if (!folder.isEmpty()) open.save(QString::fromLocal8Bit(folder) + QStringLiteral("/grid_month_list.png"));
+  EXPECT_EQ(PixelAt(open, Grid().Editor()->List()->geometry().center()), QColor(Qt::white));
+}
+
+TEST_F(GridTest, drop_down_button_states_and_chevron) {
+  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(kMonthRow, 0));
+  CGridButton* button = Grid().Editor()->Button();
+  ASSERT_TRUE(button->isVisible());
+  const int side = Grid().RowHeight() + 1 - 2 * Grid().Margin();
+  EXPECT_EQ(button->size(), QSize(side, side));
+  const QPoint corner(1, 1);
+  const QPoint centre = button->rect().center();
+  EXPECT_EQ(PixelAt(button->grab().toImage(), corner), CGridButton::StateColor(0));
+  EXPECT_EQ(PixelAt(button->grab().toImage(), QPoint((side + 1) / 2, (side + 1) / 2)), QColor(Qt::black));
+  QMouseEvent hover(QEvent::MouseMove, centre, button->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(button, &hover);
+  EXPECT_EQ(button->State(), 2);
+  EXPECT_EQ(PixelAt(button->grab().toImage(), corner), QColor(221, 240, 254));
+  QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, centre);
+  EXPECT_EQ(PixelAt(button->grab().toImage(), corner), QColor(110, 142, 241));
+  QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, centre);
+  EXPECT_TRUE(Grid().Editor()->List()->isVisible());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(button, &leave);
+  EXPECT_EQ(button->State(), 0);
+}
+
+TEST_F(GridTest, a_span_commits_under_its_anchor) {
+  Grid().SetCurrentCell(-1, kBalanceRow, 18);
+  QTest::keyClick(&Grid(), Qt::Key_Left);  // onto the last member of the name span
+  EXPECT_EQ(Current(), std::make_pair(kBalanceRow, 17));
+  Type(QStringLiteral("Bianchi"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_EQ(m_commits->count(), 1);
+  EXPECT_EQ(m_commits->at(0).at(0).toInt(), kBalanceRow);
+  EXPECT_EQ(m_commits->at(0).at(1).toInt(), kNameColumn);
+  EXPECT_EQ(Grid().GetCellText(kBalanceRow, kNameColumn), "Bianchi");
+  EXPECT_EQ(Current(), std::make_pair(kBalanceRow, 18));  // Enter left the span
 }

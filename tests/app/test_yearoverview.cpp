@@ -1,0 +1,285 @@
+// The year at a glance from real month files: gaps, damage, and the balance chain.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <map>
+#include <optional>
+
+#include "app/yearoverview.h"
+#include "cli/runtempex.h"
+#include "model/calendar.h"
+#include "model/cday.h"
+#include "model/ctempex.h"
+#include "model/ctimbratura.h"
+#include "model/monthfile.h"
+
+namespace {
+
+using app::MonthSummary;
+using model::CHour;
+using model::CTempex;
+
+// A month as an import leaves it: dated days, stamps on the first `workedDays`
+// weekdays (8:00-17:00 with a lunch exit), the balance carried in, computed.
+CTempex MakeMonth(int year, int month, int workedDays, std::optional<CHour> saldoPrec,
+                  std::int32_t firstKind = model::GIUST_NONE) {
+  CTempex m;
+  m.m_strNome = QStringLiteral("ROSSI MARIO");
+  int worked = 0;
+  for (int d = 1; d <= model::DaysInMonth(year, month); ++d) {
+    model::CDay day(year, month, d);
+    const int weekday = model::GetWeekdayNumber(day);
+    if (weekday != 1 && weekday != 7 && worked < workedDays) {
+      ++worked;
+      for (auto [text, exit] : {std::pair{u"8:00", false}, {u"P12:30", true}, {u"13:00", false}, {u"17:00", true}}) {
+        model::CTimbratura s;
+        EXPECT_TRUE(s.ParseStamp(text, exit));
+        day.Add(s);
+      }
+      day.m_bLunchDeclared = 1;
+    }
+    if (d == 2 && firstKind != model::GIUST_NONE) day.m_giustKind[0] = firstKind;
+    m.Add(day);
+  }
+  if (saldoPrec) m.m_saldoPrec = *saldoPrec;
+  m.Compute();
+  return m;
+}
+
+void Save(const QString& folder, const CTempex& m) {
+  QString error;
+  ASSERT_EQ(model::SaveMonthFile(model::MonthFileName(folder, m.GetYear(), m.GetMonth()), m, &error),
+            model::MonthFileResult::Ok)
+      << error.toStdString();
+}
+
+// Twelve months of 2024 whose balances chain, each month working a different
+// number of days so that the balance goes below zero and back.
+std::map<int, CTempex> MakeChainedYear(const QString& folder, std::optional<CHour> december) {
+  std::map<int, CTempex> months;
+  if (december) Save(folder, MakeMonth(2023, 12, 20, *december));
+  std::optional<CHour> carried;
+  if (december) carried = CTempex(MakeMonth(2023, 12, 20, *december)).m_saldoSucc;
+  for (int m = 1; m <= 12; ++m) {
+    CTempex month = MakeMonth(2024, m, m % 3 == 0 ? 8 : 23, carried);
+    Save(folder, month);
+    carried = month.m_saldoSucc;
+    months.emplace(m, month);
+  }
+  return months;
+}
+
+TEST(YearOverview, ChainedYearReadsAsStoredWithoutBreaks) {
+  QTemporaryDir dir;
+  const auto written = MakeChainedYear(dir.path(), CHour(90));
+  const app::YearSummary year = app::ReadYear(dir.path(), 2024);
+  ASSERT_EQ(year.year, 2024);
+  for (const MonthSummary& s : year.months) {
+    SCOPED_TRACE(s.month);
+    const CTempex& m = written.at(s.month);
+    EXPECT_EQ(s.status, MonthSummary::Status::Ok);
+    EXPECT_EQ(s.file, model::MonthFileName(dir.path(), 2024, s.month));
+    EXPECT_EQ(s.totOreLavoro.GetMinutes(), m.m_totOreLavoro.GetMinutes());
+    EXPECT_EQ(s.totSaldo.GetMinutes(), m.m_totSaldo.GetMinutes());
+    EXPECT_EQ(s.saldoPrec.GetMinutes(), m.m_saldoPrec.GetMinutes());
+    EXPECT_EQ(s.saldoSucc.GetMinutes(), m.m_saldoSucc.GetMinutes());
+    EXPECT_FALSE(s.chainBreak);
+    EXPECT_EQ(s.previousSaldoSucc.GetMinutes(),
+              s.month == 1 ? MakeMonth(2023, 12, 20, CHour(90)).m_saldoSucc.GetMinutes()
+                           : written.at(s.month - 1).m_saldoSucc.GetMinutes());
+  }
+  // The months with few worked days end in debt; the chart must show both signs.
+  EXPECT_LT(year.months[2].totSaldo.GetMinutes(), 0);
+  EXPECT_GT(year.months[0].totSaldo.GetMinutes(), 0);
+}
+
+// Each case writes the chained year, then spoils it one way.
+struct ChainCase {
+  const char* name;
+  int month;                        // the month spoiled
+  enum { Remove, Damage, Garbage, WrongBalance, NoBalance } how;
+  MonthSummary::Status status;      // of the spoiled month
+  int comparedWith;                 // the month whose saldoSucc the next existing month is checked against
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+class YearChain : public testing::TestWithParam<ChainCase> {};
+
+TEST_P(YearChain, SpoiledMonthIsReportedAndTheChainCheckedAcrossIt) {
+  const ChainCase& c = GetParam();
+  QTemporaryDir dir;
+  auto written = MakeChainedYear(dir.path(), std::nullopt);
+  const QString path = model::MonthFileName(dir.path(), 2024, c.month);
+  switch (c.how) {
+    case ChainCase::Remove:
+      ASSERT_TRUE(QFile::remove(path));
+      break;
+    case ChainCase::Damage: {  // cut in the middle of the days
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.resize(f.size() / 2));
+      break;
+    }
+    case ChainCase::Garbage: {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write("<html>not a month</html>");
+      break;
+    }
+    case ChainCase::WrongBalance:
+    case ChainCase::NoBalance: {
+      CTempex m = written.at(c.month);
+      m.m_saldoPrec = c.how == ChainCase::NoBalance ? CHour() : CHour(m.m_saldoPrec.GetMinutes() + 75);
+      m.Compute();
+      Save(dir.path(), m);
+      written[c.month] = m;
+      break;
+    }
+  }
+  const app::YearSummary year = app::ReadYear(dir.path(), 2024);
+  const MonthSummary& spoiled = year.months[c.month - 1];
+  EXPECT_EQ(spoiled.status, c.status);
+  if (c.status != MonthSummary::Status::Ok) {
+    EXPECT_FALSE(spoiled.saldoSucc.IsSet());
+    EXPECT_EQ(spoiled.status == MonthSummary::Status::Damaged, !spoiled.message.isEmpty());
+    // The month after the gap carried in the lost month's balance, which the
+    // last month on file cannot vouch for.
+    const MonthSummary& next = year.months[c.month];
+    EXPECT_TRUE(next.chainBreak);
+    EXPECT_EQ(next.previousSaldoSucc.GetMinutes(), written.at(c.comparedWith).m_saldoSucc.GetMinutes());
+  } else {
+    EXPECT_TRUE(spoiled.chainBreak);
+    EXPECT_EQ(spoiled.previousSaldoSucc.GetMinutes(), written.at(c.month - 1).m_saldoSucc.GetMinutes());
+    EXPECT_EQ(spoiled.saldoPrec.GetMinutes(), written.at(c.month).m_saldoPrec.GetMinutes());
+    EXPECT_TRUE(year.months[c.month].chainBreak)
+        << "the next month carried the old balance, not the spoiled month's";
+  }
+  for (const MonthSummary& s : year.months)
+    if (s.month != c.month && s.month != c.month + 1) EXPECT_FALSE(s.chainBreak) << s.month;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, YearChain,
+    testing::Values(ChainCase{"missing", 5, ChainCase::Remove, MonthSummary::Status::Missing, 4},
+                    ChainCase{"cut", 7, ChainCase::Damage, MonthSummary::Status::Damaged, 6},
+                    ChainCase{"foreign", 2, ChainCase::Garbage, MonthSummary::Status::Damaged, 1},
+                    ChainCase{"wrongBalance", 3, ChainCase::WrongBalance, MonthSummary::Status::Ok, 2},
+                    ChainCase{"balanceLost", 9, ChainCase::NoBalance, MonthSummary::Status::Ok, 8}),
+    [](const testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
+
+TEST(YearOverview, JustificationsAndDaysToJustifyAreCounted) {
+  QTemporaryDir dir;
+  CTempex m = MakeMonth(2024, 4, 10, CHour(0), model::GIUST_FERIE);
+  // An absence the server reports, not justified yet.
+  m.m_days[14].m_srvAssenze = CHour(480);
+  Save(dir.path(), m);
+  const MonthSummary& s = app::ReadYear(dir.path(), 2024).months[3];
+  ASSERT_EQ(s.status, MonthSummary::Status::Ok);
+  EXPECT_EQ(s.giustDays[model::GIUST_FERIE], 1);
+  EXPECT_EQ(s.toJustify, 1);
+}
+
+TEST(YearOverview, JsonCsvTableAndChartAgree) {
+  QTemporaryDir dir;
+  MakeChainedYear(dir.path(), std::nullopt);
+  QFile::remove(model::MonthFileName(dir.path(), 2024, 11));
+  const app::YearSummary year = app::ReadYear(dir.path(), 2024);
+
+  const QJsonObject json = QJsonDocument::fromJson(QJsonDocument(app::YearJson(year)).toJson()).object();
+  EXPECT_EQ(json["year"].toInt(), 2024);
+  const QJsonArray months = json["months"].toArray();
+  ASSERT_EQ(months.size(), 12);
+  for (int i = 0; i < 12; ++i) {
+    const QJsonObject o = months[i].toObject();
+    EXPECT_EQ(o["month"].toInt(), i + 1);
+    if (i == 10) {
+      EXPECT_EQ(o["status"].toString(), "missing");
+      EXPECT_TRUE(o["file"].isNull());
+      EXPECT_TRUE(o["saldoSucc"].isNull());
+      EXPECT_TRUE(o["giustDays"].isNull());
+    } else {
+      EXPECT_EQ(o["status"].toString(), "ok");
+      EXPECT_EQ(o["saldoSucc"].toInt(), year.months[i].saldoSucc.GetMinutes());
+      EXPECT_EQ(o["giustDays"].toArray().size(), model::GIUST_KINDS);
+      EXPECT_EQ(o["giustHours"].toArray().size(), model::GIUST_KINDS);
+    }
+    EXPECT_EQ(o["chainBreak"].toBool(), i == 11) << "December is checked against October";
+  }
+  EXPECT_TRUE(months[0].toObject()["previousSaldoSucc"].isNull());
+
+  const QStringList lines = app::YearCsv(year).split("\r\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 13);
+  const qsizetype columns = lines[0].split(',').size();
+  for (const QString& line : lines) EXPECT_EQ(line.split(',').size(), columns) << line.toStdString();
+  EXPECT_TRUE(lines[11].startsWith("11,missing,"));
+  EXPECT_EQ(lines[1].split(',')[10], year.months[0].saldoSucc.Format());
+
+  const QString table = app::YearTable(year);
+  EXPECT_TRUE(table.contains("Marzo")) << table.toStdString();
+  EXPECT_TRUE(table.contains(year.months[2].totSaldo.Format() + "!")) << "negative balances are marked";
+
+  // The chart has one bar per month with a balance, each with its sign.
+  const QString svg = app::YearChartSvg(year);
+  const QRegularExpression bar(R"re(class="bar (positive|negative)" data-month="(\d+)" data-minutes="(-?\d+)")re");
+  int bars = 0;
+  for (const auto& match : bar.globalMatch(svg)) {
+    ++bars;
+    const int minutes = match.captured(3).toInt();
+    EXPECT_EQ(minutes, year.months[match.captured(2).toInt() - 1].saldoSucc.GetMinutes());
+    EXPECT_EQ(match.captured(1) == "negative", minutes < 0);
+  }
+  EXPECT_EQ(bars, 11);
+}
+
+TEST(YearCommand, PrintsTheYearAndDrawsTheChart) {
+  QTemporaryDir dir;
+  const auto written = MakeChainedYear(dir.path(), std::nullopt);
+  CTempex broken = written.at(6);
+  broken.m_saldoPrec = CHour(broken.m_saldoPrec.GetMinutes() - 30);
+  broken.Compute();
+  Save(dir.path(), broken);
+
+  const TempexRun table = RunTempex({"year", "2024", "--folder", dir.path()});
+  ASSERT_EQ(table.exitCode, 0) << table.err.toStdString();
+  EXPECT_TRUE(table.out.contains("chain break")) << table.out.toStdString();
+  EXPECT_TRUE(table.out.contains("Giugno: carried in " + broken.m_saldoPrec.Format()))
+      << table.out.toStdString();
+
+  const TempexRun json = RunTempex({"year", "2024", "--folder", dir.path(), "--json", "--chart",
+                                    dir.filePath("chart.svg")});
+  ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+  const QJsonArray months = QJsonDocument::fromJson(json.out.toUtf8()).object()["months"].toArray();
+  ASSERT_EQ(months.size(), 12);
+  EXPECT_TRUE(months[5].toObject()["chainBreak"].toBool());
+  EXPECT_EQ(months[5].toObject()["previousSaldoSucc"].toInt(), written.at(5).m_saldoSucc.GetMinutes());
+  EXPECT_TRUE(QFile::exists(dir.filePath("chart.svg")));
+
+  const TempexRun png = RunTempex({"year", "2024", "--folder", dir.path(), "--csv", "--chart",
+                                   dir.filePath("chart.png")});
+  ASSERT_EQ(png.exitCode, 0) << png.err.toStdString();
+  EXPECT_TRUE(png.out.startsWith("month,status,"));
+  const QImage image(dir.filePath("chart.png"));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GT(image.width(), 700);
+
+  const TempexRun unwritable = RunTempex({"year", "2024", "--folder", dir.path(), "--chart",
+                                          dir.filePath("no/such/folder/chart.svg")});
+  EXPECT_EQ(unwritable.exitCode, 1);
+
+  for (const QStringList& bad : {QStringList{"year"}, QStringList{"year", "24"}, QStringList{"year", "2024", "--json", "--csv"}}) {
+    const TempexRun run = RunTempex(bad);
+    EXPECT_EQ(run.exitCode, 2) << bad.join(' ').toStdString();
+  }
+}
+
+}  // namespace
