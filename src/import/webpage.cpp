@@ -18,6 +18,7 @@
 #include "net/httpclient.h"
 #include "pattern/bytefile.h"
 #include "pattern/match.h"
+#include "platform/atomicfile.h"
 #include "platform/errortext.h"
 #include "platform/lasterror.h"
 #include "platform/secret.h"
@@ -91,20 +92,7 @@ bool CWebPageFile::Commit(bool replace, QString* error) {
     return false;
   };
   if (m_path.isEmpty() || m_target.isEmpty()) return fail(ENOENT);
-  const QByteArray from = QFile::encodeName(m_path);
-  const QByteArray to = QFile::encodeName(m_target);
-  int rc = 0;
-  if (replace) {
-    rc = ::rename(from.constData(), to.constData());
-  } else {
-    rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    // A file system without the flag: a hard link refuses an existing name as well.
-    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-      rc = ::link(from.constData(), to.constData());
-      if (rc == 0) ::unlink(from.constData());
-    }
-  }
-  if (rc != 0) return fail(errno);
+  if (const int rc = platform::RenameInto(m_path, m_target, replace); rc != 0) return fail(rc);
   m_path.clear();
   return true;
 }

@@ -97,26 +97,13 @@ bool AtomicFile::Commit(bool replace) {
     Discard();
     return false;
   }
-  const QByteArray from = QFile::encodeName(m_tempPath);
-  const QByteArray to = QFile::encodeName(m_path);
-  int rc = 0;
-  if (replace) {
-    rc = ::rename(from.constData(), to.constData());
-  } else {
-    rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-    // A file system without the flag: a hard link refuses an existing name as well.
-    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-      rc = ::link(from.constData(), to.constData());
-      if (rc == 0) ::unlink(from.constData());
-    }
-  }
-  if (rc != 0) {
-    Fail(errno);
+  if (const int rc = RenameInto(m_tempPath, m_path, replace); rc != 0) {
+    Fail(rc);
     Discard();
     return false;
   }
   m_tempPath.clear();
-  SyncFolder(to);
+  SyncFolder(QFile::encodeName(m_path));
   return true;
 }
 
@@ -140,6 +127,18 @@ bool AtomicFile::Keep() {
 QString AtomicFile::ErrorString() const { return m_errno ? ErrnoWords(m_errno) : QString(); }
 
 std::uint32_t AtomicFile::ErrorCode() const { return ErrorFromErrno(m_errno); }
+
+int RenameInto(const QString& from, const QString& to, bool replace) {
+  const QByteArray source = QFile::encodeName(from);
+  const QByteArray target = QFile::encodeName(to);
+  if (replace) return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
+  if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the flag: a hard link refuses an existing name as well.
+  if (::link(source.constData(), target.constData()) != 0) return errno;
+  ::unlink(source.constData());
+  return 0;
+}
 
 bool WriteFileAtomically(const QString& path, QByteArrayView bytes, QString* error, FileAccess access) {
   AtomicFile file(path, access);

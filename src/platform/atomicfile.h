@@ -58,6 +58,10 @@ class AtomicFile {
   bool m_kept = false;
 };
 
+// Puts a finished temporary file in place: over an existing target when replace
+// is set, otherwise only where no file of that name exists. 0, or the errno.
+int RenameInto(const QString& from, const QString& to, bool replace);
+
 // Writes bytes to path through an AtomicFile. error (optional) receives the
 // reason in words ("No space left on device") when it fails.
 bool WriteFileAtomically(const QString& path, QByteArrayView bytes, QString* error = nullptr,
