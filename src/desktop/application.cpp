@@ -1,6 +1,10 @@
 #include "application.h"
 
+#include <QDate>
+
 #include "commands.h"
+#include "platform/settings.h"
+#include "yearview.h"
 
 namespace desktop {
 
@@ -19,6 +23,15 @@ void CTempex_ZUNKApp::ConnectCommands() {
   // until those parts are there.
   for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, ID_WEB_UPDATE})
     m_frame->Command(id)->setEnabled(false);
+
+  connect(m_frame.get(), &CMainFrame::yearOverviewChosen, this, [this] {
+    auto* window = new CYearOverview(platform::GetSetting(platform::StringSetting::PATH), QDate::currentDate().year(),
+                                     m_ui, m_frame.get());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // The frame opens a chosen month file the way it opens a recent one.
+    connect(window, &CYearOverview::monthFileChosen, m_frame.get(), &CMainFrame::recentFileChosen);
+    window->show();
+  });
 }
 
 bool CTempex_ZUNKApp::InitInstance(const QStringList& files) {
