@@ -90,6 +90,13 @@ foreach(entry ${man_pages})
 endforeach()
 add_custom_target(tempex_man ALL DEPENDS ${man_outputs})
 
+# The changelog, compressed as Debian ships it, in each package's documentation.
+set(changelog_gz ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${changelog_gz}
+  COMMAND ${TEMPEX_GZIP} -9nc ${tempex_data}/changelog > ${changelog_gz}
+  DEPENDS ${tempex_data}/changelog)
+add_custom_target(tempex_changelog ALL DEPENDS ${changelog_gz})
+
 # Shell completion, where bash-completion looks for it on demand.
 install(FILES ${tempex_data}/completion/tempex
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT tempex)
@@ -97,12 +104,12 @@ install(FILES ${tempex_data}/completion/permix
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT permix)
 
 # Documentation.
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${tempex_data}/copyright
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${tempex_data}/copyright ${changelog_gz}
         DESTINATION ${tempex_docdir} COMPONENT tempex)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/
         DESTINATION ${tempex_docdir} COMPONENT tempex
         PATTERN permix.md EXCLUDE)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/permix.md ${tempex_data}/copyright
+install(FILES ${CMAKE_SOURCE_DIR}/docs/permix.md ${tempex_data}/copyright ${changelog_gz}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/permix COMPONENT permix)
 
 # Debian packages: tempex-zunk (window, command line, desktop files) and permix.
@@ -119,21 +126,23 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL tempex permix)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_TEMPEX_PACKAGE_NAME tempex-zunk)
 set(CPACK_DEBIAN_TEMPEX_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_TEMPEX_PACKAGE_RECOMMENDS "fonts-liberation")
+# CPack indents the description's lines itself.
 set(CPACK_COMPONENT_TEMPEX_DESCRIPTION "monthly time-card workbench
- Tempex_ZUNK reads the month from the institute's attendance server, computes
- each day's worked time, flexible time, lunch break, trip time and balance,
- walks the days that need a justification, lets the user correct the month in
- an editable grid, prints the administration's forms and mails the server's
- pages to the supervisor. The package holds the window (tempex_zunk) and the
- command line (tempex).")
+Tempex_ZUNK reads the month from the institute's attendance server, computes
+each day's worked time, flexible time, lunch break, trip time and balance,
+walks the days that need a justification, lets the user correct the month in
+an editable grid, prints the administration's forms and mails the server's
+pages to the supervisor. The package holds the window (tempex_zunk) and the
+command line (tempex).")
 set(CPACK_DEBIAN_PERMIX_PACKAGE_NAME permix)
 set(CPACK_DEBIAN_PERMIX_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PERMIX_PACKAGE_DEPENDS "ntfs-3g")
 set(CPACK_COMPONENT_PERMIX_DESCRIPTION "grant or deny an account access on NTFS volumes
- PERMIX edits the access lists of files and folder trees on NTFS volumes
- mounted with ntfs-3g, granting or denying a named account access.")
+PERMIX edits the access lists of files and folder trees on NTFS volumes
+mounted with ntfs-3g, granting or denying a named account access.")
 include(CPack)

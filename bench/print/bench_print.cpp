@@ -1,6 +1,7 @@
-// The month's print job (three pages into a PDF) against the floor: the very
-// same texts, lines and boxes played straight into a PDF painter, with no print
-// context and no fields. The floor is recorded once from the job itself.
+// The month's print job (three pages into a PDF, the fields read from the
+// document) against the floor: the very same texts, lines and boxes played
+// straight into a PDF painter, with no print context and no fields. The floor is
+// recorded once from the job itself.
 //
 //   bench_print --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
@@ -11,10 +12,15 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
+#include <QTemporaryDir>
 
 #include <array>
+#include <memory>
 
-#include "fakefields.h"
+#include "model/ctempex.h"
+#include "model/monthfile.h"
+#include "platform/ui.h"
+#include "print/printdocument.h"
 #include "print/printjob.h"
 
 namespace {
@@ -27,13 +33,50 @@ void SetUpPdf(QPdfWriter& pdf) {
   pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
 }
 
-FakeFields& Fields() {
-  static FakeFields fields = [] {
-    FakeFields f;
-    FillBusyMonth(f);
-    return f;
+model::CTimbratura Stamp(const char16_t* text, bool exit) {
+  model::CTimbratura s;
+  s.ParseStamp(text, exit);
+  return s;
+}
+
+// A full month with something in every part of the forms: stamps every day, a
+// laboratory trip every week, a few absences of each kind.
+model::CTempex FullMonth() {
+  model::CTempex m;
+  m.m_strNome = QStringLiteral("ROSSI MARIO");
+  for (int d = 1; d <= 31; ++d) {
+    model::CDay day(2026, 12, d);
+    day.Add(Stamp(u"8:10", false));
+    day.Add(Stamp(u"P12:30", true));
+    day.Add(Stamp(u"13:10", false));
+    day.Add(Stamp(u"17:20", true));
+    if (d % 7 == 3) {
+      day.m_giustKind[0] = model::GIUST_TRASFERTA_LAB;
+      day.m_giustTime[0] = {model::CHour(420), model::CHour(1000), model::CHour(30), model::CHour()};
+    } else if (d % 5 == 1) {
+      day.m_giustKind[1] = model::GIUST_DIVERSI;
+      day.m_giustTime[1][0] = model::CHour(60);
+      day.m_strMotivo = QStringLiteral("visita medica");
+    } else if (d % 6 == 2) {
+      day.m_giustKind[1] = model::GIUST_PERMESSO_RECUPERO;
+      day.m_giustTime[1][0] = model::CHour(120);
+    }
+    m.Add(day);
+  }
+  m.Compute();
+  return m;
+}
+
+// The month saved and opened in a document, as tempex print does.
+print::IPrintDocument& Document() {
+  static QTemporaryDir dir;
+  static platform::ConsoleUi ui;
+  static std::unique_ptr<print::IPrintDocument> doc = [] {
+    const QString path = dir.filePath(QStringLiteral("2026_12.tpx"));
+    model::SaveMonthFile(path, FullMonth());
+    return print::OpenForPrint(path, ui);
   }();
-  return fields;
+  return *doc;
 }
 
 void BM_PrintJob(benchmark::State& state) {
@@ -44,7 +87,7 @@ void BM_PrintJob(benchmark::State& state) {
     {
       QPdfWriter pdf(&buffer);
       SetUpPdf(pdf);
-      if (!print::PrintPages(pdf, Fields(), kPages)) state.SkipWithError("cannot print");
+      if (!print::PrintPages(pdf, Document(), kPages)) state.SkipWithError("cannot print");
     }
     bytes = buffer.size();
   }
@@ -59,7 +102,7 @@ std::array<QPicture, kPages>& RecordedPages() {
     for (int page = 1; page <= kPages; ++page) {
       p[page - 1].setBoundingRect(QRect(0, 0, 1000, 1000));
       QPainter painter(&p[page - 1]);
-      print::PrintPage(painter, page, Fields());
+      print::PrintPage(painter, page, Document());
     }
     return p;
   }();
