@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/ui.h"
 
