@@ -27,6 +27,8 @@ endfunction()
 # tempex_add_test(<name> SOURCES ... DEPS ... [ENVIRONMENT VAR=value ...])
 # One GoogleTest executable; every test is registered with CTest, with the local
 # calendar pinned to the institute's time zone.
+find_program(TEMPEX_ENV_PROGRAM env REQUIRED)
+
 function(tempex_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -35,7 +37,10 @@ function(tempex_add_test name)
     TEMPEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TEMPEX_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     TEMPEX_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TZ=Europe/Rome;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+  # The environment rides on env(1) as the tests' launcher: gtest_discover_tests
+  # flattens its PROPERTIES into one list, which keeps only the first variable of
+  # an ENVIRONMENT property.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${TEMPEX_ENV_PROGRAM};TZ=Europe/Rome;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -1,6 +1,8 @@
 #include "app/document.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QThread>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -196,8 +198,14 @@ void CTempex_ZUNKDoc::SetModifiedFlag(bool modified) {
 void CTempex_ZUNKDoc::SetUserThreadRunner(UserThreadRunner runner) { m_runner = std::move(runner); }
 
 void CTempex_ZUNKDoc::OnUserThread(const std::function<void()>& work) {
-  if (m_runner) m_runner(work);
-  else work();
+  if (!m_runner) {
+    work();
+    return;
+  }
+  // The user's thread may be the one waiting in StopWorker: a hand-over asked
+  // then would wait for it forever. A stopped import has nothing left to show.
+  if (m_stopEvent.IsSet()) return;
+  m_runner(work);
 }
 
 void CTempex_ZUNKDoc::Update(int hint) { Q_EMIT UpdateAllViews(hint); }
@@ -388,8 +396,18 @@ bool CTempex_ZUNKDoc::StartWorker(WorkerRoutine routine) {
 
 void CTempex_ZUNKDoc::StopWorker() {
   if (!m_worker.joinable()) return;
+  const bool interrupted = m_bWorkerRunning.load();
   m_stopEvent.Set();
+  // A hand-over the worker posted to this thread just before the stop would
+  // otherwise wait for us while we wait for the worker: keep serving them.
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app != nullptr && QThread::currentThread() == app->thread()) {
+    while (!m_endEvent.WaitFor(std::chrono::milliseconds(20)))
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
   m_worker.join();
+  // A stopped worker may have left without handing over its end.
+  if (interrupted) Q_EMIT BusyChanged(false);
 }
 
 bool CTempex_ZUNKDoc::WaitForWorker(std::chrono::milliseconds timeout) const { return m_endEvent.WaitFor(timeout); }

@@ -71,6 +71,8 @@ class CTempex_ZUNKDoc : public QObject {
 
   // Runs work on the user's thread and returns when it is done. The window
   // installs a blocking queued call to the GUI thread; the default runs it at once.
+  // Once a stop is asked, a worker hands nothing more over through the runner
+  // (the user's thread may be the one waiting for it to end).
   using UserThreadRunner = std::function<void(const std::function<void()>&)>;
   void SetUserThreadRunner(UserThreadRunner runner);
 

@@ -1,6 +1,10 @@
 // tempex config: shows and sets the settings a user types in.
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
+#include <QUrl>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -20,10 +24,52 @@ void Help(QTextStream& out) {
   out << "Usage: tempex config [NAME [VALUE]]\n"
          "       tempex config --unset NAME\n\n"
          "Shows or sets the settings NOME, PATH, SERVER, MAILTO and ATTENDANCE_URL.\n"
-         "Without arguments every one is shown as NAME=value.\n\n"
+         "Without arguments every one is shown as NAME=value. A value is checked\n"
+         "before it is stored: ATTENDANCE_URL an http or https address with a host,\n"
+         "PATH an existing folder (a leading ~ is your home folder), MAILTO a mail\n"
+         "address.\n\n"
          "Options:\n"
          "  --unset NAME  go back to the default\n"
-         "  -h, --help    show this help and exit\n";
+         "  -h, --help    show this help and exit\n\n"
+         "Exit status: 0 when shown or stored, 1 when the settings could not be\n"
+         "written, 2 on wrong usage or a refused value.\n";
+}
+
+// The value as it is to be stored, or a null text with why it is refused.
+QString Checked(StringSetting which, const QString& value, QString& why) {
+  switch (which) {
+    case StringSetting::ATTENDANCE_URL: {
+      const QUrl url(value.trimmed(), QUrl::StrictMode);
+      const QString scheme = url.scheme().toLower();
+      if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) {
+        why = QStringLiteral("not an http or https address with a host (like http://cartellino)");
+        return {};
+      }
+      return value.trimmed();
+    }
+    case StringSetting::PATH: {
+      QString path = value;
+      if (path == "~" || path.startsWith("~/")) path = QDir::homePath() + path.mid(1);
+      if (path.isEmpty()) return path;  // the current folder
+      const QFileInfo info(path);
+      if (!info.isDir()) {
+        why = info.exists() ? QStringLiteral("%1 is not a folder").arg(path)
+                            : QStringLiteral("no folder %1").arg(path);
+        return {};
+      }
+      return info.absoluteFilePath();
+    }
+    case StringSetting::MAILTO: {
+      static const QRegularExpression kAddress(QStringLiteral("^[^@\\s<>,;\"]+@[^@\\s<>,;\"]+$"));
+      if (!value.isEmpty() && !kAddress.match(value.trimmed()).hasMatch()) {
+        why = QStringLiteral("not a mail address (like name@example.org)");
+        return {};
+      }
+      return value.trimmed();
+    }
+    default:
+      return value;
+  }
 }
 
 // Control characters are shown escaped, so a value cannot fake a line.
@@ -80,9 +126,21 @@ int Run(const QStringList& args) {
     err << "tempex config: " << rest.first() << ": the value holds a control character\n";
     return 2;
   }
-  const bool written = unset ? platform::RemoveSetting(*which) : platform::WriteSetting(*which, rest[1]);
+  QString value;
+  if (!unset) {
+    QString why;
+    value = Checked(*which, rest[1], why);
+    if (value.isNull()) {
+      err << "tempex config: " << rest.first() << ": " << why << "; nothing was stored\n";
+      return 2;
+    }
+  }
+  QString why;
+  const bool written = unset ? platform::RemoveSetting(*which, &why) : platform::WriteSetting(*which, value, &why);
   if (!written) {
-    err << "tempex config: cannot write " << platform::SettingsFileName() << '\n';
+    err << "tempex config: cannot write " << platform::SettingsFileName();
+    if (!why.isEmpty()) err << ": " << why;
+    err << '\n';
     return 1;
   }
   return 0;

@@ -5,15 +5,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
+#include <system_error>
 
 #include "app/password.h"
 #include "commands.h"
+#include "import/htmlreader.h"
 #include "import/webpage.h"
 #include "model/ctempex.h"
 #include "net/httpclient.h"
+#include "platform/errortext.h"
 #include "platform/lasterror.h"
+#include "platform/protect.h"
 #include "platform/secret.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
@@ -30,7 +33,10 @@ void Help(QTextStream& out) {
          "                     YYYY_MM_giust.htm with --giust, in the current folder)\n"
          "  --giust            save the justification page instead of the time card\n"
          "  --force            replace PAGE when it exists\n"
-         "  -h, --help         show this help and exit\n";
+         "  -h, --help         show this help and exit\n\n"
+         "The page arrives in a private file beside PAGE and is renamed to PAGE only\n"
+         "when complete. An incomplete time-card page is kept under that file's name.\n\n"
+         "Exit status: 0 when the page was saved, 1 when it was not, 2 on wrong usage.\n";
 }
 
 struct Options {
@@ -78,28 +84,16 @@ QString Parse(const QStringList& args, Options& o) {
   return {};
 }
 
-// Copies the fetched page to its place: a new file, or with force a complete
-// replacement, never a half-written page under the user's name.
-QString Save(const QString& from, const QString& to, bool force) {
-  QFile source(from);
-  if (!source.open(QIODevice::ReadOnly)) return source.errorString();
-  const QByteArray bytes = source.readAll();
-  if (force) {
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
-      return target.errorString();
-    return {};
+// A time-card page that the reader cannot read to its last day was cut short on
+// the way (a reply without a length ends where the connection broke).
+bool CompletePage(const QString& path) {
+  model::CTempex scratch;
+  platform::ScriptedUi quiet;
+  try {
+    return importer::ReadHtml(scratch, path, quiet);
+  } catch (const std::exception&) {
+    return false;
   }
-  QFile target(to);
-  if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-    return target.exists() ? QStringLiteral("exists (use --force to replace it)") : target.errorString();
-  if (target.write(bytes) != bytes.size() || !target.flush()) {
-    const QString why = target.errorString();
-    target.close();
-    target.remove();
-    return why;
-  }
-  return {};
 }
 
 int Run(const QStringList& args) {
@@ -125,17 +119,28 @@ int Run(const QStringList& args) {
     return 1;
   }
 
+  if (const QString problem = platform::ProtectKeyProblem(); !problem.isEmpty()) {
+    err << "tempex fetch: " << problem << '\n';
+    return 1;
+  }
   QString password = LoadPassword(nome);
   if (password.isEmpty())
     err << "tempex fetch: no password stored for " << nome << " (tempex password); trying without\n";
   model::CTempex month;
-  platform::ConsoleUi ui;
-  CWebPageFile page;
+  platform::ConsoleUi ui(QStringLiteral("tempex fetch"));
+  // The page arrives in a private file beside its target and takes the target's
+  // name only when it is complete: a kill, a full disk or a cut reply never
+  // leaves a half page under the user's name.
+  CWebPageFile page(o.output);
   int fetched = 0;
   int status = 0;
   try {
     fetched = GetWebPage(password, page, month, WebLoginName(nome), o.month, o.year, ui,
                          o.giust ? WebService::Justification : WebService::TimeCard, &status);
+  } catch (const std::system_error& e) {
+    platform::WipeString(password);
+    err << "tempex fetch: cannot save " << o.output << ": " << platform::ErrnoWords(e.code().value()) << '\n';
+    return 1;
   } catch (const std::exception& e) {
     platform::WipeString(password);
     err << "tempex fetch: " << e.what() << '\n';
@@ -147,13 +152,23 @@ int Run(const QStringList& args) {
     if (status != 200 && status != 0)
       err << "tempex fetch: " << net::AttendanceScriptAddress() << " answered status " << status << '\n';
     else if (error != 0)
-      err << "tempex fetch: no page from " << net::AttendanceScriptAddress() << " (error " << error << ")\n";
+      err << "tempex fetch: no page from " << net::AttendanceScriptAddress() << ": "
+          << platform::DescribeError(error) << '\n';
+    else if (page.Path().isEmpty() && status == 0)
+      err << "tempex fetch: cannot save " << o.output << ": no temporary file could be made beside it\n";
     else
       err << "tempex fetch: Errore di impostazione nei dati: the server refused the name, the "
              "password or the month\n";
     return 1;
   }
-  if (const QString why = Save(page.Path(), o.output, o.force); !why.isNull()) {
+  if (!o.giust && !CompletePage(page.Path())) {
+    const QString kept = page.Keep();
+    err << "tempex fetch: the page from " << net::AttendanceScriptAddress()
+        << " is incomplete; nothing was replaced, the page is kept as " << kept << " for inspection\n";
+    return 1;
+  }
+  if (QString why; !page.Commit(o.force, &why)) {
+    if (!o.force && QFileInfo::exists(o.output)) why = QStringLiteral("exists (use --force to replace it)");
     err << "tempex fetch: cannot save " << o.output << ": " << why << '\n';
     return 1;
   }

@@ -49,7 +49,8 @@ int ParseImportOptions(const QStringList& args, ImportOptions& options, bool& do
     return 2;
   }
   if (parser.isSet(help)) {
-    QTextStream(stdout) << usage;
+    QTextStream(stdout) << usage
+                        << "\nExit status: 0 when the month was saved, 1 when it was not, 2 on wrong usage.\n";
     return 0;
   }
   if (parser.positionalArguments().size() != 1) {
@@ -80,11 +81,11 @@ int RunImport(const QStringList& args) {
 
   QTextStream out(stdout);
   QTextStream err(stderr);
-  platform::ConsoleUi ui;
+  platform::ConsoleUi ui(QStringLiteral("tempex import"));
   model::CTempex month;
   if (!importer::LoadPageIntoMonth(options.page, month, ui)) return 1;
   if (month.GetSize() == 0) {
-    err << "tempex: " << options.page << " holds no days\n";
+    err << "tempex import: " << options.page << " holds no days\n";
     return 1;
   }
 
@@ -94,27 +95,48 @@ int RunImport(const QStringList& args) {
       options.output.isEmpty() ? model::MonthFileName(options.folder, year, monthNumber) : options.output;
   // The file may already hold the user's corrections and justifications.
   if (!options.force && QFileInfo::exists(target)) {
-    err << "tempex: " << target << " exists and may hold corrections; nothing was written"
+    err << "tempex import: " << target << " exists and may hold corrections; nothing was written"
         << " (use --force to replace it)\n";
     return 1;
   }
 
-  // A missing previous month is told and the import goes on without a carried balance.
+  // The balance is carried only from the same person's previous month: a
+  // missing, damaged or foreign file is told and the import goes on without it.
   const int prevYear = monthNumber <= 1 ? year - 1 : year;
   const int prevMonth = monthNumber <= 1 ? 12 : monthNumber - 1;
-  model::ReadPreviousBalance(model::MonthFileName(options.folder, prevYear, prevMonth), month.m_saldoPrec, ui);
+  const QString previousPath = model::MonthFileName(options.folder, prevYear, prevMonth);
+  QString noBalance;
+  {
+    model::CTempex previous;
+    QString why;
+    platform::ScriptedUi quiet;  // the reason is told below, once, in this command's words
+    const auto loaded = QFileInfo::exists(previousPath)
+                            ? model::LoadMonthFile(previousPath, previous, quiet, &why)
+                            : model::MonthFileResult::CannotOpen;
+    if (!QFileInfo::exists(previousPath)) {
+      noBalance = QStringLiteral("%1 not found").arg(previousPath);
+    } else if (loaded != model::MonthFileResult::Ok) {
+      noBalance = why;
+    } else if (!model::SamePerson(previous.m_strNome, month.m_strNome)) {
+      noBalance = QStringLiteral("%1 is %2's month, not %3's").arg(previousPath, previous.m_strNome, month.m_strNome);
+    } else {
+      month.m_saldoPrec = previous.m_saldoSucc;
+    }
+  }
+  if (!noBalance.isEmpty()) err << "tempex import: no balance carried: " << noBalance << '\n';
   month.Compute();
 
   QString error;
   if (model::SaveMonthFile(target, month, &error) != model::MonthFileResult::Ok) {
-    err << "tempex: " << error << '\n';
+    err << "tempex import: " << error << '\n';
     return 1;
   }
 
   auto orNone = [](const model::CHour& h) { return h.IsSet() ? h.Format() : QStringLiteral("-"); };
   out << month.m_strNome << ", " << month.GetMonthName() << ' ' << year << ": " << month.GetSize()
       << " days saved to " << target << '\n'
-      << "Balance from the previous month: " << orNone(month.m_saldoPrec) << '\n'
+      << "Balance from the previous month: "
+      << (noBalance.isEmpty() ? orNone(month.m_saldoPrec) : "no balance carried: " + noBalance) << '\n'
       << "Balance of the month: " << orNone(month.m_totSaldo) << '\n'
       << "Balance to the next month: " << orNone(month.m_saldoSucc) << '\n';
 

@@ -1,6 +1,7 @@
 // tempex password: stores the attendance server's password, protected, under the
 // NOME setting.
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,24 +19,49 @@ namespace {
 
 constexpr std::size_t kMaxPasswordBytes = 1024;
 
-// Turns the terminal's echo off while it lives.
+// The terminal's settings before the echo went off, for the signal handler.
+termios g_savedTerminal{};
+volatile sig_atomic_t g_terminalFd = -1;
+
+// Ctrl-C (or a kill) while the echo is off: the terminal is put back as it was,
+// then the signal takes its ordinary course.
+extern "C" void RestoreTerminalAndDie(int signal) {
+  if (g_terminalFd >= 0) ::tcsetattr(g_terminalFd, TCSANOW, &g_savedTerminal);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// Turns the terminal's echo off while it lives, also against an interrupt.
 class NoEcho {
  public:
   explicit NoEcho(int fd) : m_fd(fd) {
     if (::tcgetattr(fd, &m_saved) != 0) return;
+    g_savedTerminal = m_saved;
+    g_terminalFd = fd;
+    struct sigaction action {};
+    action.sa_handler = RestoreTerminalAndDie;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < kSignals; ++i) ::sigaction(kSignalList[i], &action, &m_previous[i]);
     termios quiet = m_saved;
     quiet.c_lflag &= ~tcflag_t(ECHO);
     m_active = ::tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
   }
   ~NoEcho() {
     if (m_active) ::tcsetattr(m_fd, TCSAFLUSH, &m_saved);
+    if (g_terminalFd >= 0) {
+      for (int i = 0; i < kSignals; ++i) ::sigaction(kSignalList[i], &m_previous[i], nullptr);
+      g_terminalFd = -1;
+    }
   }
   NoEcho(const NoEcho&) = delete;
   NoEcho& operator=(const NoEcho&) = delete;
 
  private:
+  static constexpr int kSignals = 4;
+  static constexpr int kSignalList[kSignals] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   int m_fd;
   termios m_saved{};
+  struct sigaction m_previous[kSignals] {};
   bool m_active = false;
 };
 
@@ -66,13 +92,19 @@ int Run(const QStringList& args) {
   QTextStream out(stdout);
   QTextStream err(stderr);
   if (args.contains("-h") || args.contains("--help")) {
-    out << "Usage: tempex password\n\n"
+    out << "Usage: tempex password [--allow-empty]\n\n"
            "Stores the attendance server's password, protected for you, under the name\n"
            "in NOME. On a terminal it is asked twice without echo; otherwise one line\n"
-           "is read from standard input.\n";
+           "is read from standard input.\n\n"
+           "Options:\n"
+           "  --allow-empty  store an empty password (else an empty entry is refused,\n"
+           "                 so a stray Enter never wipes the stored one)\n"
+           "  -h, --help     show this help and exit\n\n"
+           "Exit status: 0 when the password was stored, 1 when it was not, 2 on wrong usage.\n";
     return 0;
   }
-  if (!args.isEmpty()) {
+  const bool allowEmpty = args.contains("--allow-empty");
+  if (!args.isEmpty() && !(args.size() == 1 && allowEmpty)) {
     err << "tempex password: takes no arguments (the password is never given on the command line)\n";
     return 2;
   }
@@ -107,6 +139,15 @@ int Run(const QStringList& args) {
     return 1;
   }
 
+  if (password.isEmpty() && !allowEmpty) {
+    err << "tempex password: the password is empty; nothing was stored (use --allow-empty to store it)\n";
+    return 1;
+  }
+  if (const QString problem = platform::ProtectKeyProblem(); !problem.isEmpty()) {
+    platform::WipeString(password);
+    err << "tempex password: " << problem << "; nothing was stored\n";
+    return 1;
+  }
   const bool stored = StorePassword(password, nome);
   platform::WipeString(password);
   if (!stored) {

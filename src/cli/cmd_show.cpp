@@ -17,6 +17,8 @@
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "model/sheettext.h"
+#include "platform/errortext.h"
+#include "platform/lasterror.h"
 #include "platform/ui.h"
 
 namespace cli {
@@ -141,10 +143,11 @@ int RunShow(const QStringList& args) {
   parser.setApplicationDescription(
       "Shows a month file, or a saved time-card page (.htm, .html) as it would import,\n"
       "as the month sheet, or as JSON.");
-  parser.addHelpOption();
-  parser.addOption({"json", "Print the month as a JSON document."});
-  parser.addOption({"compute", "Recompute every day and the month before showing it."});
-  parser.addPositionalArgument("FILE", "A month file (.tpx) or a saved time-card page (.htm, .html).");
+  // Our own help option: Qt's adds a --help-all of Qt's options that means nothing here.
+  parser.addOption({{"h", "help"}, "show this help and exit"});
+  parser.addOption({"json", "print the month as a JSON document"});
+  parser.addOption({"compute", "recompute every day and the month before showing it"});
+  parser.addPositionalArgument("FILE", "a month file (.tpx) or a saved time-card page (.htm, .html)");
   QTextStream out(stdout);
   QTextStream err(stderr);
   if (!parser.parse(QStringList{"tempex show"} + args)) {
@@ -155,7 +158,7 @@ int RunShow(const QStringList& args) {
   QString usage = parser.helpText();
   usage = "Usage: tempex show [--json] [--compute] FILE" + usage.mid(usage.indexOf('\n'));
   if (parser.isSet("help")) {
-    out << usage;
+    out << usage << "\nExit status: 0 when shown, 1 when the file cannot be read, 2 on wrong usage.\n";
     return 0;
   }
   const QStringList files = parser.positionalArguments();
@@ -164,7 +167,7 @@ int RunShow(const QStringList& args) {
     return 2;
   }
 
-  platform::ConsoleUi ui;
+  platform::ConsoleUi ui(QStringLiteral("tempex show"));
   CTempex month;
   const QString suffix = QFileInfo(files.first()).suffix().toLower();
   if (suffix == QLatin1String("htm") || suffix == QLatin1String("html")) {
@@ -178,9 +181,15 @@ int RunShow(const QStringList& args) {
     return 0;
   }
   QString error;
-  const auto result = model::LoadMonthFile(files.first(), month, ui, &error);
+  platform::ScriptedUi quiet;  // told below, once, with the file's name
+  const auto result = model::LoadMonthFile(files.first(), month, quiet, &error);
+  if (result == model::MonthFileResult::WrongType) {
+    err << "tempex show: " << files.first() << ": " << platform::ErrorWords(platform::ERROR_BAD_FORMAT) << " ("
+        << error << ")\n";
+    return 1;
+  }
   if (result != model::MonthFileResult::Ok) {
-    if (result != model::MonthFileResult::WrongType) ui.MessageBox(error, platform::MsgIcon::Error);
+    err << "tempex show: " << error << '\n';
     return 1;
   }
   if (parser.isSet("compute")) {

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "commands.h"
+#include "platform/errortext.h"
 #include "version.h"
 
 namespace {
@@ -24,6 +26,7 @@ void PrintHelp(QTextStream& out) {
       out << "  " << QString::fromUtf8(c.name.data(), c.name.size()).leftJustified(12) << ' '
           << QString::fromUtf8(c.summary.data(), c.summary.size()) << '\n';
     out << "\nRun 'tempex <command> --help' for a command's own options.\n";
+    out << "\nExit status: 0 done, 1 failed, 2 wrong usage; each command's --help says more.\n";
   }
 }
 
@@ -68,7 +71,18 @@ int main(int argc, char** argv) {
   }
   const QString name = args.takeFirst();
   for (const auto& c : cli::Commands()) {
-    if (name == QLatin1String(c.name.data(), qsizetype(c.name.size()))) return c.run(args);
+    if (name != QLatin1String(c.name.data(), qsizetype(c.name.size()))) continue;
+    const int status = c.run(args);
+    // Output that never reached its file (a full disk, /dev/full, a closed
+    // pipe) is a failure, whatever the command thought of its work.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      const int error = errno;
+      err << "tempex " << name << ": cannot write the output"
+          << (error ? ": " + platform::ErrnoWords(error) : QString()) << '\n';
+      return 1;
+    }
+    return status;
   }
   err << "tempex: unknown command '" << name << "'\n";
   PrintHelp(err);

@@ -1,42 +1,177 @@
 #include "application.h"
 
+#include <QAction>
 #include <QDate>
+#include <QFileInfo>
 
+#include "app/document.h"
+#include "app/monthsheet.h"
 #include "commands.h"
+#include "dialogs/about.h"
+#include "dialogs/giustifwindow.h"
+#include "dialogs/preferences.h"
+#include "monthview.h"
 #include "platform/settings.h"
+#include "print/printcommands.h"
+#include "print/printjob.h"
+#include "update/updatewindow.h"
 #include "yearview.h"
 
 namespace desktop {
+namespace {
 
-CTempex_ZUNKApp::CTempex_ZUNKApp() : m_frame(std::make_unique<CMainFrame>()) {
+// Greyed while an import runs: everything that would change the month, the
+// file or the settings under the worker's feet. Cut and Paste write a cell, and
+// a cell written goes to the month.
+constexpr int kIdleCommands[] = {ID_FILE_NEW,           ID_FILE_OPEN,          ID_FILE_SAVE,
+                                 ID_FILE_SAVE_AS,       ID_FILE_PRINT_SETUP,   ID_FILE_PRINT,
+                                 ID_FILE_PRINT_PREVIEW, ID_FILE_MRU_FILE1,     ID_FILE_MRU_FILE1 + 1,
+                                 ID_FILE_MRU_FILE1 + 2, ID_FILE_MRU_FILE1 + 3, ID_IMPORT_HTML,
+                                 ID_IMPORT_WEB,         ID_PREFERENCES,        ID_APP_EXIT,
+                                 ID_EDIT_CUT,           ID_EDIT_PASTE};
+
+}  // namespace
+
+// The printed forms read the document through this.
+class CTempex_ZUNKApp::PrintDocument final : public print::IPrintDocument {
+ public:
+  explicit PrintDocument(app::CTempex_ZUNKDoc& doc) : m_doc(doc) {}
+  QString GetPrintField(int row, int field) override { return m_doc.GetPrintField(row, field); }
+  void ComputeForPrint() override {
+    m_doc.m_month.Compute();
+    Q_EMIT m_doc.UpdateAllViews(app::HINT_KEEP_TYPED);
+  }
+  const model::CTempex& GetMonth() const override { return m_doc.m_month; }
+
+ private:
+  app::CTempex_ZUNKDoc& m_doc;
+};
+
+CTempex_ZUNKApp::CTempex_ZUNKApp() {
+  m_frame = std::make_unique<CMainFrame>();
   m_ui.SetOwner(m_frame.get());
   m_ui.SetProgressSink([frame = m_frame.get()](std::int64_t done, std::int64_t total) {
     frame->ShowProgress(done, total);
   });
+  m_review = std::make_unique<dialogs::CWindowReviewHost>(m_ui, m_frame.get());
+  m_doc = std::make_unique<app::CTempex_ZUNKDoc>(m_ui, *m_review);
+  // The worker's view refreshes and renames run on the GUI thread while it waits.
+  m_doc->SetUserThreadRunner([](const std::function<void()>& work) { OnGuiThread(work); });
+
+  m_printDocument = std::make_unique<PrintDocument>(*m_doc);
+
+  m_view = new CMonthView(*m_doc, m_frame.get());
+  m_frame->setCentralWidget(m_view);
+  m_view->SetGridColor(m_frame->GridColor());
+  m_view->SetContextActions(
+      {m_frame->Command(ID_EDIT_CUT), m_frame->Command(ID_EDIT_COPY), m_frame->Command(ID_EDIT_PASTE)});
   ConnectCommands();
+  UpdateTitle();
 }
 
-CTempex_ZUNKApp::~CTempex_ZUNKApp() = default;
+CTempex_ZUNKApp::~CTempex_ZUNKApp() {
+  // The view answers the document's signals, and the printer's dialogs belong
+  // to the window: they go first.
+  m_print.reset();
+  m_frame.reset();
+}
 
 void CTempex_ZUNKApp::ConnectCommands() {
-  // Commands whose windows belong to other parts of the program stay greyed
-  // until those parts are there.
-  for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, ID_WEB_UPDATE})
-    m_frame->Command(id)->setEnabled(false);
+  CMainFrame& f = *m_frame;
+  auto on = [this, &f](int id, auto handler) { connect(f.Command(id), &QAction::triggered, this, handler); };
+  on(ID_FILE_NEW, [this] { OnFileNew(); });
+  on(ID_FILE_OPEN, [this] { OnFileOpen(); });
+  on(ID_FILE_SAVE, [this] { OnFileSave(); });
+  on(ID_FILE_SAVE_AS, [this] { m_doc->DoSaveAs(); });
+  on(ID_IMPORT_HTML, [this] { m_doc->OnImportHtml(); });
+  on(ID_IMPORT_WEB, [this] { m_doc->OnImportWeb(); });
+  on(ID_PREFERENCES, [this] { dialogs::RunPreferences(m_frame.get(), m_ui); });
+  on(ID_WEB_UPDATE, [this] { update::StartWebUpdate(m_frame.get(), m_ui); });
+  on(ID_APP_ABOUT, [this] { dialogs::ShowAbout(m_frame.get()); });
+  on(ID_FILE_PRINT, [this] { Printing().Print(*m_printDocument, m_ui); });
+  on(ID_FILE_PRINT_PREVIEW, [this] { Printing().PrintPreview(*m_printDocument, m_ui); });
+  on(ID_FILE_PRINT_SETUP, [this] { Printing().PrintSetup(); });
+  on(ID_EDIT_CUT, [this] { m_view->Cut(); });
+  on(ID_EDIT_COPY, [this] { m_view->Copy(); });
+  on(ID_EDIT_PASTE, [this] { m_view->Paste(); });
 
-  connect(m_frame.get(), &CMainFrame::yearOverviewChosen, this, [this] {
-    auto* window = new CYearOverview(platform::GetSetting(platform::StringSetting::PATH), QDate::currentDate().year(),
-                                     m_ui, m_frame.get());
+  connect(&f, &CMainFrame::recentFileChosen, this, [this](const QString& path) {
+    if (!m_doc->SaveModified()) return;
+    if (!m_doc->OnOpenDocument(path)) m_frame->RemoveFromRecentFileList(path);
+  });
+  connect(&f, &CMainFrame::filesDropped, this, [this](const QStringList& paths) {
+    if (!m_doc->IsWorkerRunning()) OpenDocumentFile(paths.front());
+  });
+  connect(&f, &CMainFrame::gridColorChanged, m_view, [this](const QColor& colour) {
+    m_view->SetGridColor(colour);
+    m_view->viewport()->update();
+  });
+  f.SetWorkerQuery([this] { return m_doc->IsWorkerRunning(); });
+  f.SetCloseGuard([this] { return m_doc->SaveModified(); });
+
+  connect(m_doc.get(), &app::CTempex_ZUNKDoc::BusyChanged, this, &CTempex_ZUNKApp::OnUpdateIdleCommands);
+  connect(m_doc.get(), &app::CTempex_ZUNKDoc::PathNameChanged, this, [this] {
+    m_frame->ReloadRecentFiles();
+    UpdateTitle();
+  });
+  connect(m_doc.get(), &app::CTempex_ZUNKDoc::ModifiedChanged, this, &CTempex_ZUNKApp::UpdateTitle);
+
+  connect(&f, &CMainFrame::yearOverviewChosen, this, [this] {
+    const int open = m_doc->m_month.GetYear();
+    auto* window = new CYearOverview(platform::GetSetting(platform::StringSetting::PATH),
+                                     open > 0 ? open : QDate::currentDate().year(), m_ui, m_frame.get());
     window->setAttribute(Qt::WA_DeleteOnClose);
-    // The frame opens a chosen month file the way it opens a recent one.
+    // A month chosen there opens the way a recent file does.
     connect(window, &CYearOverview::monthFileChosen, m_frame.get(), &CMainFrame::recentFileChosen);
     window->show();
   });
 }
 
+// Made at the first print command: a printer costs the start of the program a
+// visit to the print system.
+print::CPrintCommands& CTempex_ZUNKApp::Printing() {
+  if (!m_print) m_print = std::make_unique<print::CPrintCommands>(m_frame.get());
+  return *m_print;
+}
+
+void CTempex_ZUNKApp::OnUpdateIdleCommands(bool busy) {
+  for (int id : kIdleCommands) m_frame->Command(id)->setEnabled(!busy);
+  m_frame->statusBar()->showMessage(busy ? tr("Importing...") : tr("Ready"));
+}
+
+void CTempex_ZUNKApp::UpdateTitle() {
+  m_frame->setWindowTitle(QStringLiteral("%1%2 - Tempex_ZUNK").arg(m_doc->GetTitle(), m_doc->IsModified() ? "*" : ""));
+}
+
+void CTempex_ZUNKApp::OnFileNew() {
+  if (!m_doc->SaveModified()) return;
+  m_doc->OnNewDocument();
+}
+
+void CTempex_ZUNKApp::OnFileOpen() {
+  const QString start = m_doc->GetPathName().isEmpty() ? QString() : QFileInfo(m_doc->GetPathName()).absolutePath();
+  const QString path =
+      m_ui.AskOpenFileName(tr("Open"), QStringLiteral("Tempex_ZUNK Files (*.tpx);;All Files (*)"), "tpx", start);
+  if (!path.isEmpty()) OpenDocumentFile(path);
+}
+
+bool CTempex_ZUNKApp::OpenDocumentFile(const QString& path) {
+  if (!m_doc->SaveModified()) return false;
+  return m_doc->OnOpenDocument(path);
+}
+
+bool CTempex_ZUNKApp::OnFileSave() {
+  if (m_doc->GetPathName().isEmpty()) return m_doc->DoSaveAs();
+  return m_doc->OnSaveDocument(m_doc->GetPathName());
+}
+
 bool CTempex_ZUNKApp::InitInstance(const QStringList& files) {
-  Q_UNUSED(files);
   m_frame->RestoreWindowState();
+  if (!files.isEmpty()) {
+    if (!m_doc->OnOpenDocument(files.front())) return false;
+  } else {
+    m_doc->OnNewDocument();
+  }
   m_frame->show();
   return true;
 }

@@ -7,11 +7,22 @@
 #include "mainframe.h"
 #include "qtui.h"
 
+namespace app {
+class CTempex_ZUNKDoc;
+}
+namespace dialogs {
+class CWindowReviewHost;
+}
+namespace print {
+class CPrintCommands;
+}
+
 namespace desktop {
 
-// The program's application object: builds the main window and its month view
-// over the one document, opens the month the command line names (or asks for a
-// new one) and carries out the window's commands.
+class CMonthView;
+
+// The program's application object: the one document, the main window with its
+// month view, and the window's commands carried out on the document.
 class CTempex_ZUNKApp final : public QObject {
   Q_OBJECT
 
@@ -19,19 +30,38 @@ class CTempex_ZUNKApp final : public QObject {
   CTempex_ZUNKApp();
   ~CTempex_ZUNKApp() override;
 
-  // files: what remained of the command line after the options; the first one
-  // is opened. Answers false when the program cannot start.
+  // files: what remained of the command line after the options. With a file
+  // the month is read from it, otherwise the month selection asks for a new
+  // month; then the window shows. False when the file cannot be opened.
   bool InitInstance(const QStringList& files);
 
   CMainFrame& Frame() { return *m_frame; }
+  CMonthView& View() { return *m_view; }
+  app::CTempex_ZUNKDoc& Document() { return *m_doc; }
   QtUi& Ui() { return m_ui; }
+
+  // The File menu's commands, also for drops and the recent files.
+  void OnFileNew();
+  void OnFileOpen();
+  bool OpenDocumentFile(const QString& path);
+  bool OnFileSave();
 
  private:
   void ConnectCommands();
-  void OnAppAbout();
+  void OnUpdateIdleCommands(bool busy);
+  void UpdateTitle();
+  print::CPrintCommands& Printing();
 
+  // Destroyed in reverse: the window (and its view) before the document it
+  // shows, the document before the services it asks.
   QtUi m_ui;
+  std::unique_ptr<dialogs::CWindowReviewHost> m_review;
+  std::unique_ptr<app::CTempex_ZUNKDoc> m_doc;
   std::unique_ptr<CMainFrame> m_frame;
+  CMonthView* m_view = nullptr;  // owned by the frame
+  class PrintDocument;
+  std::unique_ptr<PrintDocument> m_printDocument;
+  std::unique_ptr<print::CPrintCommands> m_print;  // the session's printer
 };
 
 }  // namespace desktop

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QTimer>
+#include <QWidget>
 #include <cstring>
 
 #include "application.h"
+#include "monthview.h"
 
 namespace {
 
@@ -16,6 +19,11 @@ void Describe(QCommandLineParser& parser) {
   parser.setApplicationDescription(QString::fromLatin1(kDescription));
   parser.addHelpOption();
   parser.addVersionOption();
+  // For measurements: the time from start to the first month on the screen.
+  QCommandLineOption exitAfterPaint(QStringLiteral("exit-after-first-paint"),
+                                    QStringLiteral("Exit once the month has been painted."));
+  exitAfterPaint.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOption(exitAfterPaint);
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The month file to open."),
                                QStringLiteral("[file.tpx]"));
 }
@@ -24,6 +32,17 @@ void Name() {
   QCoreApplication::setOrganizationName(QStringLiteral("ZUNK"));
   QCoreApplication::setApplicationName(QStringLiteral("Tempex_ZUNK"));
   QCoreApplication::setApplicationVersion(QStringLiteral(TEMPEX_VERSION));
+}
+
+void QuitAfterFirstPaint(QWidget* widget) {
+  struct Filter final : QObject {
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+      return false;
+    }
+  };
+  widget->installEventFilter(new Filter(widget));
 }
 
 // --help and --version answer without a window system.
@@ -55,6 +74,7 @@ int main(int argc, char** argv) {
     QIcon::setThemeName(QStringLiteral("Adwaita"));
 
   desktop::CTempex_ZUNKApp tempex;
+  if (parser.isSet(QStringLiteral("exit-after-first-paint"))) QuitAfterFirstPaint(tempex.View().viewport());
   if (!tempex.InitInstance(parser.positionalArguments())) return 1;
   return app.exec();
 }

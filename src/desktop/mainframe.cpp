@@ -19,9 +19,8 @@
 
 #include "commands.h"
 #include "looks.h"
-#include "platform/progress.h"
+#include "app/recentfiles.h"
 #include "platform/settings.h"
-#include "qtui.h"
 
 namespace desktop {
 namespace {
@@ -39,18 +38,49 @@ QSettings AppStore() {
 
 QString RecentKey(int i) { return QStringLiteral("Recent File List/File%1").arg(i + 1); }
 
-// For the few toolbar commands the style has no picture of, when the desktop's
-// icon theme has none either.
-QIcon GlyphIcon(const QString& glyph) {
+// Pictures for the toolbar commands the style has none of, used when the
+// desktop's icon theme has none either: scissors, two sheets, a clipboard and
+// a printer, drawn in 16 x 16.
+enum class Picture { Cut, Copy, Paste, Print };
+
+QIcon DrawnIcon(Picture picture) {
   QPixmap pixmap(32, 32);
+  pixmap.setDevicePixelRatio(2);
   pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QFont font = painter.font();
-  font.setPixelSize(24);
-  painter.setFont(font);
-  painter.setPen(QColor(40, 40, 40));
-  painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(50, 50, 50);
+  p.setPen(QPen(ink, 1.2));
+  switch (picture) {
+    case Picture::Cut:
+      p.drawLine(QPointF(5, 1.5), QPointF(10.5, 10));
+      p.drawLine(QPointF(11, 1.5), QPointF(5.5, 10));
+      p.setBrush(Qt::white);
+      p.drawEllipse(QPointF(4.5, 12), 2.5, 2.5);
+      p.drawEllipse(QPointF(11.5, 12), 2.5, 2.5);
+      break;
+    case Picture::Copy:
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(2.5, 1.5, 7, 9));
+      p.drawRect(QRectF(6.5, 5.5, 7, 9));
+      break;
+    case Picture::Paste:
+      p.setBrush(QColor(196, 160, 100));
+      p.drawRoundedRect(QRectF(2.5, 2.5, 10, 12), 1, 1);
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(6.5, 6.5, 7, 8));
+      p.setBrush(ink);
+      p.drawRect(QRectF(5, 1, 5, 2.5));
+      break;
+    case Picture::Print:
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(4.5, 1.5, 7, 5));
+      p.setBrush(QColor(170, 170, 170));
+      p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1, 1);
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(4.5, 10.5, 7, 4));
+      break;
+  }
   return QIcon(pixmap);
 }
 
@@ -68,12 +98,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   BuildToolBar();
   BuildStatusBar();
   m_gridColor = ColorFromRef(platform::GetSetting(platform::IntSetting::GridColor));
-  QSettings store = AppStore();
-  for (int i = 0; i < kRecentFiles; ++i) {
-    const QString path = store.value(RecentKey(i)).toString();
-    if (!path.isEmpty()) m_recent << path;
-  }
-  RebuildRecentMenu();
+  ReloadRecentFiles();
   // Looks without a menu entry (a hand-edited setting) leave every item unmarked.
   if (QAction* look = Command(m_look)) look->setChecked(true);
 }
@@ -157,12 +182,12 @@ void CMainFrame::BuildToolBar() {
   QToolBar* bar = addToolBar(tr("Standard"));
   bar->setObjectName(QStringLiteral("Standard"));
   bar->setIconSize(QSize(16, 16));
-  // The style draws no scissors, pages or printer: our own glyphs stand in when
-  // the desktop's icon theme has none.
-  const std::pair<int, const char*> glyphs[] = {
-      {ID_EDIT_CUT, "\u2702"}, {ID_EDIT_COPY, "\u2750"}, {ID_EDIT_PASTE, "\u2398"}, {ID_FILE_PRINT, "\u2399"}};
-  for (const auto& [id, glyph] : glyphs)
-    if (Command(id)->icon().isNull()) Command(id)->setIcon(GlyphIcon(QString::fromUtf8(glyph)));
+  const std::pair<int, Picture> pictures[] = {{ID_EDIT_CUT, Picture::Cut},
+                                               {ID_EDIT_COPY, Picture::Copy},
+                                               {ID_EDIT_PASTE, Picture::Paste},
+                                               {ID_FILE_PRINT, Picture::Print}};
+  for (const auto& [id, picture] : pictures)
+    if (Command(id)->icon().isNull()) Command(id)->setIcon(DrawnIcon(picture));
   for (int id : std::initializer_list<int>{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0,
                  ID_FILE_PRINT, 0, ID_APP_ABOUT}) {
     if (id == 0)
@@ -202,6 +227,17 @@ void CMainFrame::RebuildRecentMenu() {
     if (used) action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(m_recent[i])));
   }
   m_recentSeparator->setVisible(!m_recent.isEmpty());
+}
+
+void CMainFrame::ReloadRecentFiles() {
+  m_recent = app::RecentFiles();
+  RebuildRecentMenu();
+}
+
+// A file that no longer opens leaves the menu, as it did in the old program.
+void CMainFrame::RemoveFromRecentFileList(const QString& path) {
+  const QString full = QFileInfo(path).absoluteFilePath();
+  if (m_recent.removeAll(full) + m_recent.removeAll(path) == 0) return;
   QSettings store = AppStore();
   for (int i = 0; i < kRecentFiles; ++i) {
     if (i < m_recent.size())
@@ -209,26 +245,16 @@ void CMainFrame::RebuildRecentMenu() {
     else
       store.remove(RecentKey(i));
   }
-}
-
-void CMainFrame::AddToRecentFileList(const QString& path) {
-  if (path.isEmpty()) return;
-  const QString full = QFileInfo(path).absoluteFilePath();
-  m_recent.removeAll(full);
-  m_recent.prepend(full);
-  while (m_recent.size() > kRecentFiles) m_recent.removeLast();
   RebuildRecentMenu();
-}
-
-void CMainFrame::RemoveFromRecentFileList(const QString& path) {
-  if (m_recent.removeAll(QFileInfo(path).absoluteFilePath()) + m_recent.removeAll(path) > 0) RebuildRecentMenu();
 }
 
 void CMainFrame::SetLook(int command) {
   ApplyLook(command);
   m_look = command;
   if (QAction* action = Command(command)) action->setChecked(true);
-  platform::WriteSetting(platform::IntSetting::ApplicationLook, command);
+  // Writing the same value again would cost every start a sync to disk.
+  if (platform::GetSetting(platform::IntSetting::ApplicationLook) != command)
+    platform::WriteSetting(platform::IntSetting::ApplicationLook, command);
   update();
 }
 
@@ -242,20 +268,6 @@ void CMainFrame::ChooseGridColor() {
     platform::WriteSetting(platform::IntSetting::GridColor, ColorToRef(m_gridColor));
   }
   update();
-}
-
-std::uint32_t CMainFrame::OnProgress(std::int64_t totalSize, std::int64_t totalTransferred, std::int64_t,
-                                     std::int64_t, std::uint32_t, std::uint32_t reason, void*, void*,
-                                     void* data) {
-  auto* frame = static_cast<CMainFrame*>(data);
-  if (!frame) return platform::PROGRESS_CONTINUE;
-  auto send = [frame](int kind, qint64 value) { OnGuiThread([&] { frame->OnProgressMessage(kind, value); }); };
-  if (reason == platform::CALLBACK_CHUNK_FINISHED)
-    send(0, totalTransferred);
-  else if (reason == platform::CALLBACK_STREAM_SWITCH)
-    send(1, totalSize);
-  if (totalSize == totalTransferred) send(1, -1);
-  return platform::PROGRESS_CONTINUE;
 }
 
 void CMainFrame::OnProgressMessage(int kind, qint64 value) {
@@ -293,7 +305,7 @@ void CMainFrame::timerEvent(QTimerEvent* event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  if (m_workerRunning && m_workerRunning()) {
+  if ((m_workerRunning && m_workerRunning()) || (m_canClose && !m_canClose())) {
     event->ignore();
     return;
   }

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QMainWindow>
 #include <QStringList>
+#include <QStatusBar>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -35,18 +36,14 @@ class CMainFrame final : public QMainWindow {
   // Asked before the window closes: while it answers true the close is refused
   // without a word, as an import still writes into the month.
   void SetWorkerQuery(std::function<bool()> running) { m_workerRunning = std::move(running); }
+  // Asked next: false keeps the window (the user cancelled saving the month).
+  void SetCloseGuard(std::function<bool()> canClose) { m_canClose = std::move(canClose); }
 
-  // The progress routine the month reader calls, from any thread; data is the
-  // frame. Each call waits until the status bar has shown it. Always continues.
-  static std::uint32_t OnProgress(std::int64_t totalSize, std::int64_t totalTransferred,
-                                  std::int64_t streamSize, std::int64_t streamTransferred,
-                                  std::uint32_t streamNumber, std::uint32_t reason, void* source,
-                                  void* destination, void* data);
   // The status bar's side of it: kind 0 moves the bar to value; kind 1 with -1
   // ends the display half a second later; kind 1 with a total shows the bar.
   void OnProgressMessage(int kind, qint64 value);
-  // The same display fed by done of total units (the user-interface service's
-  // progress); -1, -1 ends it.
+  // The display fed by done of total units (the user-interface service's
+  // progress, on the GUI thread); -1, -1 ends it.
   void ShowProgress(std::int64_t done, std::int64_t total);
   bool ProgressShown() const;
   QProgressBar* ProgressBar() const { return m_progress; }
@@ -58,9 +55,10 @@ class CMainFrame final : public QMainWindow {
   // announces it through gridColorChanged.
   void ChooseGridColor();
 
-  // The recent-file list, newest first (at most four, kept in the settings).
+  // The recent-file list of the File menu, newest first, as the settings keep
+  // it (the document adds each file it is named after).
   QStringList RecentFiles() const { return m_recent; }
-  void AddToRecentFileList(const QString& path);
+  void ReloadRecentFiles();
   void RemoveFromRecentFileList(const QString& path);
 
   // Window size, position, toolbar and status bar as the last run left them.
@@ -99,6 +97,7 @@ class CMainFrame final : public QMainWindow {
   QColor m_gridColor;
   int m_look = 0;
   std::function<bool()> m_workerRunning;
+  std::function<bool()> m_canClose;
 };
 
 }  // namespace desktop

@@ -3,18 +3,22 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <stdio.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cerrno>
 #include <memory>
 #include <system_error>
-#include <vector>
 
 #include "model/ctempex.h"
 #include "net/httpclient.h"
+#include "pattern/bytefile.h"
 #include "pattern/match.h"
+#include "platform/errortext.h"
 #include "platform/lasterror.h"
 #include "platform/secret.h"
 #include "platform/ui.h"
@@ -45,18 +49,19 @@ class FileDescriptor {
   int m_fd;
 };
 
-[[noreturn]] void ThrowFileError(const char* what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
-
-void WriteAll(int fd, const char* data, std::size_t size) {
+// False with errno set when the disk refused a byte.
+bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ThrowFileError("cannot write the fetched page to its temporary file");
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
     data += n;
     size -= std::size_t(n);
   }
+  return true;
 }
 
 // Wipes the form body, which holds the password, however the exchange ends.
@@ -80,6 +85,32 @@ void CWebPageFile::Remove() {
   m_path.clear();
 }
 
+bool CWebPageFile::Commit(bool replace, QString* error) {
+  auto fail = [&](int code) {
+    if (error) *error = platform::ErrnoWords(code);
+    return false;
+  };
+  if (m_path.isEmpty() || m_target.isEmpty()) return fail(ENOENT);
+  const QByteArray from = QFile::encodeName(m_path);
+  const QByteArray to = QFile::encodeName(m_target);
+  int rc = 0;
+  if (replace) {
+    rc = ::rename(from.constData(), to.constData());
+  } else {
+    rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    // A file system without the flag: a hard link refuses an existing name as well.
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      rc = ::link(from.constData(), to.constData());
+      if (rc == 0) ::unlink(from.constData());
+    }
+  }
+  if (rc != 0) return fail(errno);
+  m_path.clear();
+  return true;
+}
+
+QString CWebPageFile::Keep() { return std::exchange(m_path, QString()); }
+
 QString WebLoginName(const QString& nome) {
   static const QRegularExpression kSeparators(QStringLiteral("[ +]+"));
   const QStringList words = nome.split(kSeparators, Qt::SkipEmptyParts);
@@ -98,48 +129,58 @@ QString WebFormBody(const QString& loginName, const QString& password, int month
 int GetWebPage(const QString& password, CWebPageFile& out, const model::CTempex& month,
                const QString& loginName, int monthNumber, int year, platform::UserInterface& ui,
                WebService service, int* httpStatus) {
-  auto client = std::make_unique<net::CHttpClient>();
-  CMatch errorPage(QStringView(kErrorPageText), 1);
-  client->m_pfnProgress = month.m_pfnProgress;
-  client->m_pProgressData = month.m_pProgressData;
-
   out.Remove();
-  const WipedText body(WebFormBody(loginName, password, monthNumber, year, service));
-
-  const QString* reply = client->PostForm(body.Get());
-  if (httpStatus) *httpStatus = client->m_nStatus;
-  if (reply == nullptr) {
-    const std::uint32_t error = platform::GetLastError();
-    client.reset();
-    ui.MessageBox(QStringLiteral("Fail Read HTML page"), platform::MsgIcon::Error);
-    platform::SetLastError(error);
-    return 0;
-  }
-  if (errorPage.Find(*reply, 0)) {
-    platform::SetLastError(platform::ERROR_SUCCESS);
-    return 0;
-  }
-
   // mkostemp makes the file with mode 0600, so no one else reads the page.
-  QByteArray name = QFile::encodeName(QDir::tempPath()) + '/' + kTempPrefix + "XXXXXX";
+  QByteArray name;
+  if (out.m_target.isEmpty()) {
+    name = QFile::encodeName(QDir::tempPath()) + '/' + kTempPrefix + "XXXXXX";
+  } else {
+    const QFileInfo target(out.m_target);
+    name = QFile::encodeName(target.absolutePath() + '/' + target.fileName()) + ".part-XXXXXX";
+  }
   FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC));
   if (fd.Get() < 0) {
     platform::SetLastError(platform::ERROR_SUCCESS);
     return 0;
   }
-  // From here the file is the owner's, so it goes however the write ends.
+  // From here the file is the owner's, so it goes however the exchange ends.
   out.m_path = QFile::decodeName(name);
 
-  // Each character of the reply stands for one received byte.
-  std::vector<char> bytes(std::size_t(reply->size()));
-  for (qsizetype i = 0; i < reply->size(); ++i) bytes[std::size_t(i)] = char(reply->at(i).unicode() & 0xff);
+  auto client = std::make_unique<net::CHttpClient>();
+  client->m_pfnProgress = month.m_pfnProgress;
+  client->m_pProgressData = month.m_pProgressData;
+  const WipedText body(WebFormBody(loginName, password, monthNumber, year, service));
+
+  int writeError = 0;
+  const net::CHttpClient::BodySink sink = [&](QByteArrayView piece) {
+    if (WriteAll(fd.Get(), piece.data(), std::size_t(piece.size()))) return true;
+    writeError = errno;
+    platform::SetLastError(platform::ErrorFromErrno(writeError));
+    return false;
+  };
+  const int fetched = client->PostFormTo(body.Get(), sink);
+  if (httpStatus) *httpStatus = client->m_nStatus;
   client.reset();
-  try {
-    WriteAll(fd.Get(), bytes.data(), bytes.size());
-    if (fd.Close() != 0) ThrowFileError("cannot close the fetched page's temporary file");
-  } catch (...) {
+  if (writeError == 0 && fetched && (::fsync(fd.Get()) != 0 || fd.Close() != 0)) writeError = errno;
+  if (writeError != 0) {
     out.Remove();
-    throw;
+    throw std::system_error(writeError, std::generic_category(),
+                            "cannot write the fetched page to its temporary file");
+  }
+  if (!fetched) {
+    const std::uint32_t error = platform::GetLastError();
+    out.Remove();
+    ui.MessageBox(QStringLiteral("Fail Read HTML page"), platform::MsgIcon::Error);
+    platform::SetLastError(error);
+    return 0;
+  }
+
+  CByteFile page;
+  CMatch errorPage(QStringView(kErrorPageText), 1);
+  if (!page.Open(out.m_path) || errorPage.FindInFile(page, 0)) {
+    out.Remove();
+    platform::SetLastError(platform::ERROR_SUCCESS);
+    return 0;
   }
 
   platform::SetLastError(platform::ERROR_SUCCESS);

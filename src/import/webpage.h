@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <utility>
 
 namespace model {
 class CTempex;
@@ -30,8 +31,9 @@ QString WebFormBody(const QString& loginName, const QString& password, int month
                     WebService service = WebService::TimeCard);
 
 // Logs into the attendance server as loginName (WebLoginName) and saves the page
-// of the month into a new temporary file named "tpx..." held by out. The download
-// reports progress through the month's progress routine.
+// of the month into a new temporary file held by out (see CWebPageFile). The body
+// goes to the file as it arrives, never whole into memory. The download reports
+// progress through the month's progress routine.
 //
 // 1 when the page was saved. 0 otherwise, with the thread's last error:
 //  - the request failed or the server answered other than 200: "Fail Read HTML
@@ -39,19 +41,23 @@ QString WebFormBody(const QString& loginName, const QString& password, int month
 //  - the server answered its error page ("Errore di impostazione nei dati", in any
 //    case: wrong name, password or month): nothing is shown, last error 0;
 //  - no temporary file could be made: nothing is shown, last error 0.
-// A temporary file that cannot be written raises std::system_error.
+// A temporary file that cannot be written (or synced, or closed) raises
+// std::system_error, with the file removed.
 // httpStatus, when given, receives the server's final status (0: no reply), which
 // tells a refused request apart from the error page when the last error is 0.
 int GetWebPage(const QString& password, CWebPageFile& out, const model::CTempex& month,
                const QString& loginName, int monthNumber, int year, platform::UserInterface& ui,
                WebService service = WebService::TimeCard, int* httpStatus = nullptr);
 
-// A fetched page in a temporary file of the user's temporary folder, readable by
-// the user alone. The file is removed when its owner goes, so a failed read or an
-// exception leaves nothing behind.
+// A fetched page in a temporary file, readable by the user alone: by default a
+// "tpx..." file of the user's temporary folder; given a target, a file beside
+// the target (its name, ".part-" and six letters), ready to be renamed onto it.
+// The file is removed when its owner goes, so a failed read or an exception
+// leaves nothing behind, unless Keep() was called.
 class CWebPageFile {
  public:
   CWebPageFile() = default;
+  explicit CWebPageFile(QString target) : m_target(std::move(target)) {}
   ~CWebPageFile() { Remove(); }
   CWebPageFile(const CWebPageFile&) = delete;
   CWebPageFile& operator=(const CWebPageFile&) = delete;
@@ -60,9 +66,15 @@ class CWebPageFile {
   const QString& Path() const { return m_path; }
   // Removes the file now; the path becomes empty.
   void Remove();
+  // Renames the page onto the target given at construction; replace false
+  // refuses an existing target. False with the reason in words in error.
+  bool Commit(bool replace, QString* error = nullptr);
+  // Leaves the file on disk for the user to look at; answers its path.
+  QString Keep();
 
  private:
   friend int GetWebPage(const QString&, CWebPageFile&, const model::CTempex&, const QString&, int, int,
                         platform::UserInterface&, WebService, int*);
+  QString m_target;
   QString m_path;
 };

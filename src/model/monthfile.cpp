@@ -1,12 +1,15 @@
 #include "model/monthfile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <utility>
 
 #include "model/archive.h"
 #include "model/ctempex.h"
+#include "platform/atomicfile.h"
+#include "platform/errortext.h"
+#include "platform/lasterror.h"
 #include "platform/path.h"
 #include "platform/ui.h"
 
@@ -129,12 +132,36 @@ MonthFileResult DeserializeMonth(QByteArrayView bytes, CTempex& month, platform:
 }
 
 MonthFileResult LoadMonthFile(const QString& path, CTempex& month, platform::UserInterface& ui, QString* error) {
+  auto refuse = [&](std::uint32_t code) {
+    if (error) *error = QStringLiteral("Cannot open %1: %2").arg(path, platform::ErrorWords(code));
+    return MonthFileResult::CannotOpen;
+  };
+  if (QFileInfo(path).isDir()) return refuse(platform::ERROR_DIRECTORY);
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     if (error) *error = FileError(QStringLiteral("Cannot open"), path, file);
     return MonthFileResult::CannotOpen;
   }
-  const QByteArray bytes = file.readAll();
+  // The header first: a device or a huge file is refused before it is read.
+  QByteArray bytes = file.read(8);
+  if (bytes.size() == 8) {
+    ArchiveReader header(bytes);
+    const std::uint32_t magic = header.ReadUInt32();
+    const std::uint32_t version = header.ReadUInt32();
+    if (magic != TPX_MAGIC || version != TPX_VERSION) {
+      ui.MessageBox(QString::fromUtf16(kWrongTypeMessage), platform::MsgIcon::Error);
+      if (error) *error = QString::fromUtf16(kWrongTypeMessage);
+      return MonthFileResult::WrongType;
+    }
+    if (file.isSequential() || file.size() > TPX_MAX_FILE_BYTES) {
+      if (error)
+        *error = QStringLiteral("The month file %1 is larger than any month can be (%2 bytes at most).")
+                     .arg(path)
+                     .arg(TPX_MAX_FILE_BYTES);
+      return MonthFileResult::Damaged;
+    }
+    bytes += file.read(TPX_MAX_FILE_BYTES);
+  }
   if (file.error() != QFileDevice::NoError) {
     if (error) *error = FileError(QStringLiteral("Cannot read"), path, file);
     return MonthFileResult::CannotOpen;
@@ -148,16 +175,9 @@ MonthFileResult LoadMonthFile(const QString& path, CTempex& month, platform::Use
 }
 
 MonthFileResult SaveMonthFile(const QString& path, const CTempex& month, QString* error) {
-  // QSaveFile writes beside the target, syncs to disk on commit and renames over
-  // the old file only then.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = FileError(QStringLiteral("Cannot save"), path, file);
-    return MonthFileResult::CannotSave;
-  }
-  const QByteArray bytes = SerializeMonth(month);
-  if (file.write(bytes) != bytes.size() || !file.commit()) {
-    if (error) *error = FileError(QStringLiteral("Cannot save"), path, file);
+  QString why;
+  if (!platform::WriteFileAtomically(path, SerializeMonth(month), &why)) {
+    if (error) *error = QStringLiteral("Cannot save %1: %2").arg(path, why);
     return MonthFileResult::CannotSave;
   }
   return MonthFileResult::Ok;
@@ -166,6 +186,16 @@ MonthFileResult SaveMonthFile(const QString& path, const CTempex& month, QString
 QString MonthFileName(const QString& folder, int year, int month) {
   const QString name = QStringLiteral("%1_%2.tpx").arg(year).arg(month, 2, 10, QLatin1Char('0'));
   return platform::PathAppend(folder, name);
+}
+
+bool SamePerson(const QString& a, const QString& b) {
+  auto folded = [](const QString& name) {
+    QString out;
+    for (const QChar c : name)
+      if (!c.isSpace()) out += c;
+    return out.toCaseFolded();
+  };
+  return folded(a) == folded(b);
 }
 
 bool ReadPreviousBalance(const QString& path, CHour& balance, platform::UserInterface& ui) {

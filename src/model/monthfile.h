@@ -39,6 +39,9 @@ inline constexpr std::uint32_t TPX_VERSION = 0x01000000;
 
 // No whole month has more days; a larger count can only come from damage.
 inline constexpr std::int32_t TPX_MAX_DAYS = 31;
+// A month of 31 days, each with far more stamps and text than any real day, stays
+// well below this; a larger file is refused before it is read.
+inline constexpr qint64 TPX_MAX_FILE_BYTES = 1024 * 1024;
 
 enum class MonthFileResult {
   Ok,
@@ -62,12 +65,17 @@ MonthFileResult DeserializeMonth(QByteArrayView bytes, CTempex& month, platform:
 MonthFileResult LoadMonthFile(const QString& path, CTempex& month, platform::UserInterface& ui,
                               QString* error = nullptr);
 
-// Writes a temporary file beside `path`, flushes it to disk and renames it over
-// `path`, so a crash during the save leaves the old file whole.
+// Writes a temporary file beside `path`, syncs it to disk and renames it over
+// `path` only when every write succeeded, so a crash or a full disk during the
+// save leaves the old file whole. `error` receives "Cannot save PATH: <reason>".
 MonthFileResult SaveMonthFile(const QString& path, const CTempex& month, QString* error = nullptr);
 
 // "<year>_<mm>.tpx" in the save folder, or relative when the folder is empty.
 QString MonthFileName(const QString& folder, int year, int month);
+
+// Whether two months' names (m_strNome) name the same person: equal but for
+// case and blanks, so "ROSSI MARIO" and "Rossi  Mario" match, "D'Amico" does not.
+bool SamePerson(const QString& a, const QString& b);
 
 // The balance carried out of another month's file into `balance`. A missing,
 // damaged or foreign file is told through `ui` and leaves `balance` unchanged.

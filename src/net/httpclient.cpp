@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -91,7 +92,8 @@ class CHttpClient::Target {
   std::size_t m_used = 0;
 };
 
-CHttpClient::CHttpClient() = default;
+CHttpClient::CHttpClient()
+    : m_nMaxBody(std::uint64_t(std::max(1, platform::GetSetting(platform::IntSetting::HTTP_MaxBody)))) {}
 
 CHttpClient::~CHttpClient() { CloseHandles(); }
 
@@ -119,10 +121,18 @@ const QString* CHttpClient::PostForm(const QString& formBody) {
   return ok && bodyRead ? &m_text : nullptr;
 }
 
+int CHttpClient::PostFormTo(const QString& formBody, const BodySink& sink) {
+  bool bodyRead = false;
+  const bool ok =
+      Exchange(Operation::FormToSink, AttendanceScriptAddress(), &formBody, nullptr, bodyRead, &sink);
+  return ok && bodyRead ? 1 : 0;
+}
+
 bool CHttpClient::Exchange(Operation op, const QString& address, const QString* formBody,
-                           const QString* filePath, bool& bodyRead) {
+                           const QString* filePath, bool& bodyRead, const BodySink* sink) {
   CloseHandles();
-  if (op == Operation::Form) m_nStatus = 0;
+  const bool form = op == Operation::Form || op == Operation::FormToSink;
+  if (form) m_nStatus = 0;
 
   UrlComponents url;
   if (!CrackUrl(address, url)) return false;
@@ -133,7 +143,7 @@ bool CHttpClient::Exchange(Operation op, const QString& address, const QString* 
     CloseHandles();
     return false;
   }
-  m_hRequest = Request::Open(*m_hConnect, op == Operation::Form ? "POST" : "GET", url.path, url.secure);
+  m_hRequest = Request::Open(*m_hConnect, form ? "POST" : "GET", url.path, url.secure);
   if (!m_hRequest) {
     CloseHandles();
     return false;
@@ -155,7 +165,7 @@ bool CHttpClient::Exchange(Operation op, const QString& address, const QString* 
       m_hRequest->SetCredentials(WINHTTP_AUTH_TARGET_PROXY, proxyScheme, m_strProxyUser,
                                  m_strProxyPassword);
     const bool sent =
-        m_hRequest->SendRequest(op == Operation::Form ? kFormHeaders : "", body.size()) &&
+        m_hRequest->SendRequest(form ? kFormHeaders : "", body.size()) &&
         (body.size() == 0 || m_hRequest->WriteData(body.data(), body.size())) &&
         m_hRequest->ReceiveResponse();
     if (!sent) {
@@ -166,7 +176,7 @@ bool CHttpClient::Exchange(Operation op, const QString& address, const QString* 
     if (!m_hRequest->QueryStatusCode(passStatus)) break;
     status = passStatus;
     if (status == HTTP_STATUS_OK) {
-      ok = ReadBody(op, filePath);
+      ok = ReadBody(op, filePath, sink);
       bodyRead = ok;
       break;
     }
@@ -201,14 +211,18 @@ bool CHttpClient::Exchange(Operation op, const QString& address, const QString* 
   return ok;
 }
 
-bool CHttpClient::ReadBody(Operation op, const QString* filePath) {
+bool CHttpClient::ReadBody(Operation op, const QString* filePath, const BodySink* sink) {
   std::uint64_t length = 0;
   if (!m_hRequest->QueryContentLength(length)) {
     if (platform::GetLastError() != ERROR_WINHTTP_HEADER_NOT_FOUND) return false;
     length = 0;
   }
   // The member is 32 bits wide; a longer body reads as the largest length it holds.
-  if (op == Operation::Form)
+  // A page is held or read whole; a download goes to its file at any size.
+  const std::uint64_t limit = op == Operation::Download ? UINT64_MAX : m_nMaxBody;
+  if (length > limit) return Fail(platform::ERROR_REPLY_TOO_LARGE);
+  const bool form = op == Operation::Form || op == Operation::FormToSink;
+  if (form)
     m_nContentLength =
         std::uint32_t(std::min<std::uint64_t>(length, std::numeric_limits<std::uint32_t>::max()));
   // Without a length the reader guesses ten buffers, and doubles the guess when the
@@ -236,14 +250,18 @@ bool CHttpClient::ReadBody(Operation op, const QString* filePath) {
   };
   if (notify && !progress(platform::CALLBACK_STREAM_SWITCH, expected, 0)) return false;
   if (op != Operation::Download) source = m_hRequest.get();
+  if (op == Operation::FormToSink) destination = const_cast<BodySink*>(sink);
 
   std::int64_t received = 0;
   for (;;) {
     std::size_t n = 0;
     if (!m_hRequest->ReadData(m_buffer.data(), m_buffer.size(), n)) return false;
     if (n == 0) break;
+    if (std::uint64_t(received) + n > limit) return Fail(platform::ERROR_REPLY_TOO_LARGE);
     if (op == Operation::Download) {
       if (!file.Write(m_buffer.data(), n)) return false;
+    } else if (op == Operation::FormToSink) {
+      if (!(*sink)(QByteArrayView(m_buffer.data(), qsizetype(n)))) return false;
     } else {
       m_text.append(QLatin1StringView(m_buffer.data(), qsizetype(n)));
     }
@@ -258,7 +276,7 @@ bool CHttpClient::ReadBody(Operation op, const QString* filePath) {
   }
 
   if (op == Operation::Download) return file.Close();
-  if (op == Operation::Form && notify && !progress(platform::CALLBACK_CHUNK_FINISHED, expected, expected))
+  if (form && notify && !progress(platform::CALLBACK_CHUNK_FINISHED, expected, expected))
     return false;
   return true;
 }

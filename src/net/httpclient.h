@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "net/winhttp.h"
@@ -47,6 +49,17 @@ class CHttpClient {
   // application/x-www-form-urlencoded. Answers like GetPage.
   const QString* PostForm(const QString& formBody);
 
+  // Like PostForm, but the body of a 200 reply is handed to sink piece by piece
+  // and never held whole. Non-zero when a 200 body was read to its end. A sink
+  // that answers false ends the exchange (it sets the last error).
+  using BodySink = std::function<bool(QByteArrayView piece)>;
+  int PostFormTo(const QString& formBody, const BodySink& sink);
+
+  // A page body (GetPage, PostForm, PostFormTo) longer than this fails with
+  // ERROR_REPLY_TOO_LARGE as soon as its length is known or its received bytes
+  // pass it; from the HTTP_MaxBody setting. DownloadFile has no such limit.
+  std::uint64_t m_nMaxBody;
+
   std::unique_ptr<winhttp::Session> m_hSession;
   std::unique_ptr<winhttp::Connection> m_hConnect;
   std::unique_ptr<winhttp::Request> m_hRequest;
@@ -60,12 +73,12 @@ class CHttpClient {
   void* m_pProgressData = nullptr;
 
  private:
-  enum class Operation { Download, Page, Form };
+  enum class Operation { Download, Page, Form, FormToSink };
   class Target;
 
   bool Exchange(Operation op, const QString& address, const QString* formBody,
-                const QString* filePath, bool& bodyRead);
-  bool ReadBody(Operation op, const QString* filePath);
+                const QString* filePath, bool& bodyRead, const BodySink* sink = nullptr);
+  bool ReadBody(Operation op, const QString* filePath, const BodySink* sink);
 };
 
 // The first of Negotiate, NTLM, Passport, Digest and Basic present in the offered

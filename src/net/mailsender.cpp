@@ -3,6 +3,7 @@
 #include <QSysInfo>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "net/portio.h"
 #include "platform/lasterror.h"
@@ -49,6 +50,34 @@ bool IsContinuationLine(const QString& line) {
   return line.size() >= 4 && line[0].isDigit() && line[1].isDigit() && line[2].isDigit() && line[3] == '-';
 }
 
+// The name parameter of an attachment's Content-type. Plain names (printable
+// ASCII without a quote, a backslash or a semicolon, like the pages' own) go as
+// a quoted string, as they always have; any other name goes as RFC 2231 UTF-8
+// with percent escapes, so it cannot end the header's quoting or reach the
+// wire as a raw byte of some code page.
+QString NameParameter(const QString& name) {
+  const bool plain = std::all_of(name.begin(), name.end(), [](QChar c) {
+    const char16_t u = c.unicode();
+    return u >= 0x20 && u < 0x7f && u != '"' && u != '\\' && u != ';';
+  });
+  if (plain) return QStringLiteral("name=\"%1\"").arg(name);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  QString out = QStringLiteral("name*=utf-8''");
+  for (const char ch : name.toUtf8()) {
+    const auto b = static_cast<unsigned char>(ch);
+    const bool attrChar = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+                          (b != 0 && std::strchr("!#$&+-.^_`|~", b) != nullptr);
+    if (attrChar) {
+      out += QChar(b);
+    } else {
+      out += QLatin1Char('%');
+      out += QLatin1Char(kHex[b >> 4]);
+      out += QLatin1Char(kHex[b & 0xf]);
+    }
+  }
+  return out;
+}
+
 // The name we give in EHLO/HELO: the machine's host name when it is a plain
 // domain name, else "localhost".
 QString ClientName() {
@@ -87,7 +116,7 @@ void CMailSender::BuildMessage(const QString& recipient, const QString& sender) 
     m += QStringLiteral("\r\n");
     for (qsizetype a = 0; a < m_attachments.size(); ++a) {
       m += QStringLiteral("--%1\r\n").arg(kBoundary);
-      m += QStringLiteral("Content-type: application/octet-stream; name=\"%1\"\r\n").arg(m_attachmentNames.value(a));
+      m += QStringLiteral("Content-type: application/octet-stream; %1\r\n").arg(NameParameter(m_attachmentNames.value(a)));
       m += QStringLiteral("Content-transfer-encoding: base64\r\n\r\n");
       const QByteArray& text = m_attachments[a];
       // A break before the 999th character of a line, never after the last one.
@@ -120,20 +149,58 @@ bool CMailSender::ReadReplyLine(CPortIO& port, QString& line) {
   return true;
 }
 
-bool CMailSender::ReadReply(CPortIO& port, int& code) {
+bool CMailSender::ReadLineBefore(CPortIO& port, QString& line, std::chrono::steady_clock::time_point deadline) {
+  using namespace std::chrono;
+  // Short waits, so a cancel is seen soon and the deadline holds for the whole reply.
+  constexpr milliseconds kSlice(200);
+  QByteArray collected;
+  for (;;) {
+    if (m_pCancel && m_pCancel->load()) {
+      SetLastError(ERROR_OPERATION_ABORTED);
+      return false;
+    }
+    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
+    if (left.count() <= 0) {
+      SetLastError(ERROR_TIMEOUT);
+      return false;
+    }
+    char byte = 0;
+    if (!port.Read(&byte, 1, std::uint32_t(std::min(left, kSlice).count()))) {
+      if (GetLastError() == ERROR_TIMEOUT) continue;
+      return false;  // closed by the server, or a socket error
+    }
+    if (byte == '\n') break;
+    if (collected.size() >= kMaxReplyLine) {
+      SetLastError(WSAECONNABORTED);
+      return false;
+    }
+    collected += byte;
+  }
+  while (collected.endsWith('\r')) collected.chop(1);
+  line = QString::fromLatin1(collected);
+  return true;
+}
+
+bool CMailSender::ReadReply(CPortIO& port, int& code, std::uint32_t timeoutMs) {
   m_strReply.clear();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   QString line;
+  int lines = 0;
   do {
-    if (!ReadReplyLine(port, line)) return false;
+    if (++lines > kMaxReplyLines) {
+      SetLastError(WSAECONNABORTED);
+      return false;
+    }
+    if (!ReadLineBefore(port, line, deadline)) return false;
   } while (IsContinuationLine(line));
   m_strReply = line;
   code = LeadingNumber(line);
   return true;
 }
 
-bool CMailSender::CheckReply(CPortIO& port) {
+bool CMailSender::CheckReply(CPortIO& port, std::uint32_t timeoutMs) {
   int code = 0;
-  return ReadReply(port, code) && code < 400;
+  return ReadReply(port, code, timeoutMs) && code < 400;
 }
 
 bool CMailSender::Dialogue(CPortIO& port, const QString& recipient, const QString& sender) {
@@ -142,7 +209,7 @@ bool CMailSender::Dialogue(CPortIO& port, const QString& recipient, const QStrin
   const QString name = ClientName();
   WriteText(port, QStringLiteral("EHLO %1\r\n").arg(name));
   int code = 0;
-  if (!ReadReply(port, code)) return false;
+  if (!ReadReply(port, code, m_nReplyTimeoutMs)) return false;
   if (code >= 400) {
     WriteText(port, QStringLiteral("HELO %1\r\n").arg(name));
     if (!CheckReply(port)) return false;
@@ -154,7 +221,7 @@ bool CMailSender::Dialogue(CPortIO& port, const QString& recipient, const QStrin
   WriteText(port, QStringLiteral("DATA\r\n"));
   if (!CheckReply(port)) return false;
   WriteText(port, m_strMessage);
-  return CheckReply(port);
+  return CheckReply(port, m_nDataTimeoutMs);
 }
 
 bool CMailSender::Send(const QString& recipient, const QString& sender) {

@@ -99,6 +99,28 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+unsigned long CurlAuthBit(std::uint32_t scheme) {
+  switch (scheme) {
+    case WINHTTP_AUTH_SCHEME_BASIC:
+      return CURLAUTH_BASIC;
+    case WINHTTP_AUTH_SCHEME_NTLM:
+      return CURLAUTH_NTLM;
+    case WINHTTP_AUTH_SCHEME_DIGEST:
+      return CURLAUTH_DIGEST;
+    case WINHTTP_AUTH_SCHEME_NEGOTIATE:
+      return CURLAUTH_NEGOTIATE;
+    default:
+      return 0;  // Passport has no libcurl counterpart
+  }
+}
+
+void Wipe(std::string& s) {
+  if (!s.empty()) sodium_memzero(s.data(), s.size());
+  s.clear();
+}
+
+}  // namespace
+
 // The scheme names of one challenge header: the value is a comma-separated list
 // in which a scheme starts each challenge and its parameters (name=value, commas
 // inside quotes) follow.
@@ -148,27 +170,59 @@ std::uint32_t SchemeBit(std::string_view name) {
   return 0;
 }
 
-unsigned long CurlAuthBit(std::uint32_t scheme) {
-  switch (scheme) {
-    case WINHTTP_AUTH_SCHEME_BASIC:
-      return CURLAUTH_BASIC;
-    case WINHTTP_AUTH_SCHEME_NTLM:
-      return CURLAUTH_NTLM;
-    case WINHTTP_AUTH_SCHEME_DIGEST:
-      return CURLAUTH_DIGEST;
-    case WINHTTP_AUTH_SCHEME_NEGOTIATE:
-      return CURLAUTH_NEGOTIATE;
-    default:
-      return 0;  // Passport has no libcurl counterpart
+void ReplyHead::Take(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (StartsWithNoCase(line, "HTTP/")) {
+    // A new reply (after a redirection, a 100 or a challenge): its own headers only.
+    headers.clear();
+    complete = false;
+    bytes = 0;
+  } else if (line.empty()) {
+    complete = true;
+  } else if (bytes + line.size() <= kMaxHeadBytes) {
+    headers.emplace_back(line);
+    bytes += line.size();
   }
 }
 
-void Wipe(std::string& s) {
-  if (!s.empty()) sodium_memzero(s.data(), s.size());
-  s.clear();
+const std::string* ReplyHead::Header(std::string_view name) const {
+  for (const auto& h : headers)
+    if (h.size() > name.size() && h[name.size()] == ':' && StartsWithNoCase(h, name)) return &h;
+  return nullptr;
 }
 
-}  // namespace
+bool ParseContentLength(std::string_view line, std::uint64_t& length) {
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos) return Fail(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+  const std::string_view value = line.substr(colon + 1);
+  const auto b = value.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return Fail(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+  std::uint64_t v = 0;
+  for (std::size_t i = b; i < value.size() && value[i] != ' ' && value[i] != '\t'; ++i) {
+    if (value[i] < '0' || value[i] > '9' || v > (UINT64_MAX - 9) / 10)
+      return Fail(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+    v = v * 10 + std::uint64_t(value[i] - '0');
+  }
+  length = v;
+  return true;
+}
+
+bool ParseAuthSchemes(const ReplyHead& head, bool proxy, std::uint32_t usable, std::uint32_t& supported,
+                      std::uint32_t& first) {
+  const std::string_view name = proxy ? "Proxy-Authenticate" : "WWW-Authenticate";
+  bool any = false;
+  supported = first = 0;
+  for (const auto& h : head.headers) {
+    if (!(h.size() > name.size() && h[name.size()] == ':' && StartsWithNoCase(h, name))) continue;
+    any = true;
+    for (const auto& scheme : ChallengeSchemes(std::string_view(h).substr(name.size() + 1))) {
+      const std::uint32_t bit = SchemeBit(scheme) & usable;
+      if (bit && !first) first = bit;
+      supported |= bit;
+    }
+  }
+  return any || Fail(ERROR_WINHTTP_HEADER_NOT_FOUND);
+}
 
 bool CrackUrl(const QString& address, UrlComponents& out) {
   GlobalInit();
@@ -246,10 +300,9 @@ struct Request::Transfer {
   bool paused = false;
   bool done = false;
   bool connected = false;
-  bool headersComplete = false;
   CURLcode result = CURLE_OK;
   std::uint32_t statusOverride = 0;
-  std::vector<std::string> headers;  // of the latest reply
+  ReplyHead head;  // of the latest reply
   curl_off_t lastProgress = -1;
   Clock::time_point lastActivity;
 
@@ -265,10 +318,10 @@ struct Request::Transfer {
   void ResetPerTransfer() {
     Wipe(pending);
     pendingPos = 0;
-    bodyStarted = paused = done = connected = headersComplete = false;
+    bodyStarted = paused = done = connected = false;
     result = CURLE_OK;
     statusOverride = 0;
-    headers.clear();
+    head = ReplyHead();
     lastProgress = -1;
     lastActivity = Clock::now();
   }
@@ -294,16 +347,7 @@ struct Request::Transfer {
   static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
     auto* t = static_cast<Transfer*>(self);
     const std::size_t n = size * count;
-    std::string_view line(data, n);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    if (StartsWithNoCase(line, "HTTP/")) {
-      t->headers.clear();
-      t->headersComplete = false;
-    } else if (line.empty()) {
-      t->headersComplete = true;
-    } else {
-      t->headers.emplace_back(line);
-    }
+    t->head.Take(std::string_view(data, n));
     t->lastActivity = Clock::now();
     return n;
   }
@@ -324,11 +368,6 @@ struct Request::Transfer {
     return CURL_PREREQFUNC_OK;
   }
 
-  const std::string* Header(std::string_view name) const {
-    for (const auto& h : headers)
-      if (h.size() > name.size() && h[name.size()] == ':' && StartsWithNoCase(h, name)) return &h;
-    return nullptr;
-  }
 };
 
 std::unique_ptr<Request> Request::Open(const Connection& connection, std::string_view verb,
@@ -501,6 +540,25 @@ bool Request::ReceiveResponse() {
   Transfer& t = *m_t;
   if (!StartTransfer()) return false;
   Pump(std::size_t(-1), true);
+  // A reply whose head never came whole is a failed receive, whatever libcurl
+  // made of it: a status line cut after "200 OK" is no page, and one cut after
+  // "500" is no answer either.
+  if (t.done && !t.head.complete && !t.bodyStarted) {
+    long connectCode = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    if (connectCode != 407) {
+      if (t.result == CURLE_GOT_NOTHING) {
+        long connects = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connects);
+        if (connects == 0) return Fail(ERROR_WINHTTP_RESEND_REQUEST);  // a kept-alive connection closed under us
+      }
+      if (t.result == CURLE_OK || t.result == CURLE_PARTIAL_FILE || t.result == CURLE_RECV_ERROR ||
+          t.result == CURLE_GOT_NOTHING)
+        return Fail(ERROR_WINHTTP_CONNECTION_ERROR);
+      // Bytes that are not HTTP at all: libcurl calls them an unsupported protocol.
+      if (t.connected && t.result == CURLE_UNSUPPORTED_PROTOCOL) return Fail(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+    }
+  }
   if (t.bodyStarted || (t.done && t.result == CURLE_OK)) return true;
   long connectCode = 0;
   curl_easy_getinfo(t.easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
@@ -510,7 +568,7 @@ bool Request::ReceiveResponse() {
     return true;
   }
   // The reply's head came whole and the body then broke off: the read reports it.
-  if (t.headersComplete && (t.result == CURLE_PARTIAL_FILE || t.result == CURLE_RECV_ERROR ||
+  if (t.head.complete && (t.result == CURLE_PARTIAL_FILE || t.result == CURLE_RECV_ERROR ||
                             t.result == CURLE_OPERATION_TIMEDOUT))
     return true;
   long connects = 0;
@@ -535,19 +593,9 @@ bool Request::QueryStatusCode(std::uint32_t& status) const {
 }
 
 bool Request::QueryContentLength(std::uint64_t& length) const {
-  const std::string* h = m_t->Header("Content-Length");
+  const std::string* h = m_t->head.Header("Content-Length");
   if (!h) return Fail(ERROR_WINHTTP_HEADER_NOT_FOUND);
-  const std::string value = h->substr(h->find(':') + 1);
-  const auto b = value.find_first_not_of(" \t");
-  if (b == std::string::npos) return Fail(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
-  std::uint64_t v = 0;
-  for (std::size_t i = b; i < value.size() && value[i] != ' ' && value[i] != '\t'; ++i) {
-    if (value[i] < '0' || value[i] > '9' || v > (UINT64_MAX - 9) / 10)
-      return Fail(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
-    v = v * 10 + std::uint64_t(value[i] - '0');
-  }
-  length = v;
-  return true;
+  return ParseContentLength(*h, length);
 }
 
 bool Request::QueryAuthSchemes(std::uint32_t& supported, std::uint32_t& first,
@@ -555,20 +603,7 @@ bool Request::QueryAuthSchemes(std::uint32_t& supported, std::uint32_t& first,
   std::uint32_t status = 0;
   if (!QueryStatusCode(status)) return false;
   const bool proxy = status == 407;
-  const std::string_view name = proxy ? "Proxy-Authenticate" : "WWW-Authenticate";
-  const std::uint32_t usable = SupportedAuthSchemes();
-  bool any = false;
-  supported = first = 0;
-  for (const auto& h : m_t->headers) {
-    if (!(h.size() > name.size() && h[name.size()] == ':' && StartsWithNoCase(h, name))) continue;
-    any = true;
-    for (const auto& scheme : ChallengeSchemes(std::string_view(h).substr(name.size() + 1))) {
-      const std::uint32_t bit = SchemeBit(scheme) & usable;
-      if (bit && !first) first = bit;
-      supported |= bit;
-    }
-  }
-  if (!any) return Fail(ERROR_WINHTTP_HEADER_NOT_FOUND);
+  if (!ParseAuthSchemes(m_t->head, proxy, SupportedAuthSchemes(), supported, first)) return false;
   target = proxy ? WINHTTP_AUTH_TARGET_PROXY : WINHTTP_AUTH_TARGET_SERVER;
   return true;
 }

@@ -76,6 +76,36 @@ bool CrackUrl(const QString& address, UrlComponents& out);
 // The schemes this build can answer, as AuthScheme bits.
 std::uint32_t SupportedAuthSchemes();
 
+// The head of a reply as libcurl hands it over, line by line: a status line
+// starts a new reply (after a redirection, an interim reply or a challenge), an
+// empty line completes it. Header lines beyond kMaxHeadBytes are dropped.
+struct ReplyHead {
+  static constexpr std::size_t kMaxHeadBytes = 256 * 1024;
+  std::vector<std::string> headers;  // "Name: value", without line ends
+  bool complete = false;
+  std::size_t bytes = 0;
+
+  void Take(std::string_view line);
+  // The first header called name (case-insensitive), or null.
+  const std::string* Header(std::string_view name) const;
+};
+
+// The value of a "Content-Length: 123" line; false (12152) when it is not a
+// decimal number that fits 64 bits.
+bool ParseContentLength(std::string_view line, std::uint64_t& length);
+
+// The scheme names of one challenge header's value: a scheme starts each
+// challenge and its parameters (name=value, commas inside quotes) follow.
+std::vector<std::string> ChallengeSchemes(std::string_view value);
+// The AuthScheme bit of a scheme name (case-insensitive), 0 for an unknown one.
+std::uint32_t SchemeBit(std::string_view name);
+
+// The schemes of the head's WWW-Authenticate (or, proxy, Proxy-Authenticate)
+// challenges that are in usable, and the first of them in the reply's order;
+// false (12150) when the head has no challenge.
+bool ParseAuthSchemes(const ReplyHead& head, bool proxy, std::uint32_t usable, std::uint32_t& supported,
+                      std::uint32_t& first);
+
 class Session {
  public:
   static std::unique_ptr<Session> Open(const QString& userAgent);

@@ -13,11 +13,15 @@ enum LastError : std::uint32_t {
   ERROR_FILE_NOT_FOUND = 2,
   ERROR_ACCESS_DENIED = 5,
   ERROR_NOT_ENOUGH_MEMORY = 8,
+  ERROR_BAD_FORMAT = 11,            // a file that is not what it should be (not a month file)
   ERROR_WRITE_FAULT = 29,
   ERROR_DISK_FULL = 112,
   ERROR_INVALID_PARAMETER = 87,
+  ERROR_FILE_TOO_LARGE = 223,       // a file beyond its size limit
+  ERROR_DIRECTORY = 267,            // a folder where a file was meant
   ERROR_OPERATION_ABORTED = 995,    // the caller's progress routine cancelled
   ERROR_TIMEOUT = 1460,             // a wait ran out
+  ERROR_NO_UNICODE_TRANSLATION = 1113,  // text not in the expected encoding
   ERROR_NONE_MAPPED = 1332,         // an account name that maps to no identifier
   WSAEACCES = 10013,
   WSAEINVAL = 10022,                // an address text that names no usable port
@@ -40,6 +44,7 @@ enum LastError : std::uint32_t {
   WSAHOST_NOT_FOUND = 11001,
   WSATRY_AGAIN = 11002,             // name lookup failed for now
   ERROR_INTERNET_UNRECOGNIZED_SCHEME = 12005,  // an address that is neither http nor https
+  ERROR_REPLY_TOO_LARGE = 12185,    // a reply body beyond its limit (the platform's response overflow)
   ERROR_WAIT_FAILED = 0xFFFFFFFFu,  // a wait that ended otherwise than by its event
 };
 

@@ -86,7 +86,8 @@ std::optional<SecretBytes> ReadKey(const QByteArray& path, bool* missing = nullp
   if (missing) *missing = fd.get() < 0 && errno == ENOENT;
   if (fd.get() < 0) return std::nullopt;
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != off_t(kKeyBytes))
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != off_t(kKeyBytes) ||
+      (st.st_mode & 077) != 0)
     return std::nullopt;
   SecretBytes key(kKeyBytes);
   if (!ReadExact(fd.get(), key.data(), key.size())) return std::nullopt;
@@ -125,6 +126,17 @@ std::optional<SecretBytes> LoadKey(bool create) {
 }  // namespace
 
 QString ProtectKeyFileName() { return KeyDir() + QStringLiteral("/protect.key"); }
+
+QString ProtectKeyProblem() {
+  const QString path = ProtectKeyFileName();
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  if (!S_ISREG(st.st_mode)) return QStringLiteral("the key file %1 is not a plain file").arg(path);
+  if ((st.st_mode & 077) == 0) return {};
+  return QStringLiteral("the key file %1 is open to other users (mode %2); make it private with: chmod 600 %1")
+      .arg(path)
+      .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+}
 
 std::optional<QByteArray> ProtectData(std::span<const unsigned char> data, const QString& description) {
   const auto key = LoadKey(true);

@@ -28,4 +28,11 @@ std::optional<Unprotected> UnprotectData(const QByteArray& blob);
 // Where the key file is (or would be made).
 QString ProtectKeyFileName();
 
+// Why the key file may not be used, in words ("... is open to other users (mode
+// 0644); make it private with: chmod 600 PATH"), or an empty text when it is
+// fine or does not exist yet. A key that others can read (or write) is refused,
+// as ssh refuses a private key with loose permissions: whoever reads it can
+// unprotect every stored password.
+QString ProtectKeyProblem();
+
 }  // namespace platform

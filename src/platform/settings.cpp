@@ -1,7 +1,17 @@
 #include "settings.h"
 
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <array>
+#include <cerrno>
+
+#include "platform/atomicfile.h"
+#include "platform/errortext.h"
 
 namespace platform {
 namespace {
@@ -42,6 +52,7 @@ struct IntDef {
 constexpr std::array kInts = {
     IntDef{IntSetting::ApplicationLook, kWorkspace, "ApplicationLook", 214},
     IntDef{IntSetting::GridColor, kWorkspace, "GridColor", 0xd8e9ec},  // red 236, green 233, blue 216
+    IntDef{IntSetting::HTTP_MaxBody, "", "HTTP_MaxBody", 16 * 1024 * 1024},
 };
 
 template <typename Table, typename Which>
@@ -60,9 +71,54 @@ QSettings Store() {
   return QSettings(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication);
 }
 
-bool Written(QSettings& s) {
+// QSettings saves through QSaveFile, whose commit renames a file whose last
+// buffered write failed at close: on a full disk the settings would be emptied
+// and the write reported good. So the store is written only with room to spare,
+// and read back after: a file that lost what was written is put back as it was.
+constexpr qint64 kHeadroom = 64 * 1024;
+
+bool Fail(QString* why, int error) {
+  if (why) *why = ErrnoWords(error);
+  return false;
+}
+
+bool RoomFor(const QString& file, qint64 bytes, QString* why) {
+  struct statvfs fs {};
+  const QByteArray dir = QFile::encodeName(QFileInfo(file).absolutePath());
+  if (::statvfs(dir.constData(), &fs) == 0 && qint64(fs.f_bavail) * qint64(fs.f_frsize) < bytes)
+    return Fail(why, ENOSPC);
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && qint64(limit.rlim_cur) < bytes)
+    return Fail(why, EFBIG);
+  return true;
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Makes one change to the store and writes it. leaf: the value's own name, which
+// must start a line of the file afterwards (null for a removal).
+template <typename Change>
+bool Changed(const char* leaf, QString* why, Change&& change) {
+  QSettings s = Store();
+  const QString path = s.fileName();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  const QByteArray before = FileBytes(path);
+  if (!RoomFor(path, before.size() + kHeadroom, why)) return false;
+  change(s);
   s.sync();
-  return s.status() == QSettings::NoError;
+  if (s.status() != QSettings::NoError) {
+    if (why) *why = QStringLiteral("the settings file cannot be written");
+    return false;
+  }
+  if (!leaf) return true;
+  const QByteArray after = FileBytes(path);
+  const QByteArray line = QByteArray(leaf) + '=';
+  if (after.startsWith(line) || after.contains('\n' + line)) return true;
+  WriteFileAtomically(path, before);
+  return Fail(why, ENOSPC);
 }
 
 }  // namespace
@@ -101,31 +157,23 @@ QByteArray GetSetting(BinarySetting) {
   return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : QByteArray();
 }
 
-bool WriteSetting(StringSetting which, const QString& value) {
+bool WriteSetting(StringSetting which, const QString& value, QString* why) {
   const auto& d = Def(kStrings, which);
-  QSettings s = Store();
-  s.setValue(Key(d.group, d.name), value);
-  return Written(s);
+  return Changed(d.name, why, [&](QSettings& s) { s.setValue(Key(d.group, d.name), value); });
 }
 
 bool WriteSetting(IntSetting which, int value) {
   const auto& d = Def(kInts, which);
-  QSettings s = Store();
-  s.setValue(Key(d.group, d.name), value);
-  return Written(s);
+  return Changed(d.name, nullptr, [&](QSettings& s) { s.setValue(Key(d.group, d.name), value); });
 }
 
 bool WriteSetting(BinarySetting, const QByteArray& value) {
-  QSettings s = Store();
-  s.setValue(Key(kWorkspace, "SETTING"), value);
-  return Written(s);
+  return Changed("SETTING", nullptr, [&](QSettings& s) { s.setValue(Key(kWorkspace, "SETTING"), value); });
 }
 
-bool RemoveSetting(StringSetting which) {
+bool RemoveSetting(StringSetting which, QString* why) {
   const auto& d = Def(kStrings, which);
-  QSettings s = Store();
-  s.remove(Key(d.group, d.name));
-  return Written(s);
+  return Changed(nullptr, why, [&](QSettings& s) { s.remove(Key(d.group, d.name)); });
 }
 
 QString SettingsFileName() { return Store().fileName(); }

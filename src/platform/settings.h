@@ -27,6 +27,7 @@ enum class StringSetting {
 enum class IntSetting {
   ApplicationLook,  // chosen application look, 210-218
   GridColor,        // grid colour as 0xBBGGRR
+  HTTP_MaxBody,     // the largest HTTP reply body taken, in bytes (a page is far smaller)
 };
 
 enum class BinarySetting {
@@ -53,12 +54,14 @@ int GetSetting(IntSetting which);
 QByteArray GetSetting(BinarySetting which);
 bool HasSetting(StringSetting which);
 
-// Writers answer false when the store could not be written.
-bool WriteSetting(StringSetting which, const QString& value);
+// Writers answer false when the store could not be written; why (optional)
+// then receives the reason in words ("No space left on device"), and the store
+// is as it was.
+bool WriteSetting(StringSetting which, const QString& value, QString* why = nullptr);
 bool WriteSetting(IntSetting which, int value);
 bool WriteSetting(BinarySetting which, const QByteArray& value);
 // Back to the default.
-bool RemoveSetting(StringSetting which);
+bool RemoveSetting(StringSetting which, QString* why = nullptr);
 
 // The file that holds the settings, for users who want to look.
 QString SettingsFileName();

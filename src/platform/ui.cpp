@@ -16,7 +16,7 @@ int ConsoleUi::ShowMessageBox(const QString& text, MsgIcon, MsgButtons buttons) 
   QString line = text;
   while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
   line.replace("\r\n", "\n");
-  std::fprintf(stderr, "tempex: %s\n", line.toLocal8Bit().constData());
+  std::fprintf(stderr, "%s: %s\n", m_prefix.toLocal8Bit().constData(), line.toLocal8Bit().constData());
   return DefaultAnswer(buttons);
 }
 

@@ -83,6 +83,13 @@ class UserInterface {
 // command line passes those on its own command line instead. Progress is not
 // shown.
 class ConsoleUi final : public UserInterface {
+ public:
+  // Each message starts with "<prefix>: ", the command's own ("tempex fetch").
+  explicit ConsoleUi(QString prefix = QStringLiteral("tempex")) : m_prefix(std::move(prefix)) {}
+
+ private:
+  QString m_prefix;
+
  protected:
   int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) override;
   std::optional<QDate> ShowMonthQuestion(const QDate& proposed) override;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -325,6 +326,35 @@ TEST(html_import, a_page_that_fails_before_its_first_day_leaves_an_empty_month) 
   EXPECT_EQ(doc.m_month.GetSize(), 0);
   ASSERT_FALSE(ui.Messages().empty());
   EXPECT_TRUE(ui.Messages()[0].text.startsWith("Errore Nome non trovato\n")) << ui.Messages()[0].text.toUtf8().toStdString();
+}
+
+TEST(html_import, a_stop_from_the_user_thread_serves_a_hand_over_already_on_its_way) {
+  testing_support::TempSettings settings;
+  PageMaker pages;
+  const QString page = pages.FixturePage("febbraio", "rossi-2024-02.json");
+  ASSERT_FALSE(page.isEmpty()) << pages.LastError().toStdString();
+  int argc = 1;
+  char name[] = "app_worker_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+
+  platform::ScriptedUi ui;
+  reviewtest::ScriptedReviewHost review(ui);
+  CTempex_ZUNKDoc doc(ui, review);
+  // As the window does it: every hand-over waits for this thread to run it.
+  doc.SetUserThreadRunner([&doc](const std::function<void()>& work) {
+    QMetaObject::invokeMethod(&doc, work, Qt::BlockingQueuedConnection);
+  });
+  std::vector<bool> busy;
+  QObject::connect(&doc, &CTempex_ZUNKDoc::BusyChanged, &doc, [&busy](bool b) { busy.push_back(b); });
+  ui.QueuePath(page);
+  doc.OnImportHtml();
+  // The worker's first hand-over (the busy mark) is queued for this thread,
+  // which goes straight into the stop without running its event loop.
+  doc.StopWorker();
+  EXPECT_FALSE(doc.IsWorkerRunning());
+  ASSERT_FALSE(busy.empty());
+  EXPECT_FALSE(busy.back()) << "the grid takes input again";
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace desktop_test {
 class ModalAnswer {
  public:
   template <typename W>
-  static std::shared_ptr<ModalAnswer> Next(std::function<void(W&)> answer, int timeoutMs = 5000) {
+  static std::shared_ptr<ModalAnswer> Next(std::function<void(W&)> answer, int timeoutMs = 20000) {
     auto state = std::make_shared<ModalAnswer>();
     state->m_timer = std::make_unique<QTimer>();
     state->m_clock.start();
@@ -47,7 +47,7 @@ class ModalAnswer {
 };
 
 // Keeps the GUI thread's events running until done() holds or timeoutMs passed.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {

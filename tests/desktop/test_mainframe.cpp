@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -16,7 +18,7 @@
 #include "desktop/looks.h"
 #include "desktop/mainframe.h"
 #include "desktop/qtui.h"
-#include "platform/progress.h"
+#include "app/recentfiles.h"
 #include "platform/settings.h"
 #include "qtapp.h"
 #include "support/tempsettings.h"
@@ -38,6 +40,17 @@ TEST_F(MainFrameTest, FirstStartHasTheDefaultLookAndGridColour) {
   EXPECT_TRUE(frame.Command(214)->isChecked());
   EXPECT_EQ(frame.GridColor(), QColor(236, 233, 216));
   EXPECT_TRUE(frame.RecentFiles().isEmpty());
+}
+
+TEST_F(MainFrameTest, AnUnreadableSettingsFileStartsWithTheDefaults) {
+  QDir().mkpath(m_settings.ConfigHome() + "/ZUNK");
+  QFile file(m_settings.ConfigHome() + "/ZUNK/Tempex_ZUNK.conf");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("\x01\x02[Workspace\nApplicationLook=\xff\xfe\nGridColor=blue\n[[[\n");
+  file.close();
+  CMainFrame frame;
+  EXPECT_EQ(frame.Look(), 214);
+  EXPECT_EQ(frame.GridColor(), QColor(236, 233, 216));
 }
 
 TEST_F(MainFrameTest, EveryLookAppliesWithoutAWarningAndIsKept) {
@@ -106,16 +119,18 @@ TEST_F(MainFrameTest, ColourReferencesAreBlueGreenRed) {
 TEST_F(MainFrameTest, ReaderProgressFromAWorkerShowsAndGoesAwayAfterTheEnd) {
   CMainFrame frame;
   frame.show();
+  QtUi ui(&frame);
+  ui.SetProgressSink([&frame](std::int64_t done, std::int64_t total) { frame.ShowProgress(done, total); });
   constexpr int kDays = 31;
   std::atomic<bool> shownMidway{false};
   std::atomic<bool> finished{false};
   std::thread reader([&] {
-    CMainFrame::OnProgress(kDays, 0, kDays, 0, 1, platform::CALLBACK_STREAM_SWITCH, nullptr, nullptr, &frame);
-    for (int d = 1; d <= kDays; ++d) {
-      CMainFrame::OnProgress(kDays, d, kDays, d, 1, platform::CALLBACK_CHUNK_FINISHED, nullptr, nullptr, &frame);
+    for (int d = 0; d <= kDays; ++d) {
+      ui.Progress(d, kDays);
       // Each call waited for the bar, so the bar already shows this day.
       if (d == 15) shownMidway = OnGuiThread([&] { return frame.ProgressShown() && frame.ProgressBar()->value() == 15; });
     }
+    ui.ProgressEnd();
     finished = true;
   });
   // The reader's calls are queued to this thread: keep its events running.
@@ -131,32 +146,41 @@ TEST_F(MainFrameTest, ReaderProgressFromAWorkerShowsAndGoesAwayAfterTheEnd) {
 
 TEST_F(MainFrameTest, ANewReadBeforeTheBarWentAwayKeepsItShown) {
   CMainFrame frame;
-  frame.OnProgressMessage(1, 10);
-  frame.OnProgressMessage(0, 10);
-  frame.OnProgressMessage(1, -1);
-  frame.OnProgressMessage(1, 20);
+  frame.ShowProgress(10, 10);
+  frame.ShowProgress(-1, -1);
+  frame.ShowProgress(0, 20);
   QTest::qWait(700);
   EXPECT_TRUE(frame.ProgressShown());
   EXPECT_EQ(frame.ProgressBar()->maximum(), 20);
 }
 
-TEST_F(MainFrameTest, CloseIsRefusedWhileTheWorkerRuns) {
+TEST_F(MainFrameTest, CloseIsRefusedWhileTheWorkerRunsOrTheSaveQuestionIsCancelled) {
   CMainFrame frame;
   bool running = true;
+  bool saveAnswer = false;
+  int saveAsked = 0;
   frame.SetWorkerQuery([&running] { return running; });
+  frame.SetCloseGuard([&] {
+    ++saveAsked;
+    return saveAnswer;
+  });
   frame.show();
   EXPECT_FALSE(frame.close());
-  EXPECT_TRUE(frame.isVisible());
+  EXPECT_EQ(saveAsked, 0) << "no question while the import runs";
   running = false;
+  EXPECT_FALSE(frame.close());
+  EXPECT_EQ(saveAsked, 1);
+  saveAnswer = true;
   EXPECT_TRUE(frame.close());
 }
 
-TEST_F(MainFrameTest, RecentFilesKeepTheFourNewestAcrossRuns) {
+TEST_F(MainFrameTest, RecentFilesShowTheFourNewestAndDropOneThatFailed) {
   {
     CMainFrame frame;
     for (const char* name : {"/m/2024_01.tpx", "/m/2024_02.tpx", "/m/2024_03.tpx", "/m/2024_01.tpx",
                              "/m/2024_04.tpx", "/m/2024_05.tpx"})
-      frame.AddToRecentFileList(QString::fromLatin1(name));
+      app::AddRecentFile(QString::fromLatin1(name));
+    frame.ReloadRecentFiles();
     EXPECT_EQ(frame.RecentFiles(),
               QStringList({"/m/2024_05.tpx", "/m/2024_04.tpx", "/m/2024_01.tpx", "/m/2024_03.tpx"}));
     frame.RemoveFromRecentFileList("/m/2024_04.tpx");

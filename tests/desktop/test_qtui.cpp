@@ -121,7 +121,15 @@ R AskFromWorker(const std::function<R()>& ask) {
     result = ask();
     finished = true;
   });
-  WaitUntil([&] { return finished.load(); });
+  if (!WaitUntil([&] { return finished.load(); })) {
+    // A window the test failed to answer must not keep the worker (and the
+    // join below) waiting for ever.
+    ADD_FAILURE() << "the question was not answered";
+    WaitUntil([&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) static_cast<QDialog*>(modal)->reject();
+      return finished.load();
+    });
+  }
   worker.join();
   return result;
 }

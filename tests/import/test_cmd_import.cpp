@@ -111,12 +111,12 @@ TEST_F(ImportCommandTest, a_broken_page_fails_with_the_readers_message_and_write
   const QString broken = pages.FixturePage("broken", "rossi-2024-03.json", {"--drop-label", "5"});
   const Outcome r = Tempex({"import", broken, "--folder", folder});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "tempex: Error on CTempex::ReadError() day=5\n");
+  EXPECT_EQ(r.err, "tempex import: Error on CTempex::ReadError() day=5\n");
   EXPECT_FALSE(QFileInfo::exists(folder + "/2024_03.tpx"));
 
   const Outcome missing = Tempex({"import", pages.Dir() + "/none.htm", "--folder", folder});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_TRUE(missing.err.startsWith("tempex: File not found: ")) << missing.err.toStdString();
+  EXPECT_TRUE(missing.err.startsWith("tempex import: File not found: ")) << missing.err.toStdString();
 }
 
 TEST_F(ImportCommandTest, wrong_usage_exits_2) {

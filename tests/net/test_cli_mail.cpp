@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -92,6 +93,62 @@ TEST(cli_mail, failures_and_usage_errors) {
     EXPECT_TRUE(run.errors.contains(c.message)) << c.name << ": " << run.errors.toStdString();
   }
   EXPECT_TRUE(server.Messages().isEmpty());
+}
+
+// A server may take its time to accept a message; one that closes instead of
+// answering is told as that, not as a time-out.
+TEST(cli_mail, waits_for_a_slow_server_and_tells_a_closed_connection) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("cartellino.htm"));
+  ASSERT_TRUE(WriteFile(file, "page"));
+  struct Case {
+    const char* mode;
+    QStringList extra;
+    int exitCode;
+    const char* message;
+  } const cases[] = {
+      {"slow-queue", {}, 0, ""},
+      {"slow-queue", {"--timeout", "1"}, 1, "the server did not answer in time (error 1460)"},
+      {"close-in-data", {}, 1, "the server closed the connection (error 10057)"},
+  };
+  for (const Case& c : cases) {
+    SmtpPeer server(QString::fromLatin1(c.mode));
+    ASSERT_NE(server.Port(), 0) << server.Error().toStdString();
+    const Outcome run = Tempex(QStringList{"mail", "--server", server.Address(), "--to", "a@example.org", "--from",
+                                           "b@example.org", file} +
+                               c.extra);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.mode << ": " << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(c.message)) << c.mode << ": " << run.errors.toStdString();
+  }
+}
+
+// Names a MIME header cannot carry as they are travel RFC 2231 encoded; plain
+// names as they always have.
+TEST(cli_mail, odd_attachment_names_arrive_whole) {
+  SmtpPeer server(QStringLiteral("accept"));
+  ASSERT_NE(server.Port(), 0) << server.Error().toStdString();
+  QTemporaryDir dir;
+  const QStringList names = {QStringLiteral("2024_03.htm"), QStringLiteral("say \"hi\".htm"),
+                             QStringLiteral("a;b=c.htm"), QString::fromUtf8("perch\xc3\xa9 \xe2\x82\xac.htm"),
+                             QStringLiteral("back\\slash.htm")};
+  QStringList args{"mail", "--server", server.Address(), "--to", "a@example.org", "--from", "b@example.org"};
+  for (const QString& name : names) {
+    ASSERT_TRUE(WriteFile(dir.filePath(name), name.toUtf8()));
+    args << dir.filePath(name);
+  }
+  const Outcome run = Tempex(args);
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  ASSERT_EQ(server.Messages().size(), 1);
+  const QByteArray raw = ReadFile(server.Messages().first());
+  EXPECT_TRUE(raw.contains("Content-type: application/octet-stream; name=\"2024_03.htm\"\r\n"));
+  EXPECT_FALSE(std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      << "a raw byte beyond ASCII";
+  QTemporaryDir out;
+  SmtpPeer::Parsed parsed;
+  QString error;
+  ASSERT_TRUE(SmtpPeer::Parse(server.Messages().first(), out.path(), parsed, &error)) << error.toStdString();
+  EXPECT_EQ(parsed.attachments, names);
+  for (const QString& name : names) EXPECT_EQ(ReadFile(out.filePath(name)), name.toUtf8()) << name.toStdString();
 }
 
 }  // namespace

@@ -162,10 +162,12 @@ TEST(mail_reply, reads_whole_replies_and_checks_the_number) {
   for (const Case& c : cases) {
     ScriptedPort port(c.bytes);
     CMailSender sender;
+    sender.m_nReplyTimeoutMs = 50;  // how long the cut replies wait for the rest
     EXPECT_EQ(sender.CheckReply(port), c.accepted) << c.name;
     EXPECT_EQ(sender.m_strReply, c.reply) << c.name;
     EXPECT_EQ(port.Unread(), c.unread) << c.name;
-    for (std::uint32_t t : port.m_timeouts) EXPECT_EQ(t, 2000u) << c.name;
+    // The reply's time is waited in short slices, never past what is left of it.
+    for (std::uint32_t t : port.m_timeouts) EXPECT_LE(t, 200u) << c.name;
   }
 }
 

@@ -101,6 +101,7 @@ TEST(smtp, server_that_never_answers_times_out) {
   ASSERT_NE(server.Port(), 0) << server.Error().toStdString();
   CMailSender sender;
   sender.m_strServer = server.Address();
+  sender.m_nReplyTimeoutMs = 1500;  // a client waits 5 minutes; the test cannot
   sender.AddAttachment("page", QStringLiteral("cartellino.htm"));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(sender.Send(kTo, kFrom));

@@ -580,6 +580,21 @@ class ServerProcessTest(unittest.TestCase):
         finally:
             self.assertEqual(stop_server(process), 0)
 
+    def test_control_requests_stay_out_of_the_request_log(self):
+        process = subprocess.Popen([PYTHON, SERVER, "--port", "0", "--data", FIXTURES],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            port = int(process.stdout.readline())
+            for target in ("/_control/reset", "/_control/requests", "/bytes/3"):
+                c = http.client.HTTPConnection("127.0.0.1", port, timeout=TIMEOUT)
+                c.request("GET", target)
+                c.getresponse().read()
+                c.close()
+        finally:
+            process.send_signal(signal.SIGTERM)
+            _, err = process.communicate(timeout=TIMEOUT)
+        self.assertIn(b"/bytes/3", err)
+        self.assertNotIn(b"/_control/", err)
 
 if __name__ == "__main__":
     unittest.main()

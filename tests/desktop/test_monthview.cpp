@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QStatusBar>
+#include <atomic>
+
+#include "app/document.h"
+#include "desktop/application.h"
+#include "desktop/commands.h"
+#include "desktop/monthview.h"
+#include "app/password.h"
+#include "dialogs/giustifwindow.h"
+#include "dialogs/monthsel.h"
+#include "grid/grideditors.h"
+#include "import/pages.h"
+#include "net/smtppeer.h"
+#include "support/fakeserver.h"
+#include "model/ctempex.h"
+#include "model/monthfile.h"
+#include "platform/settings.h"
+#include "qtapp.h"
+#include "support/tempsettings.h"
+
+namespace desktop {
+namespace {
+
+using desktop_test::ModalAnswer;
+using desktop_test::WaitUntil;
+
+const QColor kRed(255, 0, 0);
+const QColor kWhite(255, 255, 255);
+
+model::CTimbratura Stamp(const char16_t* text, bool exit) {
+  model::CTimbratura s;
+  s.ParseStamp(text, exit);
+  return s;
+}
+
+// March 2024, Friday the 1st: two stamps on the 1st, nothing else.
+model::CTempex March() {
+  model::CTempex m;
+  m.m_strNome = "ROSSI MARIO";
+  for (int d = 1; d <= 31; ++d) {
+    model::CDay day(2024, 3, d);
+    if (d == 1) {
+      day.Add(Stamp(u"7:53", false));
+      day.Add(Stamp(u"14:07", true));
+    }
+    m.Add(day);
+  }
+  m.Compute();
+  return m;
+}
+
+class MonthViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_files.isValid());
+    platform::WriteSetting(platform::StringSetting::PATH, m_files.path());
+    m_path = m_files.filePath("2024_03.tpx");
+    ASSERT_EQ(model::SaveMonthFile(m_path, March()), model::MonthFileResult::Ok);
+  }
+
+  model::CTempex Saved(const QString& path) {
+    model::CTempex month;
+    platform::ScriptedUi quiet;
+    EXPECT_EQ(model::LoadMonthFile(path, month, quiet), model::MonthFileResult::Ok);
+    return month;
+  }
+
+  // Types text into a cell through the grid's editor and presses Enter.
+  static void Type(CMonthView& view, int row, int column, const QString& text) {
+    view.SetCurrentCell(grid::CGrid::kMainLevel, row, column);
+    view.BeginEdit(grid::CGrid::kMainLevel, row, column);
+    ASSERT_TRUE(view.IsEditing());
+    view.Editor()->selectAll();
+    QTest::keyClicks(view.Editor(), text);
+    QTest::keyClick(view.Editor(), Qt::Key_Return);
+  }
+
+  static QColor Back(const CMonthView& view, int row, int column) {
+    return view.GetCellBrushColor(grid::CGrid::kMainLevel, row, column, 0);
+  }
+
+  testing_support::TempSettings m_settings;
+  QTemporaryDir m_files;
+  QString m_path;
+};
+
+TEST_F(MonthViewTest, AMonthFileOnTheCommandLineFillsTheSheet) {
+  platform::WriteSetting(platform::IntSetting::GridColor, 0x804020);
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  const CMonthView& view = tempex.View();
+  EXPECT_EQ(view.GetCellText(1, 0), "Marzo");
+  EXPECT_EQ(view.GetCellText(2, 0), "2024");
+  EXPECT_EQ(view.GetCellText(3, 0), "VEN 01");
+  EXPECT_EQ(view.GetCellText(3, 1), "07:53");
+  EXPECT_EQ(view.GetCellText(3, 2), "14:07");
+  EXPECT_EQ(view.GetCellText(5, 0), "DOM 03");
+  EXPECT_EQ(view.GetCellTextColor(grid::CGrid::kMainLevel, 5, 0, 0), kRed) << "Sundays are red";
+  EXPECT_EQ(view.GetCellText(36, 11), "ROSSI MARIO");
+  EXPECT_EQ(view.GridColor(), QColor(0x20, 0x40, 0x80)) << "the stored grid colour";
+  EXPECT_TRUE(tempex.Frame().windowTitle().startsWith("2024_03.tpx"));
+  EXPECT_TRUE(tempex.Frame().RecentFiles().contains(QFileInfo(m_path).absoluteFilePath()));
+}
+
+TEST_F(MonthViewTest, ATypedStampIsStoredAndSavedARefusedOneTurnsRed) {
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  CMonthView& view = tempex.View();
+  constexpr int kDay4 = 3 + 3;
+
+  Type(view, kDay4, 1, "8.30");
+  EXPECT_EQ(view.GetCellText(kDay4, 1), "08:30");
+  EXPECT_EQ(Back(view, kDay4, 1), kWhite);
+  Type(view, kDay4, 2, "abc");
+  EXPECT_EQ(view.GetCellText(kDay4, 2), "abc") << "a refused text stays as typed";
+  EXPECT_EQ(Back(view, kDay4, 2), kRed);
+  EXPECT_TRUE(tempex.Document().IsModified());
+
+  tempex.Frame().Command(ID_FILE_SAVE)->trigger();
+  EXPECT_FALSE(tempex.Document().IsModified());
+  const model::CTempex saved = Saved(m_path);
+  ASSERT_EQ(saved.GetAt(3).GetSize(), 1);
+  EXPECT_EQ(saved.GetAt(3).GetAt(0).GetMinutes(), 8 * 60 + 30);
+  EXPECT_FALSE(saved.GetAt(3).GetAt(0).IsExit());
+}
+
+TEST_F(MonthViewTest, TheYearAndMonthCellsChangeTheMonth) {
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  CMonthView& view = tempex.View();
+
+  Type(view, 2, 0, "2023");
+  EXPECT_EQ(view.GetCellText(3, 0), "MER 01") << "1 March 2023 was a Wednesday";
+  EXPECT_EQ(view.GetCellText(3, 1), "07:53") << "the stamps stay";
+  EXPECT_TRUE(tempex.Document().GetPathName().endsWith("2023_03.tpx"));
+
+  // The month cell offers the twelve names in a list.
+  view.SetCurrentCell(grid::CGrid::kMainLevel, 1, 0);
+  view.BeginEdit(grid::CGrid::kMainLevel, 1, 0);
+  ASSERT_TRUE(view.IsEditing());
+  grid::CGridList* list = view.Editor()->List();
+  list->show();
+  list->setCurrentRow(3);  // Aprile
+  list->hide();
+  QTest::keyClick(view.Editor(), Qt::Key_Return);
+  EXPECT_EQ(view.GetCellText(1, 0), "Aprile");
+  EXPECT_EQ(view.GetCellText(33, 0), "") << "April has 30 days";
+  EXPECT_EQ(tempex.Document().m_month.GetSize(), 30);
+  EXPECT_TRUE(tempex.Document().GetPathName().endsWith("2023_04.tpx"));
+}
+
+TEST_F(MonthViewTest, ADamagedFileKeepsTheMonthAndPathThatWereOpen) {
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  const QString damaged = m_files.filePath("damaged.tpx");
+  ASSERT_TRUE(WriteAll(damaged, QByteArray("not a month file at all")));
+
+  auto ok = ModalAnswer::Next<QMessageBox>([](QMessageBox& box) { static_cast<QDialog&>(box).accept(); });
+  EXPECT_FALSE(tempex.OpenDocumentFile(damaged));
+  EXPECT_TRUE(ok->answered()) << "the user is told";
+  EXPECT_EQ(tempex.Document().GetPathName(), m_path);
+  EXPECT_EQ(tempex.View().GetCellText(3, 1), "07:53");
+  EXPECT_EQ(ReadAll(damaged), QByteArray("not a month file at all"));
+}
+
+TEST_F(MonthViewTest, AFailedSaveSaysSoAndKeepsTheMonthModified) {
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  Type(tempex.View(), 6, 1, "8.30");
+  // A folder where the file was: no file can be written there.
+  ASSERT_TRUE(QFile::remove(m_path));
+  ASSERT_TRUE(QDir().mkdir(m_path));
+  QString told;
+  auto message = ModalAnswer::Next<QMessageBox>([&](QMessageBox& box) {
+    told = box.text();
+    static_cast<QDialog&>(box).accept();
+  });
+  tempex.Frame().Command(ID_FILE_SAVE)->trigger();
+  EXPECT_TRUE(message->answered());
+  EXPECT_FALSE(told.isEmpty());
+  EXPECT_TRUE(tempex.Document().IsModified());
+  EXPECT_TRUE(tempex.Frame().windowTitle().contains('*'));
+}
+
+// The review pass: the first day gets "Ferie", the second is skipped.
+void AnswerReview(int& reviews) {
+  auto* window = qobject_cast<dialogs::CGiustifWindow*>(QApplication::activeModalWidget());
+  if (!window) return;
+  ++reviews;
+  if (reviews == 1) {
+    auto* kind = window->findChild<QComboBox*>();
+    ASSERT_NE(kind, nullptr);
+    const int ferie = kind->findText("Ferie", Qt::MatchStartsWith);
+    ASSERT_GE(ferie, 0);
+    kind->setCurrentIndex(ferie);
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+      if (b->text().remove('&') == "OK") b->click();
+  } else {
+    QTest::keyClick(window, Qt::Key_Escape);  // "Ignora"
+  }
+}
+
+TEST_F(MonthViewTest, ImportHtmlReviewsTheDaysToJustifyAndCarriesTheBalance) {
+  PageMaker pages;
+  const QString page = pages.Page("march", R"({"name": "ROSSI MARIO", "year": 2024, "month": 3, "days": [
+      {"day": 4, "stamps": ["8:10", "11:00"], "assenze": "4:00"},
+      {"day": 5, "stamps": ["7:55", "12:41", "13:24", "16:00"], "lunch": true},
+      {"day": 6, "stamps": ["8:10", "12:00"], "assenze": "2:00"}]})");
+  ASSERT_FALSE(page.isEmpty()) << pages.LastError().toStdString();
+  model::CTempex february;
+  for (int d = 1; d <= 29; ++d) february.Add(model::CDay(2024, 2, d));
+  february.m_saldoSucc = model::CHour(95);
+  ASSERT_EQ(model::SaveMonthFile(m_files.filePath("2024_02.tpx"), february), model::MonthFileResult::Ok);
+  QFile::remove(m_path);
+
+  CTempex_ZUNKApp tempex;
+  auto month = ModalAnswer::Next<QDialog>([](QDialog& d) { d.accept(); });  // the month selection
+  ASSERT_TRUE(tempex.InitInstance({}));
+  auto choose = ModalAnswer::Next<QFileDialog>([&](QFileDialog& d) {
+    EXPECT_EQ(d.nameFilters().value(0), "Cartellino file (*.htm)");
+    d.selectFile(page);
+    static_cast<QDialog&>(d).accept();
+  });
+
+  int reviews = 0;
+  bool greyedWhileRunning = false;
+  bool closeRefused = false;
+  QTimer reviewer;
+  QObject::connect(&reviewer, &QTimer::timeout, &reviewer, [&] {
+    // While a review window is open the worker waits in it: the import runs.
+    if (reviews == 0 && qobject_cast<dialogs::CGiustifWindow*>(QApplication::activeModalWidget())) {
+      greyedWhileRunning = !tempex.Frame().Command(ID_FILE_SAVE)->isEnabled() &&
+                           !tempex.Frame().Command(ID_IMPORT_WEB)->isEnabled() &&
+                           !tempex.Frame().Command(ID_EDIT_PASTE)->isEnabled();
+      closeRefused = !tempex.Frame().close();
+    }
+    AnswerReview(reviews);
+  });
+  reviewer.start(20);
+  tempex.Frame().Command(ID_IMPORT_HTML)->trigger();
+  EXPECT_TRUE(choose->answered());
+  WaitUntil([&] { return !tempex.Document().IsWorkerRunning() && reviews >= 2; });
+  WaitUntil([&] { return tempex.Frame().Command(ID_FILE_SAVE)->isEnabled(); }, 2000);
+  reviewer.stop();
+
+  EXPECT_EQ(reviews, 2);
+  EXPECT_TRUE(greyedWhileRunning);
+  EXPECT_TRUE(closeRefused);
+  EXPECT_TRUE(tempex.Frame().isVisible());
+  EXPECT_TRUE(tempex.Frame().Command(ID_FILE_SAVE)->isEnabled());
+  const CMonthView& view = tempex.View();
+  EXPECT_EQ(view.GetCellText(6, 1), "08:10");
+  EXPECT_EQ(view.GetCellText(6, 19), "F") << "Ferie on the 4th";
+  EXPECT_EQ(view.GetCellText(8, 19), "") << "the 6th was skipped";
+  EXPECT_EQ(view.GetCellText(36, 2), "01:35") << "February's balance carried in";
+  EXPECT_TRUE(tempex.Document().GetPathName().endsWith("2024_03.tpx"));
+
+  // Closing now asks about the changes; No lets the window go.
+  auto no = ModalAnswer::Next<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
+  EXPECT_TRUE(tempex.Frame().close());
+  EXPECT_TRUE(no->answered());
+}
+
+}  // namespace
+}  // namespace desktop
+
+namespace desktop {
+namespace {
+
+TEST_F(MonthViewTest, PrintPreviewShowsTheMonthsPages) {
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  ASSERT_TRUE(tempex.Frame().Command(ID_FILE_PRINT_PREVIEW)->isEnabled());
+  auto preview = ModalAnswer::Next<QPrintPreviewDialog>([](QPrintPreviewDialog& d) { d.reject(); });
+  tempex.Frame().Command(ID_FILE_PRINT_PREVIEW)->trigger();
+  EXPECT_TRUE(preview->answered());
+}
+
+}  // namespace
+}  // namespace desktop
+
+namespace desktop {
+namespace {
+
+// Answers whatever the import asks, from a timer on the GUI thread: the month
+// (March 2024), each justification window ("Ignora"), the mail question (Yes)
+// and any other message (OK), keeping the texts of the messages.
+class ImportAnswers {
+ public:
+  ImportAnswers() {
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { Answer(); });
+    m_timer.start(20);
+  }
+  QStringList messages;
+  int reviews = 0;
+
+ private:
+  void Answer() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* month = qobject_cast<dialogs::CMonthSelDlg*>(modal)) {
+      month->Calendar()->setSelectedDate(QDate(2024, 3, 15));
+      static_cast<QDialog*>(month)->accept();
+    } else if (auto* review = qobject_cast<dialogs::CGiustifWindow*>(modal)) {
+      ++reviews;
+      review->reject();
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      messages << box->text();
+      QAbstractButton* yes = box->button(QMessageBox::Yes);
+      (yes ? yes : box->buttons().front())->click();
+    }
+  }
+  QTimer m_timer;
+};
+
+TEST_F(MonthViewTest, ImportWebFetchesTheMonthAndMailsThePages) {
+  auto server = testing_support::FakeServer::Demo();
+  ASSERT_GT(server->Port(), 0) << "the demo server did not start";
+  nettest::SmtpPeer smtp("accept");
+  ASSERT_GT(smtp.Port(), 0) << smtp.Error().toStdString();
+  platform::WriteSetting(platform::StringSetting::ATTENDANCE_URL, server->Url(""));
+  platform::WriteSetting(platform::StringSetting::NOME, "Rossi Mario");
+  ASSERT_TRUE(::StorePassword("rossi2024", "Rossi Mario"));
+  platform::WriteSetting(platform::StringSetting::SERVER, smtp.Address());
+  platform::WriteSetting(platform::StringSetting::MAILTO, "boss@example.org");
+
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  ImportAnswers answers;
+  tempex.Frame().Command(ID_IMPORT_WEB)->trigger();
+  EXPECT_TRUE(WaitUntil([&] { return !tempex.Document().IsWorkerRunning() && !smtp.Messages().isEmpty(); }, 30000));
+  WaitUntil([&] { return !tempex.Document().IsWorkerRunning(); });
+
+  EXPECT_TRUE(answers.messages.contains("Send Mail To boss@example.org ?")) << answers.messages.join('|').toStdString();
+  EXPECT_GT(answers.reviews, 0);
+  const CMonthView& view = tempex.View();
+  EXPECT_EQ(view.GetCellText(1, 0), "Marzo");
+  EXPECT_EQ(view.GetCellText(36, 11), "ROSSI MARIO");
+  EXPECT_EQ(view.GetCellText(6, 1), "08:10") << "the 4th as the server has it";
+  ASSERT_EQ(smtp.Messages().size(), 1);
+  nettest::SmtpPeer::Parsed mail;
+  QString error;
+  QTemporaryDir out;
+  ASSERT_TRUE(nettest::SmtpPeer::Parse(smtp.Messages().front(), out.path(), mail, &error)) << error.toStdString();
+  EXPECT_EQ(mail.attachments, QStringList({"cartellino.htm", "giustificativi.htm"}));
+}
+
+}  // namespace
+}  // namespace desktop
+
+namespace desktop {
+namespace {
+
+TEST(TempexZunkCommandLineTest, HelpAndVersionAnswerWithoutAWindowSystem) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("DISPLAY");
+  env.remove("WAYLAND_DISPLAY");
+  env.remove("QT_QPA_PLATFORM");
+  const QString program = QStringLiteral(TEMPEX_BINARY_DIR "/src/desktop/tempex_zunk");
+  QByteArray out;
+  ASSERT_EQ(RunProgram(program, {"--help"}, &out, nullptr, 10000, env), 0);
+  EXPECT_TRUE(out.contains("Usage:")) << out.toStdString();
+  EXPECT_TRUE(out.contains("file.tpx"));
+  EXPECT_FALSE(out.contains("exit-after-first-paint")) << "a measuring aid, not for users";
+  ASSERT_EQ(RunProgram(program, {"--version"}, &out, nullptr, 10000, env), 0);
+  EXPECT_TRUE(out.startsWith("Tempex_ZUNK ")) << out.toStdString();
+}
+
+}  // namespace
+}  // namespace desktop
