@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -302,6 +303,12 @@ struct Request::Transfer {
   bool connected = false;
   CURLcode result = CURLE_OK;
   std::uint32_t statusOverride = 0;
+  // The server scheme whose credentials go with every send (0: none yet), and
+  // how a send that carried them ended.
+  std::uint32_t serverScheme = 0;
+  int headStatus = 0;     // of the reply whose head is being read
+  int challenges = 0;     // 401 replies in this transfer
+  bool refused = false;   // stopped at a 401 to the credentials
   ReplyHead head;  // of the latest reply
   curl_off_t lastProgress = -1;
   Clock::time_point lastActivity;
@@ -321,6 +328,8 @@ struct Request::Transfer {
     bodyStarted = paused = done = connected = false;
     result = CURLE_OK;
     statusOverride = 0;
+    headStatus = challenges = 0;
+    refused = false;
     head = ReplyHead();
     lastProgress = -1;
     lastActivity = Clock::now();
@@ -347,9 +356,43 @@ struct Request::Transfer {
   static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
     auto* t = static_cast<Transfer*>(self);
     const std::size_t n = size * count;
-    t->head.Take(std::string_view(data, n));
+    const std::string_view line(data, n);
+    if (StartsWithNoCase(line, "HTTP/")) {
+      const auto blank = line.find(' ');
+      t->headStatus = blank == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(blank + 1, 3)).c_str());
+    }
+    t->head.Take(line);
     t->lastActivity = Clock::now();
+    // A 401 to a send that carried the credentials ends the transfer here:
+    // libcurl would send once more (Digest tries a second count, NTLM starts
+    // over), and every send may carry the form with the password. Only the
+    // first leg of a handshake scheme, answered with a challenge token, goes on.
+    if (t->head.complete && t->headStatus == 401 && t->serverScheme != 0) {
+      ++t->challenges;
+      const bool handshake =
+          t->serverScheme == WINHTTP_AUTH_SCHEME_NTLM || t->serverScheme == WINHTTP_AUTH_SCHEME_NEGOTIATE;
+      if (!handshake || t->challenges > 1 || !t->CarriesToken()) {
+        t->refused = true;
+        return 0;  // libcurl ends the transfer
+      }
+    }
     return n;
+  }
+
+  // Whether the 401's challenge for the handshake scheme carries a token (the
+  // server's next leg), not the bare scheme name of a refusal.
+  bool CarriesToken() const {
+    for (const auto& h : head.headers) {
+      constexpr std::string_view kName = "WWW-Authenticate:";
+      if (!StartsWithNoCase(h, kName)) continue;
+      std::string_view value = std::string_view(h).substr(kName.size());
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      const auto end = value.find_first_of(" \t");
+      if (end != std::string_view::npos && (SchemeBit(value.substr(0, end)) & serverScheme) != 0 &&
+          value.find_first_not_of(" \t", end) != std::string_view::npos)
+        return true;
+    }
+    return false;
   }
 
   static int OnProgress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
@@ -540,6 +583,11 @@ bool Request::ReceiveResponse() {
   Transfer& t = *m_t;
   if (!StartTransfer()) return false;
   Pump(std::size_t(-1), true);
+  if (t.refused) {
+    t.done = true;
+    t.statusOverride = 401;
+    return true;
+  }
   // A reply whose head never came whole is a failed receive, whatever libcurl
   // made of it: a status line cut after "200 OK" is no page, and one cut after
   // "500" is no answer either.
@@ -617,6 +665,7 @@ bool Request::SetCredentials(std::uint32_t target, std::uint32_t scheme, const Q
   std::string pass = ToUtf8(password);
   CURL* e = m_t->easy;
   const bool proxy = target == WINHTTP_AUTH_TARGET_PROXY;
+  if (!proxy) m_t->serverScheme = scheme;
   curl_easy_setopt(e, proxy ? CURLOPT_PROXYAUTH : CURLOPT_HTTPAUTH, bit);
   curl_easy_setopt(e, proxy ? CURLOPT_PROXYUSERNAME : CURLOPT_USERNAME, user.c_str());
   curl_easy_setopt(e, proxy ? CURLOPT_PROXYPASSWORD : CURLOPT_PASSWORD, pass.c_str());

@@ -87,6 +87,19 @@ TEST_F(AuthTest, a_second_401_stops_with_status_401) {
   EXPECT_FALSE(requests[1].Header("Authorization").isNull());
 }
 
+// Every request may carry the form with the password: a login refused again
+// after the credentials went out ends there, whatever the scheme, never with a
+// third request.
+TEST_F(AuthTest, a_second_401_ends_the_exchange_for_every_scheme) {
+  for (const char* path : {"/basic", "/digest", "/offer/NTLM", "/offer/Digest", "/offer/Negotiate"}) {
+    Server().Clear();
+    CHttpClient client;
+    EXPECT_EQ(client.GetPage(WithAccount(path, "alice:wrong")), nullptr) << path;
+    EXPECT_EQ(client.m_nStatus, 401) << path;
+    EXPECT_LE(Server().Requests().size(), 2u) << path;
+  }
+}
+
 TEST_F(AuthTest, download_after_a_second_401_succeeds_without_a_file) {
   QTemporaryDir dir;
   CHttpClient client;
