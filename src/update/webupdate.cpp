@@ -14,6 +14,7 @@
 #include "net/httpclient.h"
 #include "net/winhttp.h"
 #include "pattern/match.h"
+#include "platform/errortext.h"
 #include "platform/lasterror.h"
 #include "platform/path.h"
 #include "platform/settings.h"
@@ -30,26 +31,13 @@ using platform::SetLastError;
 // into memory to check its signature.
 constexpr qint64 kMaxUpdaterBytes = 256LL * 1024 * 1024;
 
-// Words for the codes an update meets, until the platform's table names them all.
-const char* ErrorWords(std::uint32_t code) {
-  switch (code) {
-    case platform::ERROR_FILE_NOT_FOUND: return "The system cannot find the file specified.";
-    case platform::ERROR_ACCESS_DENIED: return "Access is denied.";
-    case platform::ERROR_INVALID_PARAMETER: return "The parameter is incorrect.";
-    case platform::ERROR_DISK_FULL: return "There is not enough space on the disk.";
-    case platform::ERROR_WRITE_FAULT: return "The system cannot write to the specified device.";
-    case platform::ERROR_OPERATION_ABORTED: return "The I/O operation has been aborted.";
-    case net::winhttp::ERROR_WINHTTP_TIMEOUT: return "The operation timed out.";
-    case net::winhttp::ERROR_WINHTTP_INVALID_URL: return "The URL is invalid.";
-    case net::winhttp::ERROR_WINHTTP_NAME_NOT_RESOLVED: return "The server name or address could not be resolved.";
-    case net::winhttp::ERROR_WINHTTP_CANNOT_CONNECT: return "A connection with the server could not be established.";
-    case net::winhttp::ERROR_WINHTTP_CONNECTION_ERROR: return "The connection with the server was reset or terminated.";
-    case net::winhttp::ERROR_WINHTTP_INVALID_SERVER_RESPONSE: return "The server response could not be parsed.";
-    // Also what a plain http download from another machine is refused with.
-    case net::winhttp::ERROR_WINHTTP_SECURE_FAILURE:
-      return "the updater comes only over https (or from this machine), from a server whose certificate is trusted";
-    default: return nullptr;
-  }
+// The table's words, except where an update means more by a code: a download
+// refused for its address is reported as a secure failure too.
+QString ErrorWords(std::uint32_t code) {
+  if (code == net::winhttp::ERROR_WINHTTP_SECURE_FAILURE)
+    return QStringLiteral(
+        "the updater comes only over https (or from this machine), from a server whose certificate is trusted");
+  return platform::ErrorWords(code);
 }
 
 // The way the error box shows the updater's command line: name, version and page
@@ -333,10 +321,10 @@ bool RunUpdater(const QString& path, const QStringList& arguments) {
 
 QString FormatLastError(const QString& prefix) {
   const std::uint32_t code = GetLastError();
-  const char* words = ErrorWords(code);
+  const QString words = ErrorWords(code);
   // The code is shown as the signed number users know from the messages.
   const QString head = QStringLiteral("%1 ->%2\n").arg(prefix).arg(std::int32_t(code));
-  return words ? head + QString::fromUtf8(words) + '\n' : head;
+  return words.isEmpty() ? head : head + words + '\n';
 }
 
 std::uint32_t ProgressRoutine(std::int64_t totalSize, std::int64_t totalTransferred, std::int64_t,

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "platform/errortext.h"
 #include "platform/settings.h"
 #include "support/tempsettings.h"
 #include "updatepeer.h"
@@ -129,7 +130,7 @@ TEST_F(CliUpdateTest, a_folder_the_user_cannot_write_gets_the_copy_message) {
   QFile::setPermissions(m_install.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.err.contains("tempex: Copy " + s_peer->Url("/update/plain/UpdatePgm") +
-                               "\nERROR  ->5\nAccess is denied.\n"))
+                               "\nERROR  ->5\n" + platform::ErrorWords(5) + "\n"))
       << run.err.toStdString();
   EXPECT_FALSE(QFile::exists(m_install.filePath("UpdatePgm")));
 }

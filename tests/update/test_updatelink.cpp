@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "pattern/match.h"
+#include "platform/errortext.h"
 #include "platform/lasterror.h"
 #include "platform/progress.h"
 #include "update/webupdate.h"
@@ -80,7 +81,7 @@ TEST(UpdaterArguments, name_version_page_and_folder) {
 
 TEST(FormatLastError, code_and_words) {
   platform::SetLastError(995);
-  EXPECT_EQ(update::FormatLastError("Copy x\nERROR "), "Copy x\nERROR  ->995\nThe I/O operation has been aborted.\n");
+  EXPECT_EQ(update::FormatLastError("Copy x\nERROR "), "Copy x\nERROR  ->995\n" + platform::ErrorWords(995) + "\n");
   platform::SetLastError(4242);
   EXPECT_EQ(update::FormatLastError("P"), "P ->4242\n");
 }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 
+#include "platform/errortext.h"
 #include "platform/lasterror.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
@@ -179,7 +180,7 @@ TEST_F(WebUpdateTest, abort_during_the_download_keeps_the_old_updater) {
   m_window.abortOnProgress = true;
   EXPECT_EQ(Run(), UpdateOutcome::Failed);
   const QString address = s_peer->Url("/fault/slow=200,piece=4097/update/plain/UpdatePgm");
-  EXPECT_EQ(Messages(), QStringList{"Copy " + address + "\nERROR  ->995\nThe I/O operation has been aborted.\n"});
+  EXPECT_EQ(Messages(), QStringList{"Copy " + address + "\nERROR  ->995\n" + platform::ErrorWords(995) + "\n"});
   EXPECT_EQ(UpdaterBytes(), m_old);
   EXPECT_EQ(FolderEntries(), QStringList({"UpdatePgm", "UpdatePgm.sig", "tempex_zunk"}));
 }
@@ -189,7 +190,7 @@ TEST_F(WebUpdateTest, a_download_answered_404_starts_nothing) {
   ASSERT_TRUE(s_peer->Arm("status=404&path=/update/plain/UpdatePgm"));
   EXPECT_EQ(Run(), UpdateOutcome::Failed);
   EXPECT_EQ(Messages(), QStringList{"Copy " + s_peer->Url("/update/plain/UpdatePgm") +
-                                    "\nERROR  ->2\nThe system cannot find the file specified.\n"});
+                                    "\nERROR  ->2\n" + platform::ErrorWords(2) + "\n"});
   EXPECT_EQ(UpdaterBytes(), m_old);
   EXPECT_TRUE(WaitForRecord(Folder(), std::chrono::milliseconds(300)).isEmpty());
 }
@@ -289,7 +290,7 @@ TEST_F(WebUpdateTest, a_folder_the_user_cannot_write_gets_the_copy_message) {
   QFile::setPermissions(Folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_EQ(outcome, UpdateOutcome::Failed);
   EXPECT_EQ(Messages(), QStringList{"Copy " + s_peer->Url("/update/plain/UpdatePgm") +
-                                    "\nERROR  ->5\nAccess is denied.\n"});
+                                    "\nERROR  ->5\n" + platform::ErrorWords(5) + "\n"});
 }
 
 }  // namespace
