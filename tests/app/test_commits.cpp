@@ -162,7 +162,9 @@ TEST_F(CommitTest, trip_lunch_only_on_a_trip_day) {
     day.m_giustKind[0] = c.tripDay ? model::GIUST_TRASFERTA_LAB : model::GIUST_NONE;
     day.m_giustTime[0] = {CHour(450), CHour(1080), CHour(12), CHour()};
     EXPECT_EQ(doc.SetDayTripLunch(c.typed, 8), c.error);
-    if (c.tripDay) EXPECT_EQ(doc.m_month[8].m_giustTime[0][2], c.lunch);
+    if (c.tripDay) {
+      EXPECT_EQ(doc.m_month[8].m_giustTime[0][2], c.lunch);
+    }
     else EXPECT_EQ(doc.m_month[8].m_giustTime[0][2], CHour(12));
   }
   EXPECT_TRUE(ui.Messages().empty());
@@ -246,7 +248,9 @@ TEST_F(CommitTest, sheet_colours_and_marks) {
   // Negative day balances in red.
   for (int d = 1; d <= 30; ++d) {
     const CHour saldo = month[d - 1].m_saldo;
-    if (saldo.IsSet() && saldo.GetMinutes() < 0) EXPECT_EQ(at(d, COL_SALDO).textColor, app::SHEET_RED) << d;
+    if (saldo.IsSet() && saldo.GetMinutes() < 0) {
+      EXPECT_EQ(at(d, COL_SALDO).textColor, app::SHEET_RED) << d;
+    }
   }
 
   const MonthSheet kept(month, app::HINT_KEEP_TYPED);

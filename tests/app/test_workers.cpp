@@ -194,7 +194,9 @@ TEST_F(WebImportTest, mail_step_questions_and_refusals_keep_the_imported_month) 
     EXPECT_EQ(doc.m_month.m_strNome, "BETA ALFA");
     const QStringList texts = MessageTexts(ui);
     EXPECT_EQ(texts.contains("Send Mail To capo@example.invalid ?"), c.asked) << texts.join("|").toStdString();
-    if (c.lastMessage) EXPECT_EQ(texts.value(texts.size() - 1), c.lastMessage);
+    if (c.lastMessage) {
+      EXPECT_EQ(texts.value(texts.size() - 1), c.lastMessage);
+    }
     EXPECT_EQ(smtp.Messages().size(), c.mailed);
   }
 }

@@ -165,7 +165,9 @@ TEST_P(YearChain, SpoiledMonthIsReportedAndTheChainCheckedAcrossIt) {
         << "the next month carried the old balance, not the spoiled month's";
   }
   for (const MonthSummary& s : year.months)
-    if (s.month != c.month && s.month != c.month + 1) EXPECT_FALSE(s.chainBreak) << s.month;
+    if (s.month != c.month && s.month != c.month + 1) {
+      EXPECT_FALSE(s.chainBreak) << s.month;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
