@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <QAction>
+#include <QDate>
 #include <QFileInfo>
 
 #include "app/document.h"
@@ -10,9 +11,11 @@
 #include "dialogs/giustifwindow.h"
 #include "dialogs/preferences.h"
 #include "monthview.h"
+#include "platform/settings.h"
 #include "print/printcommands.h"
 #include "print/printjob.h"
 #include "update/updatewindow.h"
+#include "yearview.h"
 
 namespace desktop {
 namespace {
@@ -112,6 +115,16 @@ void CTempex_ZUNKApp::ConnectCommands() {
     UpdateTitle();
   });
   connect(m_doc.get(), &app::CTempex_ZUNKDoc::ModifiedChanged, this, &CTempex_ZUNKApp::UpdateTitle);
+
+  connect(&f, &CMainFrame::yearOverviewChosen, this, [this] {
+    const int open = m_doc->m_month.GetYear();
+    auto* window = new CYearOverview(platform::GetSetting(platform::StringSetting::PATH),
+                                     open > 0 ? open : QDate::currentDate().year(), m_ui, m_frame.get());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // A month chosen there opens the way a recent file does.
+    connect(window, &CYearOverview::monthFileChosen, m_frame.get(), &CMainFrame::recentFileChosen);
+    window->show();
+  });
 }
 
 // Made at the first print command: a printer costs the start of the program a

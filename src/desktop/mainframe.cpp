@@ -171,6 +171,7 @@ void CMainFrame::BuildMenus() {
   }
   AddCommand(view, ID_GRID_COLOR, tr("Grid Color"));
   connect(Command(ID_GRID_COLOR), &QAction::triggered, this, &CMainFrame::ChooseGridColor);
+  connect(view->addAction(tr("Year overview")), &QAction::triggered, this, &CMainFrame::yearOverviewChosen);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   AddCommand(help, ID_WEB_UPDATE, tr("Web Update"));

@@ -69,6 +69,7 @@ class CMainFrame final : public QMainWindow {
   void gridColorChanged(const QColor& colour);
   void recentFileChosen(const QString& path);
   void filesDropped(const QStringList& paths);
+  void yearOverviewChosen();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
