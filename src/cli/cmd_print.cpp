@@ -6,7 +6,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QTextStream>
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "commands.h"
+#include "platform/atomicfile.h"
 #include "platform/ui.h"
 #include "print/printdocument.h"
 #include "print/printjob.h"
@@ -63,24 +64,22 @@ class PrintQuestions final : public platform::UserInterface {
 };
 
 bool WritePdf(const QString& path, print::IPrintFields& doc, int pages, QTextStream& err) {
-  // Written beside the target and renamed over it once whole.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    err << "tempex print: cannot write " << path << ": " << file.errorString() << '\n';
-    return false;
-  }
+  // Drawn in memory, then written beside the target and renamed over it once
+  // whole: a full disk leaves the old file and says so.
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
   {
-    QPdfWriter pdf(&file);
+    QPdfWriter pdf(&buffer);
     pdf.setCreator(QStringLiteral("Tempex_ZUNK"));
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     if (!print::PrintPages(pdf, doc, pages)) {
       err << "tempex print: cannot draw the pages into " << path << '\n';
-      file.cancelWriting();
       return false;
     }
   }
-  if (!file.commit()) {
-    err << "tempex print: cannot write " << path << ": " << file.errorString() << '\n';
+  QString error;
+  if (!platform::WriteFileAtomically(path, buffer.data(), &error)) {
+    err << "tempex print: cannot write " << path << ": " << error << '\n';
     return false;
   }
   return true;

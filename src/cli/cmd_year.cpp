@@ -6,12 +6,13 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QPainter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QSvgRenderer>
 #include <QTextStream>
 
 #include "app/yearoverview.h"
 #include "commands.h"
+#include "platform/atomicfile.h"
 #include "platform/settings.h"
 
 namespace cli {
@@ -20,31 +21,24 @@ namespace {
 constexpr const char* kUsage =
     "Usage: tempex year YYYY [--folder DIR] [--json|--csv] [--chart FILE.svg|FILE.png]\n";
 
+// Drawn in memory, then written whole or not at all.
 bool WriteChart(const app::YearSummary& year, const QString& path, QString& error) {
   const QString svg = app::YearChartSvg(year);
-  QByteArray bytes;
+  QByteArray bytes = svg.toUtf8();
   if (QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0) {
-    QSvgRenderer renderer(svg.toUtf8());
+    QSvgRenderer renderer(bytes);
     QImage image(renderer.defaultSize() * 2, QImage::Format_ARGB32);
     image.fill(Qt::white);
     {
       QPainter painter(&image);
       renderer.render(&painter);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-      error = file.errorString();
-      return false;
-    }
-    return true;
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    image.save(&png, "PNG");
+    bytes = png.data();
   }
-  bytes = svg.toUtf8();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    error = file.errorString();
-    return false;
-  }
-  return true;
+  return platform::WriteFileAtomically(path, bytes, &error);
 }
 
 }  // namespace

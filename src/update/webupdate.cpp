@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "net/httpclient.h"
 #include "net/winhttp.h"
 #include "pattern/match.h"
+#include "platform/atomicfile.h"
 #include "platform/errortext.h"
 #include "platform/lasterror.h"
 #include "platform/path.h"
@@ -135,11 +135,9 @@ Fetch FetchUpdater(UpdateJob& job, const QString& address, const QString& update
   if (!ReadSmallFile(download.fileName(), kMaxUpdaterBytes, program)) return fail(GetLastError());
   if (!SignatureHolds(program, signature)) return Fetch::Refused;
 
-  QSaveFile signatureFile(updaterPath + QLatin1String(kSignatureSuffix));
-  errno = 0;
-  if (!signatureFile.open(QIODevice::WriteOnly) || signatureFile.write(signature) != signature.size() ||
-      !signatureFile.commit())
-    return fail(ErrnoError(errno));
+  platform::AtomicFile signatureFile(updaterPath + QLatin1String(kSignatureSuffix));
+  if (!signatureFile.Open() || !signatureFile.Write(signature) || !signatureFile.Commit())
+    return fail(ErrnoError(signatureFile.Errno()));
   const QByteArray from = QFile::encodeName(download.fileName());
   if (::chmod(from.constData(), 0755) != 0 ||
       ::rename(from.constData(), QFile::encodeName(updaterPath).constData()) != 0)

@@ -96,6 +96,35 @@ TEST_F(CliMendsTest, a_full_disk_keeps_the_old_month_file) {
   EXPECT_EQ(Files(folder), QStringList{"2024_03.tpx"});
 }
 
+// The drawn files (the forms as a PDF, the year's chart) are written whole or
+// not at all, like a month file.
+TEST_F(CliMendsTest, a_full_disk_keeps_the_old_pdf_and_chart) {
+  const QString page = InWork("march.htm");
+  ASSERT_TRUE(WriteFile(page, Page("rossi-2024-03.json")));
+  const QString folder = InWork("months");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_EQ(Run({"import", page, "--folder", folder}).exitCode, 0);
+  const QString out = InWork("out");
+  ASSERT_TRUE(QDir().mkpath(out));
+  const QStringList commands[] = {
+      {"print", folder + "/2024_03.tpx", "--pdf", out + "/march.pdf", "--yes", "--force"},
+      {"year", "2024", "--folder", folder, "--chart", out + "/2024.svg"},
+      {"year", "2024", "--folder", folder, "--chart", out + "/2024.png"},
+  };
+  for (const QStringList& args : commands) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const QString target = args.at(args.indexOf(args.contains("--pdf") ? "--pdf" : "--chart") + 1);
+    ASSERT_EQ(Run(args).exitCode, 0);
+    const QByteArray before = ReadFile(target);
+    ASSERT_GT(before.size(), 512);
+    const ChildRun run = Run(args, 512);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("File too large")) << run.err.toStdString();
+    EXPECT_EQ(ReadFile(target), before);
+  }
+  EXPECT_EQ(Files(out), (QStringList{"2024.png", "2024.svg", "march.pdf"}));
+}
+
 // On a real full file system (a tmpfs of the test's own, where the machine
 // allows one) the reason reads as the system says it.
 TEST_F(CliMendsTest, a_full_file_system_says_no_space_left) {
