@@ -217,8 +217,9 @@ TEST_F(CliMendsTest, config_checks_what_it_stores) {
     const ChildRun run = RunLimited(kTempex, QStringList{"config"} + c.args, limits);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString() << ": " << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
-    if (c.exitCode != 0)
+    if (c.exitCode != 0) {
       EXPECT_EQ(platform::GetSetting(*platform::StringSettingByName(c.args.first())), before) << "stored anyway";
+    }
   }
   EXPECT_EQ(platform::GetSetting(platform::StringSetting::PATH), home + "/months");
 
