@@ -185,7 +185,8 @@ TEST(YearOverview, JustificationsAndDaysToJustifyAreCounted) {
   // An absence the server reports, not justified yet.
   m.m_days[14].m_srvAssenze = CHour(480);
   Save(dir.path(), m);
-  const MonthSummary& s = app::ReadYear(dir.path(), 2024).months[3];
+  const app::YearSummary year = app::ReadYear(dir.path(), 2024);
+  const MonthSummary& s = year.months[3];
   ASSERT_EQ(s.status, MonthSummary::Status::Ok);
   EXPECT_EQ(s.giustDays[model::GIUST_FERIE], 1);
   EXPECT_EQ(s.toJustify, 1);
