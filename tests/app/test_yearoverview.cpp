@@ -16,6 +16,7 @@
 
 #include "app/yearoverview.h"
 #include "cli/runtempex.h"
+#include "support/monthfiles.h"
 #include "model/calendar.h"
 #include "model/cday.h"
 #include "model/ctempex.h"
@@ -28,39 +29,9 @@ using app::MonthSummary;
 using model::CHour;
 using model::CTempex;
 
-// A month as an import leaves it: dated days, stamps on the first `workedDays`
-// weekdays (8:00-17:00 with a lunch exit), the balance carried in, computed.
-CTempex MakeMonth(int year, int month, int workedDays, std::optional<CHour> saldoPrec,
-                  std::int32_t firstKind = model::GIUST_NONE) {
-  CTempex m;
-  m.m_strNome = QStringLiteral("ROSSI MARIO");
-  int worked = 0;
-  for (int d = 1; d <= model::DaysInMonth(year, month); ++d) {
-    model::CDay day(year, month, d);
-    const int weekday = model::GetWeekdayNumber(day);
-    if (weekday != 1 && weekday != 7 && worked < workedDays) {
-      ++worked;
-      for (auto [text, exit] : {std::pair{u"8:00", false}, {u"P12:30", true}, {u"13:00", false}, {u"17:00", true}}) {
-        model::CTimbratura s;
-        EXPECT_TRUE(s.ParseStamp(text, exit));
-        day.Add(s);
-      }
-      day.m_bLunchDeclared = 1;
-    }
-    if (d == 2 && firstKind != model::GIUST_NONE) day.m_giustKind[0] = firstKind;
-    m.Add(day);
-  }
-  if (saldoPrec) m.m_saldoPrec = *saldoPrec;
-  m.Compute();
-  return m;
-}
+using testing_support::MakeMonth;
 
-void Save(const QString& folder, const CTempex& m) {
-  QString error;
-  ASSERT_EQ(model::SaveMonthFile(model::MonthFileName(folder, m.GetYear(), m.GetMonth()), m, &error),
-            model::MonthFileResult::Ok)
-      << error.toStdString();
-}
+void Save(const QString& folder, const CTempex& m) { testing_support::SaveMonth(folder, m); }
 
 // Twelve months of 2024 whose balances chain, each month working a different
 // number of days so that the balance goes below zero and back.

@@ -21,6 +21,7 @@
 #include "model/monthfile.h"
 #include "platform/ui.h"
 #include "qtapp.h"
+#include "support/monthfiles.h"
 
 namespace desktop {
 namespace {
@@ -28,36 +29,11 @@ namespace {
 using model::CHour;
 using model::CTempex;
 
-// Stamps 8:00-17:00 with a lunch exit on the first `workedDays` weekdays.
 CTempex MakeMonth(int year, int month, int workedDays, CHour saldoPrec) {
-  CTempex m;
-  m.m_strNome = QStringLiteral("ROSSI MARIO");
-  int worked = 0;
-  for (int d = 1; d <= model::DaysInMonth(year, month); ++d) {
-    model::CDay day(year, month, d);
-    const int weekday = model::GetWeekdayNumber(day);
-    if (weekday != 1 && weekday != 7 && worked < workedDays) {
-      ++worked;
-      for (auto [text, exit] : {std::pair{u"8:00", false}, {u"P12:30", true}, {u"13:00", false}, {u"17:00", true}}) {
-        model::CTimbratura s;
-        EXPECT_TRUE(s.ParseStamp(text, exit));
-        day.Add(s);
-      }
-      day.m_bLunchDeclared = 1;
-    }
-    m.Add(day);
-  }
-  m.m_saldoPrec = saldoPrec;
-  m.Compute();
-  return m;
+  return testing_support::MakeMonth(year, month, workedDays, saldoPrec);
 }
 
-void Save(const QString& folder, const CTempex& m) {
-  QString error;
-  ASSERT_EQ(model::SaveMonthFile(model::MonthFileName(folder, m.GetYear(), m.GetMonth()), m, &error),
-            model::MonthFileResult::Ok)
-      << error.toStdString();
-}
+void Save(const QString& folder, const CTempex& m) { testing_support::SaveMonth(folder, m); }
 
 constexpr int kBalance = 5, kCarriedIn = 6, kCarriedOut = 8, kStatus = 1;
 
