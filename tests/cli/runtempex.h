@@ -15,6 +15,7 @@ inline TempexRun RunTempex(const QStringList& args, const QString& workingDir = 
   QProcess p;
   if (!workingDir.isEmpty()) p.setWorkingDirectory(workingDir);
   p.start(QStringLiteral(TEMPEX_BINARY_DIR "/src/cli/tempex"), args);
+  p.closeWriteChannel();  // no command waits on an input nobody gives
   TempexRun run;
   if (!p.waitForFinished(30000)) {
     p.kill();

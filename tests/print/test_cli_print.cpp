@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include "cli/runtempex.h"
 #include "formgeometry.h"
 #include "model/ctempex.h"
 #include "model/monthfile.h"
@@ -16,27 +16,8 @@ namespace {
 
 using model::CHour;
 
-struct CliRun {
-  int exitCode = -1;  // -1: crashed or did not finish in time
-  QString out, err;
-};
-
-// stdin is a pipe, never a terminal: the questions are not asked.
-CliRun Tempex(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(TEMPEX_BINARY_DIR "/src/cli/tempex"), QStringList{"print"} + args);
-  p.closeWriteChannel();
-  CliRun run;
-  if (!p.waitForFinished(30000)) {
-    p.kill();
-    p.waitForFinished(5000);
-    return run;
-  }
-  run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  run.out = QString::fromUtf8(p.readAllStandardOutput());
-  run.err = QString::fromUtf8(p.readAllStandardError());
-  return run;
-}
+// stdin is a closed pipe, never a terminal: the questions are not asked.
+TempexRun Tempex(const QStringList& args) { return RunTempex(QStringList{"print"} + args); }
 
 model::CDay Day(int year, int month, int d) {
   model::CDay day(year, month, d);
@@ -99,14 +80,14 @@ class CliPrintTest : public ::testing::Test {
 };
 
 TEST_F(CliPrintTest, five_diversi_stop_a_script_unless_it_says_yes) {
-  const CliRun refused = Tempex({Path("2024_04.tpx"), "--pdf", Path("april.pdf")});
+  const TempexRun refused = Tempex({Path("2024_04.tpx"), "--pdf", Path("april.pdf")});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_TRUE(refused.err.contains(QStringLiteral("Troppi giustificativi DIVERSI\nper quelli in eccesso non\n"
                                                   "comparirà la motivzione sulla distinta\ncontinuare la stampa?")))
       << refused.err.toStdString();
   EXPECT_FALSE(QFile::exists(Path("april.pdf")));
 
-  const CliRun yes = Tempex({Path("2024_04.tpx"), "--pdf", Path("april.pdf"), "--yes"});
+  const TempexRun yes = Tempex({Path("2024_04.tpx"), "--pdf", Path("april.pdf"), "--yes"});
   ASSERT_EQ(yes.exitCode, 0) << yes.err.toStdString();
   const PdfContents pdf = ReadPdf(Path("april.pdf"));
   ASSERT_EQ(pdf.pages, 3);
@@ -142,7 +123,7 @@ TEST_F(CliPrintTest, month_without_trip_has_two_pages_and_pdf_is_kept_unless_for
   ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
   keep.write("mine");
   keep.close();
-  const CliRun refused = Tempex({Path("2024_03.tpx"), "--pdf", Path("march.pdf")});
+  const TempexRun refused = Tempex({Path("2024_03.tpx"), "--pdf", Path("march.pdf")});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_TRUE(refused.err.contains("--force")) << refused.err.toStdString();
   ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
@@ -166,7 +147,7 @@ TEST_F(CliPrintTest, failures_write_nothing) {
       {{"--pdf", Path("out.pdf")}, 2, "expected one FILE"},
   };
   for (const Case& c : cases) {
-    const CliRun run = Tempex(c.args);
+    const TempexRun run = Tempex(c.args);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString();
     EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.says))) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(Path("out.pdf")));
