@@ -6,16 +6,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
-#include <system_error>
 
 #include "app/password.h"
+#include "app/webfetch.h"
 #include "commands.h"
-#include "import/htmlreader.h"
 #include "import/webpage.h"
 #include "model/ctempex.h"
 #include "net/httpclient.h"
 #include "platform/errortext.h"
-#include "platform/lasterror.h"
 #include "platform/protect.h"
 #include "platform/secret.h"
 #include "platform/settings.h"
@@ -84,18 +82,6 @@ QString Parse(const QStringList& args, Options& o) {
   return {};
 }
 
-// A time-card page that the reader cannot read to its last day was cut short on
-// the way (a reply without a length ends where the connection broke).
-bool CompletePage(const QString& path) {
-  model::CTempex scratch;
-  platform::ScriptedUi quiet;
-  try {
-    return importer::ReadHtml(scratch, path, quiet);
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 int Run(const QStringList& args) {
   QTextStream out(stdout);
   QTextStream err(stderr);
@@ -132,40 +118,39 @@ int Run(const QStringList& args) {
   // name only when it is complete: a kill, a full disk or a cut reply never
   // leaves a half page under the user's name.
   CWebPageFile page(o.output);
-  int fetched = 0;
-  int status = 0;
-  try {
-    fetched = GetWebPage(password, page, month, WebLoginName(nome), o.month, o.year, ui,
-                         o.giust ? WebService::Justification : WebService::TimeCard, &status);
-  } catch (const std::system_error& e) {
-    platform::WipeString(password);
-    err << "tempex fetch: cannot save " << o.output << ": " << platform::ErrnoWords(e.code().value()) << '\n';
-    return 1;
-  } catch (const std::exception& e) {
-    platform::WipeString(password);
-    err << "tempex fetch: " << e.what() << '\n';
-    return 1;
-  }
+  const app::PageFetch f = app::FetchMonthPage(WebLoginName(nome), password, o.month, o.year,
+                                               o.giust ? WebService::Justification : WebService::TimeCard, page,
+                                               month, ui, /*checkComplete=*/true);
   platform::WipeString(password);
-  if (!fetched) {
-    const std::uint32_t error = platform::GetLastError();
-    if (status != 200 && status != 0)
-      err << "tempex fetch: " << net::AttendanceScriptAddress() << " answered status " << status << '\n';
-    else if (error != 0)
+  using Result = app::PageFetch::Result;
+  switch (f.result) {
+    case Result::Fetched: break;
+    case Result::CannotWrite:
+      err << "tempex fetch: cannot save " << o.output << ": " << f.why << '\n';
+      return 1;
+    case Result::Failed:
+      err << "tempex fetch: " << f.why << '\n';
+      return 1;
+    case Result::Refused:
+      err << "tempex fetch: " << net::AttendanceScriptAddress() << " answered status " << f.status << '\n';
+      return 1;
+    case Result::NoReply:
       err << "tempex fetch: no page from " << net::AttendanceScriptAddress() << ": "
-          << platform::DescribeError(error) << '\n';
-    else if (page.Path().isEmpty() && status == 0)
+          << platform::DescribeError(f.error) << '\n';
+      return 1;
+    case Result::NoTempFile:
       err << "tempex fetch: cannot save " << o.output << ": no temporary file could be made beside it\n";
-    else
+      return 1;
+    case Result::ErrorPage:
       err << "tempex fetch: Errore di impostazione nei dati: the server refused the name, the "
              "password or the month\n";
-    return 1;
-  }
-  if (!o.giust && !CompletePage(page.Path())) {
-    const QString kept = page.Keep();
-    err << "tempex fetch: the page from " << net::AttendanceScriptAddress()
-        << " is incomplete; nothing was replaced, the page is kept as " << kept << " for inspection\n";
-    return 1;
+      return 1;
+    case Result::Incomplete: {
+      const QString kept = page.Keep();
+      err << "tempex fetch: the page from " << net::AttendanceScriptAddress()
+          << " is incomplete; nothing was replaced, the page is kept as " << kept << " for inspection\n";
+      return 1;
+    }
   }
   if (QString why; !page.Commit(o.force, &why)) {
     if (!o.force && QFileInfo::exists(o.output)) why = QStringLiteral("exists (use --force to replace it)");
