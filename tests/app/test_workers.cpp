@@ -232,7 +232,7 @@ TEST_F(WebImportTest, a_cut_reply_leaves_the_blank_month_and_touches_no_file) {
   EXPECT_EQ(doc.m_month.GetSize(), 29);
   EXPECT_EQ(doc.m_month.m_strNome, "") << "the blank month of the question";
   EXPECT_EQ(doc.m_month[0].GetSize(), 0);
-  EXPECT_TRUE(MessageTexts(ui).contains("Fail Read HTML page")) << MessageTexts(ui).join("|").toStdString()
+  EXPECT_EQ(MessageTexts(ui).filter("Fail Read HTML page (").size(), 1) << MessageTexts(ui).join("|").toStdString()
                                                                 << LoggedFormBodies().size();
   EXPECT_EQ(ReadFile(january), before);
   EXPECT_EQ(QDir(Months()).entryList(QDir::Files), QStringList{"2024_01.tpx"});
