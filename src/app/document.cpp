@@ -381,6 +381,7 @@ bool CTempex_ZUNKDoc::StartWorker(WorkerRoutine routine) {
   if (routine == nullptr) return false;
   if (m_worker.joinable()) StopWorker();
   m_stopEvent.Reset();
+  m_bStopAsked = false;
   m_pfnWorker = routine;
   m_endEvent.Reset();
   m_bWorkerRunning = true;
@@ -401,6 +402,7 @@ bool CTempex_ZUNKDoc::StartWorker(WorkerRoutine routine) {
 void CTempex_ZUNKDoc::StopWorker() {
   if (!m_worker.joinable()) return;
   const bool interrupted = m_bWorkerRunning.load();
+  m_bStopAsked = true;
   m_stopEvent.Set();
   // A hand-over the worker posted to this thread just before the stop would
   // otherwise wait for us while we wait for the worker: keep serving them.
@@ -523,6 +525,8 @@ void CTempex_ZUNKDoc::MailPages(const QString& loginName, const QString& passwor
   client.m_pProgressData = m_month.m_pProgressData;
   net::CMailSender sender;
   sender.m_strServer = MailServerAddress(server);
+  // A stop must not wait out a reply time-out of minutes.
+  sender.m_pCancel = &m_bStopAsked;
 
   const struct {
     WebService service;
