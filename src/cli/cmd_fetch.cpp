@@ -1,8 +1,7 @@
 // tempex fetch: logs into the attendance server with the stored name and password
 // and saves a month's page, for `tempex import` to read.
 
-#include <QDate>
-#include <QFile>
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -22,8 +21,10 @@
 namespace cli {
 namespace {
 
+constexpr char kUsage[] = "Usage: tempex fetch YYYY-MM [-o PAGE] [--giust] [--force]\n";
+
 void Help(QTextStream& out) {
-  out << "Usage: tempex fetch YYYY-MM [-o PAGE] [--giust] [--force]\n\n"
+  out << kUsage << "\n"
          "Logs into the attendance server as NOME with the password stored by\n"
          "'tempex password' and saves the month's time-card page.\n\n"
          "Options:\n"
@@ -45,38 +46,39 @@ struct Options {
   bool force = false;
 };
 
-// Null text when the arguments are fine, else what is wrong with them.
-QString Parse(const QStringList& args, Options& o) {
-  static const QRegularExpression kMonth(QStringLiteral("^(\\d{4})-(\\d{2})$"));
-  QString monthText;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (a == "-o" || a == "--output") {
-      if (i + 1 >= args.size()) return QStringLiteral("%1 needs a file name").arg(a);
-      o.output = args[++i];
-    } else if (a.startsWith("--output=")) {
-      o.output = a.mid(9);
-    } else if (a == "--giust") {
-      o.giust = true;
-    } else if (a == "--force") {
-      o.force = true;
-    } else if (a.startsWith('-') && a.size() > 1) {
-      return QStringLiteral("unknown option %1").arg(a);
-    } else if (monthText.isNull()) {
-      monthText = a;
-    } else {
-      return QStringLiteral("one month only");
-    }
+// Null text when the arguments are fine, else what is wrong with them; help is
+// set for -h and --help.
+QString Parse(const QStringList& args, Options& o, bool& help) {
+  QCommandLineParser parser;
+  const QCommandLineOption output(QStringList{"o", "output"}, QString(), QStringLiteral("PAGE"));
+  const QCommandLineOption giust(QStringLiteral("giust"));
+  const QCommandLineOption force(QStringLiteral("force"));
+  const QCommandLineOption helpOption(QStringList{"h", "help"});
+  parser.addOptions({output, giust, force, helpOption});
+  const bool parsed = parser.parse(QStringList{QStringLiteral("tempex fetch")} + args);
+  // Help wins over whatever else is on the line.
+  help = parser.isSet(helpOption);
+  if (help) return {};
+  if (!parsed) {
+    const QString refused = RefusedArgument(parser, args);
+    return parser.unknownOptionNames().isEmpty() ? QStringLiteral("%1 needs a file name").arg(refused)
+                                                 : QStringLiteral("unknown option %1").arg(refused);
   }
-  if (monthText.isNull()) return QStringLiteral("which month? (YYYY-MM)");
-  const auto m = kMonth.match(monthText);
-  if (!m.hasMatch()) return QStringLiteral("month %1 is not YYYY-MM").arg(monthText);
+  const QStringList months = parser.positionalArguments();
+  if (months.isEmpty()) return QStringLiteral("which month? (YYYY-MM)");
+  if (months.size() > 1) return QStringLiteral("one month only");
+  static const QRegularExpression kMonth(QStringLiteral("^(\\d{4})-(\\d{2})$"));
+  const auto m = kMonth.match(months.first());
+  if (!m.hasMatch()) return QStringLiteral("month %1 is not YYYY-MM").arg(months.first());
   o.year = m.captured(1).toInt();
   o.month = m.captured(2).toInt();
   // The form carries the year as two digits after 2000.
   if (o.month < 1 || o.month > 12 || o.year < 2000 || o.year > 2099)
-    return QStringLiteral("month %1 is outside 2000-01 .. 2099-12").arg(monthText);
-  if (o.output.isEmpty() && args.contains("-o")) return QStringLiteral("-o needs a file name");
+    return QStringLiteral("month %1 is outside 2000-01 .. 2099-12").arg(months.first());
+  o.giust = parser.isSet(giust);
+  o.force = parser.isSet(force);
+  o.output = parser.value(output);
+  if (parser.isSet(output) && o.output.isEmpty()) return QStringLiteral("-o needs a file name");
   if (o.output.isEmpty())
     o.output = QString::asprintf("%d_%02d%s.htm", o.year, o.month, o.giust ? "_giust" : "");
   return {};
@@ -85,13 +87,15 @@ QString Parse(const QStringList& args, Options& o) {
 int Run(const QStringList& args) {
   QTextStream out(stdout);
   QTextStream err(stderr);
-  if (args.contains("-h") || args.contains("--help")) {
+  Options o;
+  bool help = false;
+  const QString why = Parse(args, o, help);
+  if (help) {
     Help(out);
     return 0;
   }
-  Options o;
-  if (const QString why = Parse(args, o); !why.isNull()) {
-    err << "tempex fetch: " << why << "\nUsage: tempex fetch YYYY-MM [-o PAGE] [--giust] [--force]\n";
+  if (!why.isNull()) {
+    err << "tempex fetch: " << why << '\n' << kUsage;
     return 2;
   }
   if (!o.force && QFileInfo::exists(o.output)) {
