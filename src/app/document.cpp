@@ -23,6 +23,7 @@
 #include "net/mailsender.h"
 #include "pattern/match.h"
 #include "platform/exceptions.h"
+#include "platform/leadinginteger.h"
 #include "platform/path.h"
 #include "platform/secret.h"
 #include "platform/settings.h"
@@ -54,19 +55,12 @@ CDay BlankDay(int year, int month, int dayOfMonth) {
   return day;
 }
 
-// The year as the C library's atoi reads it (blanks, one sign, digits; 0 without
-// digits), but a value past int's range is nullopt instead of undefined.
+// The year as the C library's atoi reads it, but a number whose magnitude is
+// past int's range is nullopt instead of undefined.
 std::optional<int> ReadYear(const QString& text) {
-  qsizetype i = 0;
-  while (i < text.size() && (text[i].unicode() == ' ' || (text[i].unicode() >= '\t' && text[i].unicode() <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i].unicode() == '+' || text[i].unicode() == '-')) negative = text[i++].unicode() == '-';
-  long long value = 0;
-  for (; i < text.size() && text[i].unicode() >= '0' && text[i].unicode() <= '9'; ++i) {
-    value = value * 10 + (text[i].unicode() - '0');
-    if (value > INT_MAX) return std::nullopt;
-  }
-  return static_cast<int>(negative ? -value : value);
+  const std::int64_t value = platform::LeadingInteger(text);
+  if (value < -INT_MAX || value > INT_MAX) return std::nullopt;
+  return static_cast<int>(value);
 }
 
 int MonthNumber(const QString& name) {

@@ -13,6 +13,7 @@
 #include "pattern/bytefile.h"
 #include "pattern/match.h"
 #include "platform/exceptions.h"
+#include "platform/leadinginteger.h"
 #include "platform/progress.h"
 #include "platform/ui.h"
 
@@ -54,15 +55,11 @@ constexpr int kLunchBeforeMinutes = 840;  // 14:00
 // Thrown after a missing field has been told; only ReadHtml catches it.
 struct ReadAbandoned {};
 
-// Leading decimal digits as the run-time library's conversion reads them: an
-// empty text gives 0, and a value beyond the int range saturates.
+// A number field of the page (its patterns capture digits only) as the run-time
+// library's conversion reads it: an empty text gives 0, and a value beyond the
+// int range saturates.
 int DecimalValue(const QString& text) {
-  long long value = 0;
-  for (const QChar c : text) {
-    if (c < u'0' || c > u'9') break;
-    value = std::min<long long>(value * 10 + (c.unicode() - u'0'), INT_MAX);
-  }
-  return static_cast<int>(value);
+  return static_cast<int>(std::min<std::int64_t>(platform::LeadingInteger(text), INT_MAX));
 }
 
 // A day's pattern: the formats hold nothing but ASCII and numbers go in, so the

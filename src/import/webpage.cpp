@@ -1,10 +1,5 @@
 #include "import/webpage.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <stdio.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,42 +23,6 @@ namespace {
 
 constexpr char16_t kErrorPageText[] = u"Errore di impostazione nei dati";
 constexpr char kTempPrefix[] = "tpx";
-
-// Closes the descriptor when it goes.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : m_fd(fd) {}
-  ~FileDescriptor() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return m_fd; }
-  // Closes now and reports the result, so a late write error is not lost.
-  int Close() {
-    const int fd = m_fd;
-    m_fd = -1;
-    return ::close(fd);
-  }
-
- private:
-  int m_fd;
-};
-
-// False with errno set when the disk refused a byte.
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    data += n;
-    size -= std::size_t(n);
-  }
-  return true;
-}
 
 // Wipes the form body, which holds the password, however the exchange ends.
 class WipedText {
@@ -133,21 +92,16 @@ int GetWebPage(const QString& password, CWebPageFile& out, const model::CTempex&
                const QString& loginName, int monthNumber, int year, platform::UserInterface& ui,
                WebService service, int* httpStatus) {
   out.Remove();
-  // mkostemp makes the file with mode 0600, so no one else reads the page.
-  QByteArray name;
-  if (out.m_target.isEmpty()) {
-    name = QFile::encodeName(QDir::tempPath()) + '/' + kTempPrefix + "XXXXXX";
-  } else {
-    const QFileInfo target(out.m_target);
-    name = QFile::encodeName(target.absolutePath() + '/' + target.fileName()) + ".part-XXXXXX";
-  }
-  FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC));
-  if (fd.Get() < 0) {
+  // The file is made with mode 0600, so no one else reads the page; it goes
+  // however the exchange ends, until it is complete and handed to out.
+  const QString prefix = out.m_target.isEmpty()
+                             ? QDir::tempPath() + QLatin1Char('/') + QLatin1String(kTempPrefix)
+                             : QFileInfo(out.m_target).absoluteFilePath() + QStringLiteral(".part-");
+  platform::AtomicFile file(out.m_target, platform::FileAccess::Private, prefix);
+  if (!file.Open()) {
     platform::SetLastError(platform::ERROR_SUCCESS);
     return 0;
   }
-  // From here the file is the owner's, so it goes however the exchange ends.
-  out.m_path = QFile::decodeName(name);
 
   auto client = std::make_unique<net::CHttpClient>();
   client->m_pfnProgress = month.m_pfnProgress;
@@ -156,15 +110,19 @@ int GetWebPage(const QString& password, CWebPageFile& out, const model::CTempex&
 
   int writeError = 0;
   const net::CHttpClient::BodySink sink = [&](QByteArrayView piece) {
-    if (WriteAll(fd.Get(), piece.data(), std::size_t(piece.size()))) return true;
-    writeError = errno;
+    if (file.Write(piece)) return true;
+    writeError = file.Errno();
     platform::SetLastError(platform::ErrorFromErrno(writeError));
     return false;
   };
   const int fetched = client->PostFormTo(body.Get(), sink);
   if (httpStatus) *httpStatus = client->m_nStatus;
   client.reset();
-  if (writeError == 0 && fetched && (::fsync(fd.Get()) != 0 || fd.Close() != 0)) writeError = errno;
+  if (writeError == 0 && fetched) {
+    const bool kept = file.Keep();
+    out.m_path = file.TemporaryPath();  // from here the page is out's
+    if (!kept) writeError = file.Errno();
+  }
   if (writeError != 0) {
     out.Remove();
     throw std::system_error(writeError, std::generic_category(),
@@ -172,7 +130,7 @@ int GetWebPage(const QString& password, CWebPageFile& out, const model::CTempex&
   }
   if (!fetched) {
     const std::uint32_t error = platform::GetLastError();
-    out.Remove();
+    file.Discard();
     ui.MessageBox(FailReadText(error), platform::MsgIcon::Error);
     platform::SetLastError(error);
     return 0;

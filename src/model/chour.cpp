@@ -18,31 +18,13 @@ constexpr std::int32_t Wrap(std::int64_t value) noexcept {
 bool CHour::Parse(QStringView text) noexcept {
   using namespace detail;
   m_nMinutes = HOUR_NONE;
-  DigitString hours;
-  DigitString minutes;
-  bool separator = false;
   bool negative = false;
-  for (QChar qc : text) {
-    const char16_t c = qc.unicode();
-    const bool noDigitsYet = hours.IsEmpty() && minutes.IsEmpty();
-    if (IsBlank(c) || c == u'+') {
-      if (!noDigitsYet) return false;
-    } else if (c == u'-') {
-      if (!noDigitsYet) return false;
-      negative = true;
-    } else if (IsSeparator(c)) {
-      if (hours.IsEmpty() || !minutes.IsEmpty()) return false;
-      separator = true;
-    } else if (IsDigit(c)) {
-      (separator ? minutes : hours).Append(c);
-    } else {
-      return false;
-    }
-  }
-  const auto h = hours.Value();
-  const auto m = minutes.Value();
-  if (!h || !m) return false;
-  const std::int64_t total = std::int64_t{60} * *h + *m;
+  const auto clock = ScanHourMinute(text, [&negative](char16_t c) {
+    if (c == u'-') negative = true;
+    return IsBlank(c) || c == u'+' || c == u'-';
+  });
+  if (!clock) return false;
+  const std::int64_t total = std::int64_t{60} * clock->hours + clock->minutes;
   if (const auto fitted = FitMinutes(negative ? -total : total)) m_nMinutes = *fitted;
   return IsSet();
 }

@@ -9,6 +9,7 @@
 #include "model/timetext.h"
 #include "pattern/match.h"
 #include "platform/exceptions.h"
+#include "platform/leadinginteger.h"
 #include "platform/ui.h"
 
 namespace model {
@@ -68,21 +69,10 @@ qsizetype FindLunchExit(const CDay& day) {
   return -1;
 }
 
-// atoi over UTF-16: blanks, one optional sign, decimal digits; 0 without digits.
-// A value that does not fit 32 bits is nullopt instead of atoi's undefined one.
+// atoi over UTF-16, but a value that does not fit 32 bits is nullopt instead of
+// atoi's undefined one.
 std::optional<std::int32_t> AtoI(QStringView text) {
-  qsizetype i = 0;
-  const qsizetype n = text.size();
-  auto isSpace = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
-  while (i < n && isSpace(text[i].unicode())) ++i;
-  bool negative = false;
-  if (i < n && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-  std::int64_t value = 0;
-  for (; i < n && detail::IsDigit(text[i].unicode()); ++i) {
-    value = value * 10 + (text[i].unicode() - u'0');
-    if (value > std::int64_t{INT32_MAX} + 1) return std::nullopt;
-  }
-  if (negative) value = -value;
+  const std::int64_t value = platform::LeadingInteger(text);
   if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
   return static_cast<std::int32_t>(value);
 }

@@ -3,6 +3,7 @@
 // Shared by the time and stamp readers; not part of the library's interface.
 
 #include <QChar>
+#include <QStringView>
 
 #include <cstdint>
 #include <optional>
@@ -32,6 +33,38 @@ inline bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
 inline bool IsBlank(char16_t c) noexcept { return c == u' ' || c == u'\t'; }
 inline bool IsSeparator(char16_t c) noexcept {
   return c == u',' || c == u'.' || c == u':' || c == u';';
+}
+
+struct HourMinute {
+  std::int32_t hours;
+  std::int32_t minutes;
+};
+
+// The clock part of a typed time or stamp: hour digits, one run of separators,
+// minute digits, nothing after. Before the first digit, lead(c) says whether c
+// may stand there (the caller's blanks, signs or lunch mark); it refuses
+// everything else. No value for a text without both digit runs, or with either
+// beyond 32 bits.
+template <typename Lead>
+std::optional<HourMinute> ScanHourMinute(QStringView text, Lead&& lead) noexcept {
+  DigitString hours;
+  DigitString minutes;
+  bool separator = false;
+  for (QChar qc : text) {
+    const char16_t c = qc.unicode();
+    if (IsDigit(c)) {
+      (separator ? minutes : hours).Append(c);
+    } else if (IsSeparator(c)) {
+      if (hours.IsEmpty() || !minutes.IsEmpty()) return std::nullopt;
+      separator = true;
+    } else if (!hours.IsEmpty() || !lead(c)) {
+      return std::nullopt;
+    }
+  }
+  const auto h = hours.Value();
+  const auto m = minutes.Value();
+  if (!h || !m) return std::nullopt;
+  return HourMinute{*h, *m};
 }
 
 // A minute count that fits the 32-bit form and is not the unset marker.

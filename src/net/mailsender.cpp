@@ -7,6 +7,7 @@
 
 #include "net/portio.h"
 #include "platform/lasterror.h"
+#include "platform/leadinginteger.h"
 
 namespace net {
 
@@ -32,17 +33,9 @@ bool HasLineBreak(const QString& text) {
 }
 
 // The number at the start of a reply line, read as the C library's atoi reads
-// it: blanks skipped, an optional sign, digits; no digits give 0.
+// it; a number past int's range counts as the largest of its sign.
 int LeadingNumber(const QString& line) {
-  qsizetype i = 0;
-  while (i < line.size() && (line[i] == ' ' || (line[i] >= '\t' && line[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
-  long long value = 0;
-  while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
-    value = std::min<long long>(value * 10 + (line[i++].unicode() - '0'), INT_MAX);
-  }
-  return static_cast<int>(negative ? -value : value);
+  return static_cast<int>(std::clamp<std::int64_t>(platform::LeadingInteger(line), -INT_MAX, INT_MAX));
 }
 
 // "250-..." announces more lines of the same reply.

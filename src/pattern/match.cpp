@@ -1,5 +1,6 @@
 #include "pattern/match.h"
 
+#include "platform/codepage.h"
 #include "platform/exceptions.h"
 
 #include <emmintrin.h>
@@ -776,17 +777,6 @@ QString CMatch::GetGroupText(QStringView text) const {
   return text.mid(a, std::min<qint64>(b, text.size()) - a).toString();
 }
 
-namespace {
-
-// windows-1252 at 80-9F; the five codes it leaves undefined map to themselves.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-}  // namespace
-
 QString CMatch::GetFileText(CByteFile& file, int markA, int markB) const {
   const qint64 a = GetMarkPos(markA);
   const qint64 b = GetMarkPos(markB);
@@ -806,11 +796,5 @@ QString CMatch::GetFileText(CByteFile& file, int markA, int markB) const {
     n = file.Read(a, copy.data(), n);
     bytes = copy.data();
   }
-  QString out;
-  out.reserve(static_cast<qsizetype>(n));
-  for (qint64 k = 0; k < n && bytes[k] != 0; ++k) {
-    const std::uint8_t byte = bytes[k];
-    out.append(QChar(byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char16_t{byte}));
-  }
-  return out;
+  return platform::DecodeWindows1252(QByteArrayView(bytes, static_cast<qsizetype>(n)));
 }

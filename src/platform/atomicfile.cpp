@@ -37,7 +37,8 @@ void SyncFolder(const QByteArray& file) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(QString path, FileAccess access) : m_path(std::move(path)), m_access(access) {}
+AtomicFile::AtomicFile(QString path, FileAccess access, QString temporaryPrefix)
+    : m_path(std::move(path)), m_tempPrefix(std::move(temporaryPrefix)), m_access(access) {}
 
 AtomicFile::~AtomicFile() { Discard(); }
 
@@ -48,9 +49,14 @@ bool AtomicFile::Fail(int error) {
 
 bool AtomicFile::Open() {
   if (m_fd >= 0 || m_errno) return Fail(EINVAL);
-  const QFileInfo target(m_path);
-  if (target.isDir()) return Fail(EISDIR);
-  QByteArray name = QFile::encodeName(target.absolutePath() + '/' + target.fileName()) + ".tmp-XXXXXX";
+  QByteArray name;
+  if (m_tempPrefix.isEmpty()) {
+    const QFileInfo target(m_path);
+    if (target.isDir()) return Fail(EISDIR);
+    name = QFile::encodeName(target.absolutePath() + '/' + target.fileName()) + ".tmp-XXXXXX";
+  } else {
+    name = QFile::encodeName(m_tempPrefix) + "XXXXXX";
+  }
   // mkostemp makes the file with mode 0600, so nobody reads it half-written.
   m_fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (m_fd < 0) return Fail(errno);

@@ -20,7 +20,10 @@ enum class FileAccess {
 
 class AtomicFile {
  public:
-  explicit AtomicFile(QString path, FileAccess access = FileAccess::Shared);
+  // The temporary file is made beside the target as its name, ".tmp-" and six
+  // letters; temporaryPrefix names another place and start of name (the six
+  // letters still follow), for a file that is kept rather than committed.
+  explicit AtomicFile(QString path, FileAccess access = FileAccess::Shared, QString temporaryPrefix = {});
   ~AtomicFile();  // discards what was not committed
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -34,8 +37,9 @@ class AtomicFile {
   bool Commit(bool replace = true);
   // Removes the temporary file now.
   void Discard();
-  // Closes the temporary file and leaves it on disk, for the user to look at;
-  // its name is TemporaryPath().
+  // Syncs and closes the temporary file and leaves it on disk, for the user to
+  // look at or for a later RenameInto; its name is TemporaryPath(). A failed sync
+  // or close leaves it there too, with the reason kept.
   bool Keep();
 
   const QString& Path() const { return m_path; }
@@ -52,6 +56,7 @@ class AtomicFile {
 
   QString m_path;
   QString m_tempPath;
+  QString m_tempPrefix;
   FileAccess m_access;
   int m_fd = -1;
   int m_errno = 0;

@@ -1,5 +1,6 @@
 #include "protect.h"
 
+#include "atomicfile.h"
 #include "littleendian.h"
 
 #include <fcntl.h>
@@ -68,17 +69,6 @@ bool ReadExact(int fd, unsigned char* out, std::size_t n) {
   return true;
 }
 
-bool WriteExact(int fd, const unsigned char* in, std::size_t n) {
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t r = ::write(fd, in + done, n - done);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    done += std::size_t(r);
-  }
-  return true;
-}
-
 // missing tells a key that does not exist yet from one that cannot be read; only
 // the first may be made anew, or blobs sealed under the old key would be lost.
 std::optional<SecretBytes> ReadKey(const QByteArray& path, bool* missing = nullptr) {
@@ -94,20 +84,15 @@ std::optional<SecretBytes> ReadKey(const QByteArray& path, bool* missing = nullp
   return key;
 }
 
-// Makes the key in a private temporary file and links it into place, so that two
-// programs starting at once end up with the same key.
+// Makes the key in a private temporary file and puts it in place only where no
+// key is yet, so that two programs starting at once end up with the same key.
 std::optional<SecretBytes> MakeKey(const QByteArray& path) {
-  QByteArray tmp = path + ".XXXXXX";
-  Fd fd(::mkstemp(tmp.data()));  // mode 0600
-  if (fd.get() < 0) return std::nullopt;
   SecretBytes key(kKeyBytes);
   crypto_aead_xchacha20poly1305_ietf_keygen(key.data());
-  const bool written = WriteExact(fd.get(), key.data(), key.size()) && ::fsync(fd.get()) == 0;
-  const bool linked = written && ::link(tmp.constData(), path.constData()) == 0;
-  const int linkError = errno;
-  ::unlink(tmp.constData());
-  if (linked) return key;
-  if (written && linkError == EEXIST) return ReadKey(path);
+  AtomicFile file(QFile::decodeName(path), FileAccess::Private);
+  if (file.Open() && file.Write(QByteArrayView(key.data(), qsizetype(key.size()))) && file.Commit(false))
+    return key;
+  if (file.Errno() == EEXIST) return ReadKey(path);
   return std::nullopt;
 }
 

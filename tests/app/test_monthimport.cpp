@@ -7,7 +7,7 @@
 
 #include "app/document.h"
 #include "app/monthimport.h"
-#include "import/pages.h"
+#include "support/pages.h"
 #include "model/monthfile.h"
 #include "model/scriptedreview.h"
 #include "platform/settings.h"

@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+#include <vector>
+
 #include "app/bloblist.h"
 #include "app/password.h"
 #include "platform/protect.h"
@@ -99,6 +103,30 @@ TEST_F(PasswordTest, the_key_file_is_private) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(QDir(m_settings.DataHome() + "/Tempex_ZUNK").entryList(QDir::Files).size(), 1)
       << "a temporary key file was left behind";
+}
+
+TEST_F(PasswordTest, programs_starting_at_once_end_up_with_one_key) {
+  // Each thread finds no key and makes one; only the first may be put in place,
+  // or the blobs sealed under the others would never open again.
+  constexpr int kThreads = 8;
+  std::vector<std::optional<QByteArray>> blobs(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < kThreads; ++i)
+      threads.emplace_back([&blobs, i] {
+        const unsigned char secret[] = {static_cast<unsigned char>(i)};
+        blobs[std::size_t(i)] = platform::ProtectData(secret, QStringLiteral("N"));
+      });
+  }
+  for (int i = 0; i < kThreads; ++i) {
+    ASSERT_TRUE(blobs[std::size_t(i)]) << i;
+    const auto opened = platform::UnprotectData(*blobs[std::size_t(i)]);
+    ASSERT_TRUE(opened) << "thread " << i << " sealed under a key that was replaced";
+    ASSERT_EQ(opened->data.size(), 1u);
+    EXPECT_EQ(opened->data.data()[0], i);
+  }
+  EXPECT_EQ(QDir(m_settings.DataHome() + "/Tempex_ZUNK").entryList(QDir::Files | QDir::Hidden),
+            QStringList{"protect.key"});
 }
 
 TEST_F(PasswordTest, without_a_key_nothing_unprotects_and_no_key_is_made) {

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,7 +14,6 @@
 #include <optional>
 
 #include "app/yearoverview.h"
-#include "cli/runtempex.h"
 #include "support/monthfiles.h"
 #include "model/calendar.h"
 #include "model/cday.h"
@@ -29,25 +27,10 @@ using app::MonthSummary;
 using model::CHour;
 using model::CTempex;
 
+using testing_support::MakeChainedYear;
 using testing_support::MakeMonth;
 
 void Save(const QString& folder, const CTempex& m) { testing_support::SaveMonth(folder, m); }
-
-// Twelve months of 2024 whose balances chain, each month working a different
-// number of days so that the balance goes below zero and back.
-std::map<int, CTempex> MakeChainedYear(const QString& folder, std::optional<CHour> december) {
-  std::map<int, CTempex> months;
-  if (december) Save(folder, MakeMonth(2023, 12, 20, *december));
-  std::optional<CHour> carried;
-  if (december) carried = CTempex(MakeMonth(2023, 12, 20, *december)).m_saldoSucc;
-  for (int m = 1; m <= 12; ++m) {
-    CTempex month = MakeMonth(2024, m, m % 3 == 0 ? 8 : 23, carried);
-    Save(folder, month);
-    carried = month.m_saldoSucc;
-    months.emplace(m, month);
-  }
-  return months;
-}
 
 TEST(YearOverview, ChainedYearReadsAsStoredWithoutBreaks) {
   QTemporaryDir dir;
@@ -213,47 +196,6 @@ TEST(YearOverview, JsonCsvTableAndChartAgree) {
     EXPECT_EQ(match.captured(1) == "negative", minutes < 0);
   }
   EXPECT_EQ(bars, 11);
-}
-
-TEST(YearCommand, PrintsTheYearAndDrawsTheChart) {
-  QTemporaryDir dir;
-  const auto written = MakeChainedYear(dir.path(), std::nullopt);
-  CTempex broken = written.at(6);
-  broken.m_saldoPrec = CHour(broken.m_saldoPrec.GetMinutes() - 30);
-  broken.Compute();
-  Save(dir.path(), broken);
-
-  const TempexRun table = RunTempex({"year", "2024", "--folder", dir.path()});
-  ASSERT_EQ(table.exitCode, 0) << table.err.toStdString();
-  EXPECT_TRUE(table.out.contains("chain break")) << table.out.toStdString();
-  EXPECT_TRUE(table.out.contains("Giugno: carried in " + broken.m_saldoPrec.Format()))
-      << table.out.toStdString();
-
-  const TempexRun json = RunTempex({"year", "2024", "--folder", dir.path(), "--json", "--chart",
-                                    dir.filePath("chart.svg")});
-  ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
-  const QJsonArray months = QJsonDocument::fromJson(json.out.toUtf8()).object()["months"].toArray();
-  ASSERT_EQ(months.size(), 12);
-  EXPECT_TRUE(months[5].toObject()["chainBreak"].toBool());
-  EXPECT_EQ(months[5].toObject()["previousSaldoSucc"].toInt(), written.at(5).m_saldoSucc.GetMinutes());
-  EXPECT_TRUE(QFile::exists(dir.filePath("chart.svg")));
-
-  const TempexRun png = RunTempex({"year", "2024", "--folder", dir.path(), "--csv", "--chart",
-                                   dir.filePath("chart.png")});
-  ASSERT_EQ(png.exitCode, 0) << png.err.toStdString();
-  EXPECT_TRUE(png.out.startsWith("month,status,"));
-  const QImage image(dir.filePath("chart.png"));
-  ASSERT_FALSE(image.isNull());
-  EXPECT_GT(image.width(), 700);
-
-  const TempexRun unwritable = RunTempex({"year", "2024", "--folder", dir.path(), "--chart",
-                                          dir.filePath("no/such/folder/chart.svg")});
-  EXPECT_EQ(unwritable.exitCode, 1);
-
-  for (const QStringList& bad : {QStringList{"year"}, QStringList{"year", "24"}, QStringList{"year", "2024", "--json", "--csv"}}) {
-    const TempexRun run = RunTempex(bad);
-    EXPECT_EQ(run.exitCode, 2) << bad.join(' ').toStdString();
-  }
 }
 
 }  // namespace

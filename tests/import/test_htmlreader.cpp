@@ -15,7 +15,7 @@
 #include "platform/exceptions.h"
 #include "platform/progress.h"
 #include "platform/ui.h"
-#include "pages.h"
+#include "support/pages.h"
 
 namespace {
 

@@ -210,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StampCase{"comma", u"8,30", false, 510, 0x80000000},
                     StampCase{"semicolon", u"8;30", false, 510, 0x80000000},
                     StampCase{"doubled_separator", u"1::30", false, 90, 0x80000000},
+                    StampCase{"mixed_separators_in_one_run", u"1:.30", false, 90, 0x80000000},
+                    StampCase{"leading_zeros", u"00000000000000000008:30", false, 510, 0x80000000},
                     StampCase{"minute_part_over_59", u"7:75", true, 495, 0x80000001}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -219,6 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
                     StampCase{"p_blank_p", u"P P12:00", true, NONE, 0},
                     StampCase{"trailing_blank", u"12:00 ", true, NONE, 0},
                     StampCase{"p_after_digits", u"12P:00", true, NONE, 0},
+                    StampCase{"p_after_separator", u"12:P00", true, NONE, 0},
+                    StampCase{"blank_after_hours", u"8 :30", false, NONE, 0},
+                    StampCase{"blank_after_separator", u"8: 30", false, NONE, 0},
+                    StampCase{"arabic_indic_digits", u"\u0663:\u0660\u0660", false, NONE, 0},
                     StampCase{"plus", u"+8:30", false, NONE, 0},
                     StampCase{"minus", u"-8:30", false, NONE, 0},
                     StampCase{"star", u"*8:30", false, NONE, 0},

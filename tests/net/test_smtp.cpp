@@ -10,7 +10,7 @@
 #include "net/mailsender.h"
 #include "net/socketthread.h"
 #include "platform/lasterror.h"
-#include "smtppeer.h"
+#include "support/smtppeer.h"
 
 using namespace std::chrono_literals;
 using net::CMailSender;

@@ -115,3 +115,39 @@ TEST(path_append, never_doubles_the_separator) {
   };
   for (const auto& c : cases) EXPECT_EQ(platform::PathAppend(c.folder, c.name), c.joined) << c.folder;
 }
+
+#include <cstdint>
+#include <limits>
+
+#include "platform/leadinginteger.h"
+
+TEST(leading_integer, reads_as_strtoll_in_the_c_locale) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const struct {
+    const char16_t* text;
+    std::int64_t value;
+  } cases[] = {
+      {u"", 0},
+      {u"abc", 0},
+      {u"250 OK", 250},
+      {u"354-go ahead", 354},
+      {u"  \t\n\v\f\r42x", 42},
+      {u"-7", -7},
+      {u"+5", 5},
+      {u"0042", 42},
+      {u"+-5", 0},                    // one sign at most
+      {u"- 5", 0},                    // no blank after the sign
+      {u"\u00a05", 0},                // a no-break space is not C white space
+      {u"\u0663\u0664", 0},           // Arabic-Indic digits are not decimal digits here
+      {u"\uff15", 0},                 // nor full-width ones
+      {u"2147483648", 2147483648LL},  // past int: the caller decides
+      {u"9223372036854775807", kMax},
+      {u"9223372036854775808", kMax},
+      {u"99999999999999999999999", kMax},
+      {u"-9223372036854775808", kMin},
+      {u"-99999999999999999999999", kMin},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::LeadingInteger(QStringView(c.text)), c.value) << QString::fromUtf16(c.text).toStdString();
+}

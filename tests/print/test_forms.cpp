@@ -6,8 +6,8 @@
 
 #include "fakefields.h"
 #include "model/ctempex.h"
-#include "formgeometry.h"
-#include "pdfreader.h"
+#include "support/formgeometry.h"
+#include "support/pdfreader.h"
 #include "platform/ui.h"
 #include "print/printjob.h"
 

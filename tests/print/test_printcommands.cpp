@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "fakefields.h"
-#include "pdfreader.h"
+#include "support/pdfreader.h"
 #include "platform/ui.h"
 #include "print/printcommands.h"
 

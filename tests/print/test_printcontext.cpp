@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "pdfreader.h"
+#include "support/pdfreader.h"
 #include "print/printcontext.h"
 
 using print::CPrintContext;

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -50,6 +51,26 @@ inline void SaveMonth(const QString& folder, const model::CTempex& m) {
   ASSERT_EQ(model::SaveMonthFile(model::MonthFileName(folder, m.GetYear(), m.GetMonth()), m, &error),
             model::MonthFileResult::Ok)
       << error.toStdString();
+}
+
+// Twelve months of 2024 whose balances chain, saved in the folder, each month
+// working a different number of days so that the balance goes below zero and
+// back; with `december`, December 2023 too, carrying it in.
+inline std::map<int, model::CTempex> MakeChainedYear(const QString& folder, std::optional<model::CHour> december) {
+  std::map<int, model::CTempex> months;
+  std::optional<model::CHour> carried;
+  if (december) {
+    const model::CTempex previous = MakeMonth(2023, 12, 20, *december);
+    SaveMonth(folder, previous);
+    carried = previous.m_saldoSucc;
+  }
+  for (int m = 1; m <= 12; ++m) {
+    model::CTempex month = MakeMonth(2024, m, m % 3 == 0 ? 8 : 23, carried);
+    SaveMonth(folder, month);
+    carried = month.m_saldoSucc;
+    months.emplace(m, month);
+  }
+  return months;
 }
 
 }  // namespace testing_support

@@ -16,7 +16,7 @@
 #include "support/tempsettings.h"
 #include "update/progressdlg.h"
 #include "update/updatewindow.h"
-#include "updatepeer.h"
+#include "support/updatepeer.h"
 
 namespace {
 

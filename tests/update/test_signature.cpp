@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "update/signature.h"
-#include "updatepeer.h"
+#include "support/updatepeer.h"
 
 using updatetest::Bytes;
 

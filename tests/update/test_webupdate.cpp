@@ -16,7 +16,7 @@
 #include "platform/ui.h"
 #include "support/tempsettings.h"
 #include "update/webupdate.h"
-#include "updatepeer.h"
+#include "support/updatepeer.h"
 
 using platform::StringSetting;
 using update::UpdateOutcome;

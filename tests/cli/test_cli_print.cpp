@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 
 #include "cli/runtempex.h"
-#include "formgeometry.h"
+#include "support/formgeometry.h"
 #include "model/ctempex.h"
 #include "model/monthfile.h"
-#include "pdfreader.h"
+#include "support/pdfreader.h"
 
 namespace {
 

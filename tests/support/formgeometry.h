@@ -3,7 +3,7 @@
 #include <QRectF>
 #include <QStringList>
 
-#include "pdfreader.h"
+#include "support/pdfreader.h"
 
 // Where the forms put things, to find the words of a printed job in their cells.
 

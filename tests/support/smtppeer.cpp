@@ -1,4 +1,4 @@
-#include "smtppeer.h"
+#include "support/smtppeer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "platform/ui.h"
-#include "pages.h"
+#include "support/pages.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "smtppeer.h"
+#include "support/smtppeer.h"
 
 using nettest::SmtpPeer;
 

@@ -14,7 +14,7 @@
 #include "platform/errortext.h"
 #include "platform/settings.h"
 #include "support/tempsettings.h"
-#include "updatepeer.h"
+#include "support/updatepeer.h"
 
 namespace {
 
