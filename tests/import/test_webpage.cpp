@@ -37,6 +37,8 @@ struct LoginNameCase {
 
 class LoginNameTest : public ::testing::TestWithParam<LoginNameCase> {};
 
+void PrintTo(const LoginNameCase& c, std::ostream* os) { *os << c.name; }
+
 TEST_P(LoginNameTest, joins_the_words_after_the_first) {
   EXPECT_EQ(WebLoginName(QString::fromUtf16(GetParam().nome)), QString::fromUtf16(GetParam().login));
 }
@@ -202,6 +204,8 @@ struct RefusalCase {
 
 class WebPageRefusalTest : public WebPageTest, public ::testing::WithParamInterface<RefusalCase> {};
 
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 TEST_P(WebPageRefusalTest, error_page_gives_0_silently) {
   const RefusalCase& c = GetParam();
   Start({"--error-case", c.errorCase});
@@ -242,6 +246,8 @@ struct FailureCase {
 };
 
 class WebPageFailureTest : public WebPageTest, public ::testing::WithParamInterface<FailureCase> {};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(WebPageFailureTest, failed_request_shows_the_message_and_keeps_the_error) {
   const FailureCase& c = GetParam();
