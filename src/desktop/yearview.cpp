@@ -171,6 +171,10 @@ void CYearOverview::FollowDocument(app::CTempex_ZUNKDoc& doc) {
   connect(&doc, &app::CTempex_ZUNKDoc::BusyChanged, this, [this](bool busy) {
     if (!busy) FillDailyChart();
   });
+  // A month saved is a month file changed: the year is read again.
+  connect(&doc, &app::CTempex_ZUNKDoc::ModifiedChanged, this, [this](bool modified) {
+    if (!modified) Fill();
+  });
   connect(&doc, &QObject::destroyed, this, [this] { FillDailyChart(); });
   // Only the worker touches a month being imported; its refreshes draw it.
   if (doc.IsWorkerRunning()) {
@@ -237,6 +241,11 @@ void CYearOverview::FillChart() {
   }
   auto* x = new QBarCategoryAxis;
   x->append(categories);
+  // At half the window's width "May" no longer fits its bar at the usual size
+  // and the chart would cut it to "M...".
+  QFont small = x->labelsFont();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  x->setLabelsFont(small);
   QStackedBarSeries* series = AddSignedBars(chart, x, hours);
   connect(series, &QStackedBarSeries::hovered, m_chartView, [this](bool on, int index, QBarSet*) {
     if (!on || index < 0 || index >= 12) return m_chartView->setToolTip({});

@@ -45,8 +45,8 @@ class CYearOverview final : public QDialog {
   const QList<app::DayBalance>& DailyBalances() const { return m_days; }
 
   // Draws the document's month beside the year and redraws it whenever the
-  // document refreshes its views. The document must outlive the window or
-  // be destroyed first (the window then shows no month).
+  // document refreshes its views; reads the year again when the month is
+  // saved. Once the document is destroyed the window shows no month.
   void FollowDocument(app::CTempex_ZUNKDoc& doc);
 
   // Both return false when the file could not be written (or no name was given

@@ -139,7 +139,7 @@ TEST_F(YearViewTest, ExportsWriteTheTableAndTheChart) {
   view.ExportCsv();
   EXPECT_EQ(ui.Messages().size(), 1u) << "a failed write is said";
 
-  if (const char* out = std::getenv("TEMPEX_GRAB_DIR")) view.grab().save(QDir(out).filePath("yearview.png"));
+  if (const char* out = std::getenv("TEMPEX_GRAB_DIR")) view.grab().save(QDir(out).filePath("yearview-nomonth.png"));
 }
 
 // The daily chart's bars: the stacked series of the positive and the negative set.
@@ -286,11 +286,26 @@ TEST_F(DailyChartTest, TheViewMenuOpensTheYearOverOfThePathFolder) {
   EXPECT_EQ(t.item(3, kCarriedIn)->text().left(apr.m_saldoPrec.Format().size()), apr.m_saldoPrec.Format());
   EXPECT_EQ(t.item(4, kStatus)->text(), "damaged");
   EXPECT_EQ(Title(*view), "Daily balance, January 2024");
-  ASSERT_NE(Bars(*view).positive, nullptr);
-  EXPECT_EQ(Bars(*view).positive->count(), 31);
+  DailyBars bars = Bars(*view);
+  ASSERT_NE(bars.positive, nullptr);
+  EXPECT_EQ(bars.positive->count(), 31);
+  EXPECT_LT(bars.negative->at(9), 0) << "Wednesday the 10th not worked";
+
+  // Worked after all, typed in the grid and saved: the bar and the year follow.
+  app::CTempex_ZUNKDoc& doc = tempex.Document();
+  std::array<QString, 6> stamps{"8:00", "P12:30", "13:00", "17:00", "", ""};
+  std::array<bool, 6> errors{};
+  doc.SetDayStamps(9, stamps, errors);
+  bars = Bars(*view);
+  ASSERT_NE(bars.positive, nullptr);
+  EXPECT_GT(bars.positive->at(9), 0);
+  EXPECT_EQ(t.item(0, kCarriedOut)->text(), jan.m_saldoSucc.Format()) << "the file is not saved yet";
+  ASSERT_TRUE(doc.OnSaveDocument(doc.GetPathName()));
+  ASSERT_NE(doc.m_month.m_saldoSucc.GetMinutes(), jan.m_saldoSucc.GetMinutes());
+  EXPECT_EQ(t.item(0, kCarriedOut)->text(), doc.m_month.m_saldoSucc.Format());
 
   if (const char* out = std::getenv("TEMPEX_GRAB_DIR")) {
-    view->resize(1200, 720);
+    view->resize(1100, 680);
     QTest::qWait(50);
     view->grab().save(QDir(out).filePath("yearview.png"));
   }
