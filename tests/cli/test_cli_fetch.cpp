@@ -12,10 +12,12 @@
 #include <memory>
 
 #include "app/password.h"
-#include "cli/runtempex.h"
+#include "support/run.h"
 #include "platform/settings.h"
 #include "support/casename.h"
 #include "support/fakeserver.h"
+#include "support/files.h"
+#include "support/pages.h"
 #include "support/tempsettings.h"
 
 using testing_support::FakeServer;
@@ -23,23 +25,15 @@ using testing_support::TempSettings;
 
 namespace {
 
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::RunTempex;
+using testing_support::TempexRun;
 
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 // The page as the generator writes it, apart from the server.
 QByteArray Expected(const char* page) {
-  QProcess p;
-  p.start("/usr/bin/python3", {TEMPEX_SOURCE_DIR "/tools/attendance_pages.py",
-                               TEMPEX_FIXTURES_DIR "/attendance/rossi-2024-03.json", "--page", page});
-  if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};
-  return p.readAllStandardOutput();
+  return GeneratedPage(TEMPEX_FIXTURES_DIR "/attendance/rossi-2024-03.json", {"--page", page});
 }
 
 // The settings of a user who can fetch: the server's address, the name and the

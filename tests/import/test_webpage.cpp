@@ -20,12 +20,17 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "support/fakeserver.h"
+#include "support/files.h"
+#include "support/pages.h"
 #include "support/tempsettings.h"
 
 using testing_support::FakeServer;
 using testing_support::TempSettings;
 
 namespace {
+
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 // --- the login name and the form body -----------------------------------------
 
@@ -75,16 +80,6 @@ constexpr char kMonth[] =
         "days": [{"day": 1, "stamps": ["7:53", "14:07"]},
                  {"day": 4, "stamps": ["8:10", "11:00", "15:00", "17:30"], "assenze": "1:30"}]})";
 
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Counts the progress calls the client makes for the month.
 std::uint32_t CountCalls(std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::uint32_t, std::uint32_t,
                          void*, void*, void* data) {
@@ -126,13 +121,7 @@ class WebPageTest : public ::testing::Test {
   }
 
   // The page as the generator writes it, apart from the server.
-  QByteArray Expected(const char* page) {
-    QProcess p;
-    p.start("/usr/bin/python3", {TEMPEX_SOURCE_DIR "/tools/attendance_pages.py",
-                                 m_data.filePath("bianchi.json"), "--page", page});
-    if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};
-    return p.readAllStandardOutput();
-  }
+  QByteArray Expected(const char* page) { return GeneratedPage(m_data.filePath("bianchi.json"), {"--page", page}); }
 
   QStringList TempEntries() const { return QDir(m_tmp.path()).entryList(QDir::Files); }
 
