@@ -111,10 +111,10 @@ TEST_F(GiustifWindowTest, ShowsTheDayAsLoaded) {
 
   QComboBox* kinds = Child<QComboBox>("kind");
   ASSERT_EQ(kinds->count(), 13);
-  EXPECT_EQ(kinds->itemText(0), "--Seleziona Giustificativo--");
-  EXPECT_EQ(kinds->itemText(2), "Festività abolite");
-  EXPECT_EQ(kinds->itemText(12), "Festivo");
-  EXPECT_EQ(kinds->currentIndex(), 0);
+  EXPECT_EQ(kinds->itemText(model::GIUST_NONE), "--Seleziona Giustificativo--");
+  EXPECT_EQ(kinds->itemText(model::GIUST_FESTIVITA_ABOLITE), "Festività abolite");
+  EXPECT_EQ(kinds->itemText(model::GIUST_FESTIVO), "Festivo");
+  EXPECT_EQ(kinds->currentIndex(), model::GIUST_NONE);
 }
 
 struct LayoutCase {
