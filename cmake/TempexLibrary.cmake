@@ -42,5 +42,8 @@ function(tempex_add_test name)
   # an ENVIRONMENT property.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "${TEMPEX_ENV_PROGRAM};TZ=Europe/Rome;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  # A case of a parameterised suite is listed under the name its suite's name
+  # generator gives it; the printed parameter would put raw bytes and pointers
+  # in the CTest name, different in every build.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
 endfunction()

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/monthsheet.h"
 #include "model/calendar.h"
 #include "model/ctempex.h"
 #include "model/giustifdlg.h"
@@ -250,6 +251,29 @@ QString YearChartSvg(const YearSummary& year) {
   }
   svg += QStringLiteral("</svg>\n");
   return svg;
+}
+
+QList<DayBalance> DailyBalances(const model::CTempex& month) {
+  QList<DayBalance> days;
+  days.reserve(month.GetSize());
+  for (qsizetype d = 0; d < month.GetSize(); ++d) {
+    const model::CDay& day = month.GetAt(d);
+    const SheetRow row = MonthSheetDayRow(month, static_cast<int>(d), HINT_KEEP_TYPED);
+    DayBalance b;
+    b.day = static_cast<int>(d) + 1;
+    b.label = row[sheet::COL_LABEL].text;
+    b.worked = row[sheet::COL_ORE_LAVORO].text;
+    b.flex = row[sheet::COL_ELAST].text;
+    b.balance = row[sheet::COL_SALDO].text;
+    b.saldo = day.m_saldo;
+    b.consistent = row[sheet::COL_SALDO].background != SHEET_YELLOW;
+    days.append(b);
+  }
+  return days;
+}
+
+bool NoDailyBalance(const QList<DayBalance>& days) {
+  return std::none_of(days.begin(), days.end(), [](const DayBalance& b) { return b.saldo.IsSet(); });
 }
 
 }  // namespace app

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <QList>
+
 #include <array>
 
 #include "model/ctempex.h"
@@ -60,5 +62,22 @@ QString YearTable(const YearSummary& year);
 QString YearChartSvg(const YearSummary& year);
 
 QString StatusName(MonthSummary::Status status);
+
+// One day of the open month as its balance bar shows it. The texts are the
+// month sheet's own, so a bar's figures read as the grid's row does.
+struct DayBalance {
+  int day = 0;          // of the month, 1..31
+  QString label;        // "LUN 05"
+  QString worked;       // worked time
+  QString flex;         // flexible time, "* 01:15" when typed
+  QString balance;      // the day's balance
+  model::CHour saldo;   // the same balance as a value; unset before the month is computed
+  bool consistent = true;  // false where the grid marks the balance yellow
+};
+
+// Every day of the month in order; empty for a month without days.
+QList<DayBalance> DailyBalances(const model::CTempex& month);
+// Whether no day has a balance yet: a new month before its first computation.
+bool NoDailyBalance(const QList<DayBalance>& days);
 
 }  // namespace app

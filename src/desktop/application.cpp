@@ -121,6 +121,7 @@ void CTempex_ZUNKApp::ConnectCommands() {
     auto* window = new CYearOverview(platform::GetSetting(platform::StringSetting::PATH),
                                      open > 0 ? open : QDate::currentDate().year(), m_ui, m_frame.get());
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->FollowDocument(*m_doc);
     // A month chosen there opens the way a recent file does.
     connect(window, &CYearOverview::monthFileChosen, m_frame.get(), &CMainFrame::recentFileChosen);
     window->show();

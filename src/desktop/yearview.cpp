@@ -4,6 +4,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QDate>
 #include <QDialogButtonBox>
@@ -16,13 +17,17 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStackedBarSeries>
 #include <QSvgGenerator>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/document.h"
+#include "app/monthsheet.h"
 #include "platform/ui.h"
 
 namespace desktop {
@@ -33,6 +38,60 @@ enum Column { kMonth, kStatus, kWorked, kOther, kTrips, kBalance, kCarriedIn, kO
 QString HourText(model::CHour h) { return h.IsSet() ? h.Format() : QString(); }
 
 bool Negative(model::CHour h) { return h.IsSet() && h.GetMinutes() < 0; }
+
+const QColor kPositiveBar(70, 130, 180);
+const QColor kNegativeBar(Qt::red);
+
+// Starts a chart afresh: the series and axes of the last drawing go.
+void ClearChart(QChart* chart) {
+  chart->removeAllSeries();
+  for (QAbstractAxis* axis : chart->axes()) {
+    chart->removeAxis(axis);
+    delete axis;  // removed axes are no longer the chart's
+  }
+}
+
+// Bars of hours under category labels, positive ones in the usual colour and
+// negative ones red. Two sets are stacked so that a bar can be red: each
+// category has its value in one of them and zero in the other.
+// x is the axis along the bars, which the chart takes.
+QStackedBarSeries* AddSignedBars(QChart* chart, QAbstractAxis* x, const QList<double>& hours) {
+  auto* positive = new QBarSet(CYearOverview::tr("Positive"));
+  auto* negative = new QBarSet(CYearOverview::tr("Negative"));
+  positive->setColor(kPositiveBar);
+  negative->setColor(kNegativeBar);
+  double low = 0, high = 0;
+  for (double h : hours) {
+    *positive << (h > 0 ? h : 0.0);
+    *negative << (h < 0 ? h : 0.0);
+    low = std::min(low, h);
+    high = std::max(high, h);
+  }
+  auto* series = new QStackedBarSeries;
+  series->append(positive);
+  series->append(negative);
+  chart->addSeries(series);
+  auto* y = new QValueAxis;
+  y->setRange(low - 1, high + 1);
+  y->setTitleText(CYearOverview::tr("hours"));
+  y->applyNiceNumbers();
+  y->setLabelFormat(QStringLiteral("%g"));  // "-150", "0.5": no needless decimals
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  series->attachAxis(x);
+  series->attachAxis(y);
+  return series;
+}
+
+QChartView* NewChartView(const QString& title, QWidget* parent) {
+  auto* chart = new QChart;
+  chart->legend()->hide();
+  chart->setTitle(title);
+  auto* view = new QChartView(chart, parent);  // the view owns the chart
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setMinimumHeight(260);
+  return view;
+}
 
 QTableWidgetItem* Cell(const QString& text) {
   auto* item = new QTableWidgetItem(text);
@@ -72,17 +131,19 @@ CYearOverview::CYearOverview(const QString& folder, int year, platform::UserInte
                                       tr("Balance"), tr("Carried in"), tr("Overtime"), tr("Carried out"),
                                       tr("To justify")});
   m_table->verticalHeader()->hide();
+  // Rows as high as their text, so the twelve months fit without scrolling.
+  m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
   m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   layout->addWidget(m_table, 1);
 
-  auto* chart = new QChart;
-  chart->legend()->hide();
-  chart->setTitle(tr("Balance carried out, month by month"));
-  m_chartView = new QChartView(chart, this);  // the view owns the chart
-  m_chartView->setRenderHint(QPainter::Antialiasing);
-  m_chartView->setMinimumHeight(260);
-  layout->addWidget(m_chartView, 1);
+  m_charts = new QSplitter(Qt::Horizontal, this);
+  m_chartView = NewChartView(tr("Balance carried out, month by month"), m_charts);
+  m_dailyView = NewChartView(QString(), m_charts);
+  m_charts->addWidget(m_chartView);
+  m_charts->addWidget(m_dailyView);
+  m_charts->setChildrenCollapsible(false);
+  layout->addWidget(m_charts, 1);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -96,8 +157,33 @@ CYearOverview::CYearOverview(const QString& folder, int year, platform::UserInte
     if (s.status == app::MonthSummary::Status::Ok) Q_EMIT monthFileChosen(s.file);
   });
 
-  resize(900, 640);
+  resize(1100, 680);
   Fill();
+  FillDailyChart();
+}
+
+void CYearOverview::FollowDocument(app::CTempex_ZUNKDoc& doc) {
+  if (m_document) disconnect(m_document, nullptr, this, nullptr);
+  m_document = &doc;
+  // Every change of the month ends in a refresh of the views; a worker raises
+  // it on this thread while it waits, so the month holds still while it is read.
+  connect(&doc, &app::CTempex_ZUNKDoc::UpdateAllViews, this, [this] { FillDailyChart(); });
+  connect(&doc, &app::CTempex_ZUNKDoc::BusyChanged, this, [this](bool busy) {
+    if (!busy) FillDailyChart();
+  });
+  // A month saved is a month file changed: the year is read again.
+  connect(&doc, &app::CTempex_ZUNKDoc::ModifiedChanged, this, [this](bool modified) {
+    if (!modified) Fill();
+  });
+  connect(&doc, &QObject::destroyed, this, [this] { FillDailyChart(); });
+  // Only the worker touches a month being imported; its refreshes draw it.
+  if (doc.IsWorkerRunning()) {
+    ClearChart(m_dailyView->chart());
+    m_days.clear();
+    m_dailyView->chart()->setTitle(tr("The month is being imported"));
+  } else {
+    FillDailyChart();
+  }
 }
 
 int CYearOverview::Year() const { return m_year->value(); }
@@ -145,42 +231,22 @@ void CYearOverview::Fill() {
 
 void CYearOverview::FillChart() {
   QChart* chart = m_chartView->chart();
-  chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) {
-    chart->removeAxis(axis);
-    delete axis;  // removed axes are no longer the chart's
-  }
-  // Two sets stacked so that a negative bar can be red: each month has its value
-  // in one of them and zero in the other.
-  auto* positive = new QBarSet(tr("Positive"));
-  auto* negative = new QBarSet(tr("Negative"));
-  positive->setColor(QColor(70, 130, 180));
-  negative->setColor(Qt::red);
+  ClearChart(chart);
   QStringList categories;
-  double low = 0, high = 0;
+  QList<double> hours;
   const QLocale locale;
   for (const app::MonthSummary& s : m_summary.months) {
     categories << locale.standaloneMonthName(s.month, QLocale::ShortFormat);
-    const double hours = s.saldoSucc.IsSet() ? s.saldoSucc.GetMinutes() / 60.0 : 0.0;
-    *positive << (hours > 0 ? hours : 0.0);
-    *negative << (hours < 0 ? hours : 0.0);
-    low = std::min(low, hours);
-    high = std::max(high, hours);
+    hours << (s.saldoSucc.IsSet() ? s.saldoSucc.GetMinutes() / 60.0 : 0.0);
   }
-  auto* series = new QStackedBarSeries;
-  series->append(positive);
-  series->append(negative);
-  chart->addSeries(series);
   auto* x = new QBarCategoryAxis;
   x->append(categories);
-  auto* y = new QValueAxis;
-  y->setRange(low - 1, high + 1);
-  y->setTitleText(tr("hours"));
-  y->applyNiceNumbers();
-  chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
-  series->attachAxis(x);
-  series->attachAxis(y);
+  // At half the window's width "May" no longer fits its bar at the usual size
+  // and the chart would cut it to "M...".
+  QFont small = x->labelsFont();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  x->setLabelsFont(small);
+  QStackedBarSeries* series = AddSignedBars(chart, x, hours);
   connect(series, &QStackedBarSeries::hovered, m_chartView, [this](bool on, int index, QBarSet*) {
     if (!on || index < 0 || index >= 12) return m_chartView->setToolTip({});
     const app::MonthSummary& s = m_summary.months.at(static_cast<std::size_t>(index));
@@ -189,8 +255,65 @@ void CYearOverview::FillChart() {
   });
 }
 
+void CYearOverview::FillDailyChart() {
+  QChart* chart = m_dailyView->chart();
+  ClearChart(chart);
+  m_days.clear();
+  m_dailyYear = m_dailyMonth = 0;
+  m_dailyView->setToolTip({});
+  if (!m_document) {
+    chart->setTitle(tr("No month open"));
+    return;
+  }
+  const model::CTempex& month = m_document->m_month;
+  m_days = app::DailyBalances(month);
+  m_dailyYear = month.GetYear();
+  m_dailyMonth = month.GetMonth();
+  if (m_days.isEmpty()) {
+    chart->setTitle(tr("No month open"));
+    return;
+  }
+  const QString name = QStringLiteral("%1 %2").arg(QLocale().standaloneMonthName(m_dailyMonth)).arg(m_dailyYear);
+  if (app::NoDailyBalance(m_days)) {
+    chart->setTitle(tr("%1: no daily balance yet").arg(name));
+    m_days.clear();
+    return;
+  }
+  chart->setTitle(tr("Daily balance, %1").arg(name));
+  QList<double> hours;
+  for (const app::DayBalance& b : m_days) hours << (b.saldo.IsSet() ? b.saldo.GetMinutes() / 60.0 : 0.0);
+  // Bar i stands at i. A number under every bar does not fit half a window
+  // (the chart cuts such labels to "..."), so the 1st and every fifth day are
+  // numbered; the tooltip names each day.
+  auto* x = new QCategoryAxis;
+  x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  x->setGridLineVisible(false);
+  const auto count = static_cast<int>(m_days.size());
+  x->setStartValue(-0.5);
+  x->setRange(-0.5, count - 0.5);
+  for (int day = 1; day <= count; day = day == 1 ? 5 : day + 5) x->append(QString::number(day), day - 1);
+  QStackedBarSeries* series = AddSignedBars(chart, x, hours);
+  connect(series, &QStackedBarSeries::hovered, m_dailyView, [this](bool on, int index, QBarSet*) { ShowDayTip(on, index); });
+}
+
+void CYearOverview::ShowDayTip(bool on, int index) {
+  if (!on || index < 0 || index >= m_days.size()) {
+    m_dailyView->setToolTip({});
+    QToolTip::hideText();
+    return;
+  }
+  const app::DayBalance& b = m_days.at(index);
+  // The date as the grid heads it: its day label, month name and year.
+  QString tip = tr("%1 %2 %3\nWorked: %4\nFlexible: %5\nBalance: %6")
+                    .arg(b.label, app::SheetMonthName(m_dailyMonth), QString::number(m_dailyYear), b.worked, b.flex,
+                         b.balance);
+  if (!b.consistent) tip += tr("\nThe day's stamps do not pair up");
+  m_dailyView->setToolTip(tip);
+  QToolTip::showText(QCursor::pos(), tip, m_dailyView);
+}
+
 bool CYearOverview::SaveChart(const QString& path) const {
-  const QSize size = m_chartView->size();
+  const QSize size = m_charts->size();
   if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
     QSvgGenerator svg;
     svg.setFileName(path);
@@ -199,10 +322,10 @@ bool CYearOverview::SaveChart(const QString& path) const {
     svg.setTitle(windowTitle());
     QPainter painter;
     if (!painter.begin(&svg)) return false;
-    m_chartView->render(&painter);
+    m_charts->render(&painter);
     return painter.end() && QFileInfo(path).size() > 0;
   }
-  return m_chartView->grab().save(path, "PNG");
+  return m_charts->grab().save(path, "PNG");
 }
 
 bool CYearOverview::SaveCsv(const QString& path) const {

@@ -174,6 +174,8 @@ struct LoadCase {
 
 class LoadBlobsTest : public ::testing::TestWithParam<LoadCase> {};
 
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
 TEST_P(LoadBlobsTest, rebuilds_the_list) {
   CBlobList list;
   list.Add("old");

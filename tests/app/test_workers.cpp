@@ -15,6 +15,7 @@
 
 #include "app/document.h"
 #include "app/password.h"
+#include "support/files.h"
 #include "support/pages.h"
 #include "import/webpage.h"
 #include "model/monthfile.h"
@@ -28,21 +29,14 @@
 
 namespace {
 
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
 using app::CTempex_ZUNKDoc;
 using model::CHour;
 using namespace std::chrono_literals;
 
 constexpr auto kWorkerLimit = 30s;
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList MessageTexts(const platform::ScriptedUi& ui) {
   QStringList texts;

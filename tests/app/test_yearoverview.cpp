@@ -198,4 +198,42 @@ TEST(YearOverview, JsonCsvTableAndChartAgree) {
   EXPECT_EQ(bars, 11);
 }
 
+// The open month's bars: one a day, with the texts the grid's row shows.
+TEST(YearOverview, DailyBalancesFollowTheMonthSheet) {
+  // March 2024 begins on a Friday; the first three weekdays are worked.
+  CTempex m = MakeMonth(2024, 3, 3, CHour(0));
+  m.m_days[5].m_elast = CHour(75);  // Wednesday the 6th: flexible time typed
+  m.m_days[5].m_bElastManual = 1;
+  model::CTimbratura lonely;  // Thursday the 7th: an entry without its exit
+  ASSERT_TRUE(lonely.ParseStamp(u"8:00", false));
+  m.m_days[6].Add(lonely);
+  m.Compute();
+
+  const QList<app::DayBalance> days = app::DailyBalances(m);
+  ASSERT_EQ(days.size(), 31);
+  EXPECT_FALSE(app::NoDailyBalance(days));
+  for (const app::DayBalance& b : days) EXPECT_EQ(b.day, static_cast<int>(&b - days.data()) + 1);
+
+  const app::DayBalance& worked = days[0];
+  EXPECT_EQ(worked.label, "VEN 01");
+  EXPECT_EQ(worked.worked, m.m_days[0].m_oreLavoro.Format());
+  EXPECT_GT(worked.saldo.GetMinutes(), 0) << "a long Friday";
+  EXPECT_EQ(worked.balance, worked.saldo.Format());
+
+  const app::DayBalance& absent = days[5];
+  EXPECT_EQ(absent.label, "MER 06");
+  EXPECT_LT(absent.saldo.GetMinutes(), 0) << "a weekday without stamps";
+  EXPECT_TRUE(absent.flex.startsWith("* ")) << absent.flex.toStdString();
+  EXPECT_TRUE(absent.consistent);
+  EXPECT_FALSE(days[6].consistent) << "the grid marks the open entry's balance";
+
+  // A month just made: dated days, nothing computed yet.
+  CTempex blank;
+  for (int d = 1; d <= 29; ++d) blank.Add(model::CDay(2024, 2, d));
+  const QList<app::DayBalance> none = app::DailyBalances(blank);
+  EXPECT_EQ(none.size(), 29);
+  EXPECT_TRUE(app::NoDailyBalance(none));
+  EXPECT_TRUE(app::DailyBalances(CTempex()).isEmpty());
+}
+
 }  // namespace

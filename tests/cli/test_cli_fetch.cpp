@@ -12,9 +12,12 @@
 #include <memory>
 
 #include "app/password.h"
-#include "cli/runtempex.h"
+#include "support/run.h"
 #include "platform/settings.h"
+#include "support/casename.h"
 #include "support/fakeserver.h"
+#include "support/files.h"
+#include "support/pages.h"
 #include "support/tempsettings.h"
 
 using testing_support::FakeServer;
@@ -22,23 +25,23 @@ using testing_support::TempSettings;
 
 namespace {
 
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::RunTempex;
+using testing_support::TempexRun;
 
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 // The page as the generator writes it, apart from the server.
 QByteArray Expected(const char* page) {
-  QProcess p;
-  p.start("/usr/bin/python3", {TEMPEX_SOURCE_DIR "/tools/attendance_pages.py",
-                               TEMPEX_FIXTURES_DIR "/attendance/rossi-2024-03.json", "--page", page});
-  if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};
-  return p.readAllStandardOutput();
+  return GeneratedPage(TEMPEX_FIXTURES_DIR "/attendance/rossi-2024-03.json", {"--page", page});
+}
+
+// The settings of a user who can fetch: the server's address, the name and the
+// password.
+void StoreAccount(const QString& attendanceUrl) {
+  ASSERT_TRUE(platform::WriteSetting(platform::StringSetting::ATTENDANCE_URL, attendanceUrl));
+  ASSERT_TRUE(platform::WriteSetting(platform::StringSetting::NOME, "Rossi Mario"));
+  ASSERT_TRUE(StorePassword("rossi2024", "Rossi Mario"));
 }
 
 class FetchCliTest : public ::testing::Test {
@@ -50,9 +53,7 @@ class FetchCliTest : public ::testing::Test {
     ASSERT_TRUE(m_work.isValid() && m_tmp.isValid());
     // The program's temporary files go here, where the test can see them.
     ::setenv("TMPDIR", m_tmp.path().toLocal8Bit().constData(), 1);
-    ASSERT_TRUE(platform::WriteSetting(platform::StringSetting::ATTENDANCE_URL, s_server->Url("")));
-    ASSERT_TRUE(platform::WriteSetting(platform::StringSetting::NOME, "Rossi Mario"));
-    ASSERT_TRUE(StorePassword("rossi2024", "Rossi Mario"));
+    StoreAccount(s_server->Url(""));
   }
   TempexRun Fetch(QStringList args) {
     args.prepend("fetch");
@@ -125,19 +126,39 @@ TEST_F(FetchCliTest, failures_exit_1) {
   EXPECT_TRUE(QDir(m_work.path()).isEmpty());
 }
 
-class FetchUsageTest : public FetchCliTest, public ::testing::WithParamInterface<QStringList> {};
+struct UsageCase {
+  const char* name;
+  QStringList args;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+// Wrong usage ends the command before any request, so no server runs; the
+// address names a loopback port where nothing listens, should one go out anyway.
+class FetchUsageTest : public ::testing::TestWithParam<UsageCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_work.isValid());
+    StoreAccount("http://127.0.0.1:1");
+  }
+
+  TempSettings m_settings;
+  QTemporaryDir m_work;
+};
 
 TEST_P(FetchUsageTest, wrong_usage_exits_2) {
-  const TempexRun run = Fetch(GetParam());
+  const TempexRun run = RunTempex(QStringList{"fetch"} + GetParam().args, m_work.path());
   EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains("Usage: tempex fetch"));
   EXPECT_TRUE(QDir(m_work.path()).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(cli, FetchUsageTest,
-                         ::testing::Values(QStringList{}, QStringList{"2024-3"}, QStringList{"2024-13"},
-                                           QStringList{"1999-12"}, QStringList{"2024-03", "-o"},
-                                           QStringList{"2024-03", "--bogus"},
-                                           QStringList{"2024-03", "2024-04"}));
+                         ::testing::Values(UsageCase{"no_month", {}}, UsageCase{"one_digit_month", {"2024-3"}},
+                                           UsageCase{"month_13", {"2024-13"}}, UsageCase{"year_1999", {"1999-12"}},
+                                           UsageCase{"output_without_a_name", {"2024-03", "-o"}},
+                                           UsageCase{"unknown_option", {"2024-03", "--bogus"}},
+                                           UsageCase{"two_months", {"2024-03", "2024-04"}}),
+                         testing_support::CaseName());
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "platform/settings.h"
 #include "support/childlimits.h"
 #include "support/fakeserver.h"
+#include "support/files.h"
+#include "support/run.h"
 #include "support/tempsettings.h"
 
 using testing_support::ChildLimits;
@@ -27,17 +29,10 @@ using testing_support::TempSettings;
 
 namespace {
 
-const QString kTempex = QStringLiteral(TEMPEX_BINARY_DIR "/src/cli/tempex");
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+const QString kTempex = testing_support::TempexProgram();
 
 class FetchMendsTest : public ::testing::Test {
  protected:

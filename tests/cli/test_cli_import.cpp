@@ -11,26 +11,19 @@
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "platform/ui.h"
+#include "support/files.h"
 #include "support/pages.h"
+#include "support/run.h"
 
 namespace {
 
-const QString kTempex = QStringLiteral(TEMPEX_BINARY_DIR "/src/cli/tempex");
+using testing_support::ReadFile;
+using testing_support::RunTempex;
+using testing_support::TempexRun;
 
-struct Outcome {
-  int status = -1;
-  QString out;
-  QString err;
-};
-
-Outcome Tempex(const QStringList& args,
-              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-  Outcome r;
-  QByteArray out, err;
-  r.status = RunProgram(kTempex, args, &out, &err, 30000, env);
-  r.out = QString::fromUtf8(out);
-  r.err = QString::fromUtf8(err);
-  return r;
+TempexRun Tempex(const QStringList& args,
+                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+  return RunTempex(args, {}, env);
 }
 
 model::CTempex Load(const QString& path) {
@@ -57,16 +50,16 @@ class ImportCommandTest : public ::testing::Test {
 };
 
 TEST_F(ImportCommandTest, carries_the_previous_months_balance_and_lists_days_to_review) {
-  const Outcome feb = Tempex({"import", february, "--folder", folder});
-  ASSERT_EQ(feb.status, 0) << feb.err.toStdString();
+  const TempexRun feb = Tempex({"import", february, "--folder", folder});
+  ASSERT_EQ(feb.exitCode, 0) << feb.err.toStdString();
   // No January in the folder: said, and the import goes on.
   EXPECT_TRUE(feb.err.contains("2024_01.tpx")) << feb.err.toStdString();
   const model::CTempex saved = Load(folder + "/2024_02.tpx");
   ASSERT_TRUE(saved.m_saldoSucc.IsSet());
   EXPECT_FALSE(saved.m_saldoPrec.IsSet());
 
-  const Outcome mar = Tempex({"import", march, "--folder", folder});
-  ASSERT_EQ(mar.status, 0) << mar.err.toStdString();
+  const TempexRun mar = Tempex({"import", march, "--folder", folder});
+  ASSERT_EQ(mar.exitCode, 0) << mar.err.toStdString();
   EXPECT_TRUE(mar.err.isEmpty()) << mar.err.toStdString();
   const model::CTempex month = Load(folder + "/2024_03.tpx");
   EXPECT_EQ(month.m_strNome, "ROSSI MARIO");
@@ -81,51 +74,51 @@ TEST_F(ImportCommandTest, carries_the_previous_months_balance_and_lists_days_to_
 }
 
 TEST_F(ImportCommandTest, never_replaces_a_month_file_without_force) {
-  ASSERT_EQ(Tempex({"import", march, "--folder", folder}).status, 0);
+  ASSERT_EQ(Tempex({"import", march, "--folder", folder}).exitCode, 0);
   const QString path = folder + "/2024_03.tpx";
   // The user's correction, which a new import must not lose silently.
   model::CTempex corrected = Load(path);
   corrected.m_straordinario = model::CHour(240);
   ASSERT_EQ(model::SaveMonthFile(path, corrected), model::MonthFileResult::Ok);
-  const QByteArray before = ReadAll(path);
+  const QByteArray before = ReadFile(path);
 
-  const Outcome again = Tempex({"import", march, "--folder", folder});
-  EXPECT_EQ(again.status, 1);
+  const TempexRun again = Tempex({"import", march, "--folder", folder});
+  EXPECT_EQ(again.exitCode, 1);
   EXPECT_TRUE(again.err.contains("--force")) << again.err.toStdString();
-  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_EQ(ReadFile(path), before);
 
-  const Outcome forced = Tempex({"import", march, "--folder", folder, "--force"});
-  EXPECT_EQ(forced.status, 0) << forced.err.toStdString();
+  const TempexRun forced = Tempex({"import", march, "--folder", folder, "--force"});
+  EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
   EXPECT_FALSE(Load(path).m_straordinario.IsSet());
 }
 
 TEST_F(ImportCommandTest, writes_where_output_says) {
   const QString out = pages.Dir() + "/elsewhere.tpx";
-  const Outcome r = Tempex({"import", march, "-o", out, "--folder", folder});
-  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  const TempexRun r = Tempex({"import", march, "-o", out, "--folder", folder});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(Load(out).GetMonth(), 3);
   EXPECT_FALSE(QFileInfo::exists(folder + "/2024_03.tpx"));
 }
 
 TEST_F(ImportCommandTest, a_broken_page_fails_with_the_readers_message_and_writes_nothing) {
   const QString broken = pages.FixturePage("broken", "rossi-2024-03.json", {"--drop-label", "5"});
-  const Outcome r = Tempex({"import", broken, "--folder", folder});
-  EXPECT_EQ(r.status, 1);
+  const TempexRun r = Tempex({"import", broken, "--folder", folder});
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "tempex import: Error on CTempex::ReadError() day=5\n");
   EXPECT_FALSE(QFileInfo::exists(folder + "/2024_03.tpx"));
 
-  const Outcome missing = Tempex({"import", pages.Dir() + "/none.htm", "--folder", folder});
-  EXPECT_EQ(missing.status, 1);
+  const TempexRun missing = Tempex({"import", pages.Dir() + "/none.htm", "--folder", folder});
+  EXPECT_EQ(missing.exitCode, 1);
   EXPECT_TRUE(missing.err.startsWith("tempex import: File not found: ")) << missing.err.toStdString();
 }
 
 TEST_F(ImportCommandTest, wrong_usage_exits_2) {
   for (const QStringList& args : {QStringList{"import"}, QStringList{"import", march, february},
                                   QStringList{"import", march, "--bogus"}, QStringList{"import", march, "--folder"}}) {
-    const Outcome r = Tempex(args);
-    EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+    const TempexRun r = Tempex(args);
+    EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
   }
-  EXPECT_EQ(Tempex({"import", "--help"}).status, 0);
+  EXPECT_EQ(Tempex({"import", "--help"}).exitCode, 0);
 }
 
 }  // namespace
@@ -133,8 +126,8 @@ TEST_F(ImportCommandTest, wrong_usage_exits_2) {
 namespace {
 
 TEST_F(ImportCommandTest, show_reads_a_page_as_it_would_import) {
-  const Outcome r = Tempex({"show", march, "--json"});
-  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const TempexRun r = Tempex({"show", march, "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QJsonObject month = QJsonDocument::fromJson(r.out.toUtf8()).object();
   EXPECT_EQ(month["name"].toString(), "ROSSI MARIO");
   EXPECT_EQ(month["month"].toInt(), 3);
@@ -144,8 +137,8 @@ TEST_F(ImportCommandTest, show_reads_a_page_as_it_would_import) {
   EXPECT_TRUE(month["totSaldo"].isDouble());  // computed
 
   const QString broken = pages.FixturePage("broken", "rossi-2024-03.json", {"--cut-in-day", "3"});
-  const Outcome cut = Tempex({"show", broken});
-  EXPECT_EQ(cut.status, 1);
+  const TempexRun cut = Tempex({"show", broken});
+  EXPECT_EQ(cut.exitCode, 1);
   EXPECT_TRUE(cut.err.contains("day=3")) << cut.err.toStdString();
 }
 
@@ -161,9 +154,9 @@ TEST_F(ImportCommandTest, january_carries_the_previous_years_december) {
       "january", R"({"name": "ROSSI MARIO", "year": 2024, "month": 1, "days": [{"day": 2, "stamps": ["8:00", "15:12"]}]})");
   ASSERT_FALSE(december.isEmpty());
   ASSERT_FALSE(january.isEmpty());
-  ASSERT_EQ(Tempex({"import", december, "--folder", folder}).status, 0);
-  const Outcome r = Tempex({"import", january, "--folder", folder});
-  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  ASSERT_EQ(Tempex({"import", december, "--folder", folder}).exitCode, 0);
+  const TempexRun r = Tempex({"import", january, "--folder", folder});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
   const std::int32_t carried = Load(folder + "/2023_12.tpx").m_saldoSucc.GetMinutes();
   ASSERT_NE(carried, model::HOUR_NONE);
@@ -179,10 +172,10 @@ TEST_F(ImportCommandTest, the_path_setting_is_the_default_folder) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("XDG_CONFIG_HOME", pages.Dir() + "/config");
   env.insert("XDG_DATA_HOME", pages.Dir() + "/data");
-  ASSERT_EQ(Tempex({"config", "PATH", folder}, env).status, 0);
-  ASSERT_EQ(Tempex({"import", february}, env).status, 0);
-  const Outcome r = Tempex({"import", march}, env);
-  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  ASSERT_EQ(Tempex({"config", "PATH", folder}, env).exitCode, 0);
+  ASSERT_EQ(Tempex({"import", february}, env).exitCode, 0);
+  const TempexRun r = Tempex({"import", march}, env);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(Load(folder + "/2024_03.tpx").m_saldoPrec.GetMinutes(),
             Load(folder + "/2024_02.tpx").m_saldoSucc.GetMinutes());
 }

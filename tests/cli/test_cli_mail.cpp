@@ -7,40 +7,18 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "support/files.h"
+#include "support/run.h"
 #include "support/smtppeer.h"
 
 using nettest::SmtpPeer;
 
 namespace {
 
-struct Outcome {
-  int exitCode = -1;
-  QString errors;
-};
-
-Outcome Tempex(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(TEMPEX_BINARY_DIR "/src/cli/tempex"), args);
-  Outcome run;
-  if (!p.waitForFinished(30000)) {
-    p.kill();
-    p.waitForFinished(5000);
-    return run;
-  }
-  run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  run.errors = QString::fromUtf8(p.readAllStandardError());
-  return run;
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::ReadFile;
+using testing_support::RunTempex;
+using testing_support::TempexRun;
+using testing_support::WriteFile;
 
 TEST(cli_mail, sends_the_files_as_attachments) {
   SmtpPeer server(QStringLiteral("accept"));
@@ -51,10 +29,10 @@ TEST(cli_mail, sends_the_files_as_attachments) {
   ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("cartellino.htm")), page));
   ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("giustificativi.htm")), QByteArray(3000, 'g')));
 
-  const Outcome run = Tempex({"mail", "--server", server.Address(), "--to", "boss@example.org", "--from",
+  const TempexRun run = RunTempex({"mail", "--server", server.Address(), "--to", "boss@example.org", "--from",
                           "me@example.org", dir.filePath(QStringLiteral("cartellino.htm")),
                           dir.filePath(QStringLiteral("giustificativi.htm"))});
-  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
   ASSERT_EQ(server.Messages().size(), 1);
   QTemporaryDir out;
@@ -88,9 +66,9 @@ TEST(cli_mail, failures_and_usage_errors) {
       {"unknown option", {"--bcc", "x"}, 2, "Unknown option"},
   };
   for (const Case& c : cases) {
-    const Outcome run = Tempex(QStringList{"mail"} + c.args);
-    EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(c.message)) << c.name << ": " << run.errors.toStdString();
+    const TempexRun run = RunTempex(QStringList{"mail"} + c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.message)) << c.name << ": " << run.err.toStdString();
   }
   EXPECT_TRUE(server.Messages().isEmpty());
 }
@@ -114,11 +92,11 @@ TEST(cli_mail, waits_for_a_slow_server_and_tells_a_closed_connection) {
   for (const Case& c : cases) {
     SmtpPeer server(QString::fromLatin1(c.mode));
     ASSERT_NE(server.Port(), 0) << server.Error().toStdString();
-    const Outcome run = Tempex(QStringList{"mail", "--server", server.Address(), "--to", "a@example.org", "--from",
+    const TempexRun run = RunTempex(QStringList{"mail", "--server", server.Address(), "--to", "a@example.org", "--from",
                                            "b@example.org", file} +
                                c.extra);
-    EXPECT_EQ(run.exitCode, c.exitCode) << c.mode << ": " << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(c.message)) << c.mode << ": " << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.mode << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.message)) << c.mode << ": " << run.err.toStdString();
   }
 }
 
@@ -136,8 +114,8 @@ TEST(cli_mail, odd_attachment_names_arrive_whole) {
     ASSERT_TRUE(WriteFile(dir.filePath(name), name.toUtf8()));
     args << dir.filePath(name);
   }
-  const Outcome run = Tempex(args);
-  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  const TempexRun run = RunTempex(args);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   ASSERT_EQ(server.Messages().size(), 1);
   const QByteArray raw = ReadFile(server.Messages().first());
   EXPECT_TRUE(raw.contains("Content-type: application/octet-stream; name=\"2024_03.htm\"\r\n"));

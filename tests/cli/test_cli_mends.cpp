@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "app/password.h"
-#include "cli/runtempex.h"
+#include "support/run.h"
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "platform/protect.h"
@@ -22,6 +22,8 @@
 #include "platform/ui.h"
 #include "support/childlimits.h"
 #include "support/fakeserver.h"
+#include "support/files.h"
+#include "support/pages.h"
 #include "support/tempsettings.h"
 
 using testing_support::ChildLimits;
@@ -32,26 +34,15 @@ using testing_support::TempSettings;
 
 namespace {
 
-const QString kTempex = QStringLiteral(TEMPEX_BINARY_DIR "/src/cli/tempex");
 
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+const QString kTempex = testing_support::TempexProgram();
 
 // A generated time-card page of a fixture month.
 QByteArray Page(const char* fixture, const QStringList& options = {}) {
-  QProcess p;
-  p.start("/usr/bin/python3", QStringList{TEMPEX_SOURCE_DIR "/tools/attendance_pages.py",
-                                          QStringLiteral(TEMPEX_FIXTURES_DIR "/attendance/") + fixture} +
-                                  options);
-  if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};
-  return p.readAllStandardOutput();
+  return GeneratedPage(QStringLiteral(TEMPEX_FIXTURES_DIR "/attendance/") + fixture, options);
 }
 
 class CliMendsTest : public ::testing::Test {

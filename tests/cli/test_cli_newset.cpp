@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "cli/runtempex.h"
+#include "support/run.h"
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "platform/settings.h"
@@ -14,6 +14,9 @@
 #include "support/tempsettings.h"
 
 namespace {
+
+using testing_support::RunTempex;
+using testing_support::TempexRun;
 
 QByteArray Bytes(const QString& path) {
   QFile f(path);

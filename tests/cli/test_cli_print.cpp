@@ -6,13 +6,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "cli/runtempex.h"
+#include "support/run.h"
 #include "support/formgeometry.h"
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "support/pdfreader.h"
 
 namespace {
+
+using testing_support::RunTempex;
+using testing_support::TempexRun;
 
 using model::CHour;
 

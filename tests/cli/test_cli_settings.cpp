@@ -1,24 +1,18 @@
 // tempex config and tempex password, run as a user would, against settings and a
 // key in a temporary folder.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <QProcessEnvironment>
+#include <QStringList>
+
 #include <string>
 #include <vector>
 
 #include "app/password.h"
 #include "platform/settings.h"
+#include "support/run.h"
 #include "support/tempsettings.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,55 +23,16 @@ struct Result {
 };
 
 // Runs the tempex program with input on its standard input; bounded to 20 s.
-Result Tempex(std::vector<std::string> args, const std::string& input = {}) {
+Result Tempex(const std::vector<std::string>& args, const std::string& input = {}) {
+  QStringList arguments;
+  for (const std::string& a : args) arguments << QString::fromStdString(a);
+  QByteArray out, err;
   Result r;
-  int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) return r;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  args.insert(args.begin(), TEMPEX_CLI);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, TEMPEX_CLI, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-  if (rc == 0) {
-    (void)!::write(in[1], input.data(), input.size());
-  }
-  ::close(in[1]);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&r.out, &r.err};
-  int open = 2;
-  while (open > 0 && std::chrono::steady_clock::now() < deadline) {
-    if (::poll(fds, 2, 1000) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-      char buf[4096];
-      const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        sinks[i]->append(buf, std::size_t(n));
-      } else {
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  ::close(out[0]);
-  ::close(err[0]);
-  if (rc == 0) {
-    int status = 0;
-    if (open > 0) ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  r.status = testing_support::RunProgram(testing_support::TempexProgram(), arguments, &out, &err, 20000,
+                                         QProcessEnvironment::systemEnvironment(), {},
+                                         QByteArray::fromStdString(input));
+  r.out = out.toStdString();
+  r.err = err.toStdString();
   return r;
 }
 

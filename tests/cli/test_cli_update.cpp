@@ -13,6 +13,7 @@
 
 #include "platform/errortext.h"
 #include "platform/settings.h"
+#include "support/run.h"
 #include "support/tempsettings.h"
 #include "support/updatepeer.h"
 
@@ -25,17 +26,11 @@ struct CliRun {
 
 // prefix: a program (and its arguments) that starts tempex, such as setpriv.
 CliRun Tempex(const QStringList& args, const QStringList& prefix = {}) {
-  QProcess p;
-  const QStringList all = prefix + QStringList{QStringLiteral(TEMPEX_CLI)} + args;
-  p.start(all.first(), all.mid(1));
+  const QStringList all = prefix + QStringList{testing_support::TempexProgram()} + args;
+  QByteArray err;
   CliRun run;
-  if (!p.waitForFinished(20000)) {
-    p.kill();
-    p.waitForFinished(2000);
-    return run;
-  }
-  run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  run.err = QString::fromLocal8Bit(p.readAllStandardError());
+  run.exitCode = testing_support::RunProgram(all.first(), all.mid(1), nullptr, &err, 20000);
+  run.err = QString::fromLocal8Bit(err);
   return run;
 }
 
@@ -99,7 +94,7 @@ TEST_F(CliUpdateTest, says_why_nothing_was_started) {
 TEST_F(CliUpdateTest, ctrl_c_during_the_download_aborts_it) {
   QProcess p;
   const QString page = s_peer->Url("/fault/slow=300,piece=4097/update/plain/update.htm");
-  p.start(QStringLiteral(TEMPEX_CLI), {"update", "--page", page, "--install-dir", m_install.path()});
+  p.start(testing_support::TempexProgram(), {"update", "--page", page, "--install-dir", m_install.path()});
   ASSERT_TRUE(p.waitForStarted(5000));
   QByteArray err;
   for (int i = 0; i < 100 && !err.contains("Updating"); ++i) {

@@ -12,12 +12,15 @@
 
 #include <optional>
 
-#include "cli/runtempex.h"
+#include "support/run.h"
 #include "model/chour.h"
 #include "model/ctempex.h"
 #include "support/monthfiles.h"
 
 namespace {
+
+using testing_support::RunTempex;
+using testing_support::TempexRun;
 
 using model::CHour;
 using model::CTempex;

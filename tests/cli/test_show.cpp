@@ -8,11 +8,14 @@
 
 #include "model/ctempex.h"
 #include "model/monthfile.h"
-#include "runtempex.h"
+#include "support/run.h"
 
 using namespace model;
 
 namespace {
+
+using testing_support::RunTempex;
+using testing_support::TempexRun;
 
 CTimbratura Stamp(const char16_t* text, bool exit) {
   CTimbratura s;

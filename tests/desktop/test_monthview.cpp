@@ -20,7 +20,9 @@
 #include "dialogs/giustifwindow.h"
 #include "dialogs/monthsel.h"
 #include "grid/grideditors.h"
+#include "support/files.h"
 #include "support/pages.h"
+#include "support/run.h"
 #include "support/smtppeer.h"
 #include "support/fakeserver.h"
 #include "model/ctempex.h"
@@ -31,6 +33,10 @@
 
 namespace desktop {
 namespace {
+
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::WriteFile;
 
 using desktop_test::ModalAnswer;
 using desktop_test::WaitUntil;
@@ -164,14 +170,14 @@ TEST_F(MonthViewTest, ADamagedFileKeepsTheMonthAndPathThatWereOpen) {
   CTempex_ZUNKApp tempex;
   ASSERT_TRUE(tempex.InitInstance({m_path}));
   const QString damaged = m_files.filePath("damaged.tpx");
-  ASSERT_TRUE(WriteAll(damaged, QByteArray("not a month file at all")));
+  ASSERT_TRUE(WriteFile(damaged, QByteArray("not a month file at all")));
 
   auto ok = ModalAnswer::Next<QMessageBox>([](QMessageBox& box) { static_cast<QDialog&>(box).accept(); });
   EXPECT_FALSE(tempex.OpenDocumentFile(damaged));
   EXPECT_TRUE(ok->answered()) << "the user is told";
   EXPECT_EQ(tempex.Document().GetPathName(), m_path);
   EXPECT_EQ(tempex.View().GetCellText(3, 1), "07:53");
-  EXPECT_EQ(ReadAll(damaged), QByteArray("not a month file at all"));
+  EXPECT_EQ(ReadFile(damaged), QByteArray("not a month file at all"));
 }
 
 TEST_F(MonthViewTest, AFailedSaveSaysSoAndKeepsTheMonthModified) {

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCategoryAxis>
+#include <QBarSet>
+#include <QChart>
 #include <QChartView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedBarSeries>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -13,15 +20,21 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/document.h"
+#include "app/monthsheet.h"
+#include "desktop/application.h"
 #include "desktop/yearview.h"
 #include "model/calendar.h"
 #include "model/cday.h"
 #include "model/ctempex.h"
 #include "model/ctimbratura.h"
 #include "model/monthfile.h"
+#include "model/scriptedreview.h"
+#include "platform/settings.h"
 #include "platform/ui.h"
 #include "qtapp.h"
 #include "support/monthfiles.h"
+#include "support/tempsettings.h"
 
 namespace desktop {
 namespace {
@@ -126,7 +139,176 @@ TEST_F(YearViewTest, ExportsWriteTheTableAndTheChart) {
   view.ExportCsv();
   EXPECT_EQ(ui.Messages().size(), 1u) << "a failed write is said";
 
-  if (const char* out = std::getenv("TEMPEX_GRAB_DIR")) view.grab().save(QDir(out).filePath("yearview.png"));
+  if (const char* out = std::getenv("TEMPEX_GRAB_DIR")) view.grab().save(QDir(out).filePath("yearview-nomonth.png"));
+}
+
+// The daily chart's bars: the stacked series of the positive and the negative set.
+struct DailyBars {
+  QStackedBarSeries* series = nullptr;
+  QBarSet* positive = nullptr;
+  QBarSet* negative = nullptr;
+  QStringList dayNumbers;  // under the bars
+};
+
+DailyBars Bars(const CYearOverview& view) {
+  DailyBars bars;
+  QChart* chart = view.DailyChartView()->chart();
+  if (chart->series().size() != 1) return bars;
+  bars.series = qobject_cast<QStackedBarSeries*>(chart->series().front());
+  if (!bars.series || bars.series->count() != 2) return {};
+  bars.positive = bars.series->barSets()[0];
+  bars.negative = bars.series->barSets()[1];
+  const auto axes = chart->axes(Qt::Horizontal);
+  if (auto* x = axes.isEmpty() ? nullptr : qobject_cast<QCategoryAxis*>(axes.front())) {
+    for (const QString& label : x->categoriesLabels())
+      if (x->endValue(label) != static_cast<int>(x->endValue(label)) || label.toInt() != x->endValue(label) + 1)
+        return {};  // a number not under its own day's bar
+    bars.dayNumbers = x->categoriesLabels();
+  }
+  return bars;
+}
+
+QString Title(const CYearOverview& view) { return view.DailyChartView()->chart()->title(); }
+
+// The open month's daily balances drawn beside the year, following the document.
+class DailyChartTest : public YearViewTest {
+ protected:
+  testing_support::TempSettings settings;
+  reviewtest::ScriptedReviewHost review{ui};
+};
+
+TEST_F(DailyChartTest, BarsFollowTheDocumentsMonth) {
+  CYearOverview view(dir.path(), 2024, ui);
+  EXPECT_EQ(Title(view), "No month open");
+  EXPECT_TRUE(view.DailyChartView()->chart()->series().isEmpty());
+
+  auto doc = std::make_unique<app::CTempex_ZUNKDoc>(ui, review);
+  doc->NewMonth(2024, 4);  // 30 days; 1 April 2024 is a Monday
+  view.FollowDocument(*doc);
+  EXPECT_EQ(Title(view), "April 2024: no daily balance yet") << "a new month is not computed";
+  EXPECT_TRUE(view.DailyChartView()->chart()->series().isEmpty());
+
+  // Tuesday the 2nd worked long; the commit computes the month, so the
+  // weekdays without stamps fall short.
+  std::array<QString, 6> stamps{"7:30", "P12:30", "13:00", "18:00", "", ""};
+  std::array<bool, 6> errors{};
+  doc->SetDayStamps(1, stamps, errors);
+  ASSERT_EQ(errors, (std::array<bool, 6>{}));
+  const model::CHour tuesday = doc->m_month[1].m_saldo, wednesday = doc->m_month[2].m_saldo;
+  ASSERT_GT(tuesday.GetMinutes(), 0);
+  ASSERT_LT(wednesday.GetMinutes(), 0);
+
+  EXPECT_EQ(Title(view), "Daily balance, April 2024");
+  DailyBars bars = Bars(view);
+  ASSERT_NE(bars.series, nullptr);
+  EXPECT_EQ(bars.dayNumbers, QStringList({"1", "5", "10", "15", "20", "25", "30"}));
+  ASSERT_EQ(bars.positive->count(), 30);
+  ASSERT_EQ(bars.negative->count(), 30);
+  EXPECT_DOUBLE_EQ(bars.positive->at(1), tuesday.GetMinutes() / 60.0);
+  EXPECT_EQ(bars.negative->at(1), 0.0);
+  EXPECT_DOUBLE_EQ(bars.negative->at(2), wednesday.GetMinutes() / 60.0);
+  EXPECT_EQ(bars.positive->at(2), 0.0);
+  EXPECT_EQ(bars.negative->color(), QColor(Qt::red));
+  EXPECT_NE(bars.positive->color(), QColor(Qt::red));
+
+  // The month cells change the month: the chart follows.
+  ASSERT_TRUE(doc->CommitMonthYear("Maggio", "2024"));
+  EXPECT_EQ(Title(view), "Daily balance, May 2024");
+  ASSERT_NE(Bars(view).positive, nullptr);
+  EXPECT_EQ(Bars(view).positive->count(), 31);
+
+  doc.reset();
+  EXPECT_EQ(Title(view), "No month open");
+  EXPECT_TRUE(view.DailyChartView()->chart()->series().isEmpty());
+}
+
+TEST_F(DailyChartTest, HoveringABarTellsTheDaysFigures) {
+  auto doc = std::make_unique<app::CTempex_ZUNKDoc>(ui, review);
+  doc->NewMonth(2024, 4);
+  std::array<QString, 6> stamps{"7:30", "P12:30", "13:00", "18:00", "", ""};
+  std::array<bool, 6> errors{};
+  doc->SetDayStamps(1, stamps, errors);
+  std::array<QString, 6> lonely{"9:00", "", "", "", "", ""};
+  doc->SetDayStamps(3, lonely, errors);
+  CYearOverview view(dir.path(), 2024, ui);
+  view.FollowDocument(*doc);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  const DailyBars bars = Bars(view);
+  ASSERT_NE(bars.series, nullptr);
+  const app::MonthSheet sheet(doc->m_month, app::HINT_ALL);
+  auto row = [&](int d, int col) { return sheet.Text(app::sheet::FIRST_DAY_ROW + d, col); };
+
+  // The mouse over Tuesday's bar, halfway up.
+  QChartView& chartView = *view.DailyChartView();
+  const double hours = bars.positive->at(1);
+  const QPointF scene = chartView.chart()->mapToPosition(QPointF(1, hours / 2), bars.series);
+  QTest::mouseMove(chartView.viewport(), chartView.mapFromScene(scene));
+  ASSERT_TRUE(desktop_test::WaitUntil([&] { return !chartView.toolTip().isEmpty(); }, 3000));
+  const QString tip = chartView.toolTip();
+  EXPECT_TRUE(tip.startsWith("MAR 02 Aprile 2024\n")) << tip.toStdString();
+  for (const QString& line : {"Worked: " + row(1, app::sheet::COL_ORE_LAVORO),
+                              "Flexible: " + row(1, app::sheet::COL_ELAST),
+                              "Balance: " + row(1, app::sheet::COL_SALDO)})
+    EXPECT_TRUE(tip.contains(line)) << tip.toStdString() << " lacks " << line.toStdString();
+  EXPECT_FALSE(tip.contains("pair")) << "a consistent day";
+
+  // Thursday's open entry: the grid marks its balance, so does the tooltip.
+  Q_EMIT bars.series->hovered(true, 3, bars.negative);
+  EXPECT_TRUE(chartView.toolTip().startsWith("GIO 04 Aprile 2024\n")) << chartView.toolTip().toStdString();
+  EXPECT_TRUE(chartView.toolTip().contains("The day's stamps do not pair up"));
+  Q_EMIT bars.series->hovered(false, 3, bars.negative);
+  EXPECT_TRUE(chartView.toolTip().isEmpty());
+}
+
+// The real window's menu: View -> "Year overview" over the PATH folder, the
+// open month drawn beside the year.
+TEST_F(DailyChartTest, TheViewMenuOpensTheYearOverOfThePathFolder) {
+  platform::WriteSetting(platform::StringSetting::PATH, dir.path());
+  CTempex_ZUNKApp tempex;
+  // January: five days worked, the other weekdays short.
+  ASSERT_TRUE(tempex.InitInstance({model::MonthFileName(dir.path(), 2024, 1)}));
+
+  QAction* yearAction = nullptr;
+  for (QAction* menu : tempex.Frame().menuBar()->actions())
+    if (menu->menu() && menu->text().remove('&') == "View")
+      for (QAction* action : menu->menu()->actions())
+        if (action->text() == "Year overview") yearAction = action;
+  ASSERT_NE(yearAction, nullptr);
+  yearAction->trigger();
+
+  auto* view = tempex.Frame().findChild<CYearOverview*>();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_EQ(view->Year(), 2024) << "the open month's year";
+  QTableWidget& t = *view->Table();
+  EXPECT_EQ(t.item(0, kCarriedOut)->text(), jan.m_saldoSucc.Format());
+  EXPECT_EQ(t.item(3, kCarriedIn)->text().left(apr.m_saldoPrec.Format().size()), apr.m_saldoPrec.Format());
+  EXPECT_EQ(t.item(4, kStatus)->text(), "damaged");
+  EXPECT_EQ(Title(*view), "Daily balance, January 2024");
+  DailyBars bars = Bars(*view);
+  ASSERT_NE(bars.positive, nullptr);
+  EXPECT_EQ(bars.positive->count(), 31);
+  EXPECT_LT(bars.negative->at(9), 0) << "Wednesday the 10th not worked";
+
+  // Worked after all, typed in the grid and saved: the bar and the year follow.
+  app::CTempex_ZUNKDoc& doc = tempex.Document();
+  std::array<QString, 6> stamps{"8:00", "P12:30", "13:00", "17:00", "", ""};
+  std::array<bool, 6> errors{};
+  doc.SetDayStamps(9, stamps, errors);
+  bars = Bars(*view);
+  ASSERT_NE(bars.positive, nullptr);
+  EXPECT_GT(bars.positive->at(9), 0);
+  EXPECT_EQ(t.item(0, kCarriedOut)->text(), jan.m_saldoSucc.Format()) << "the file is not saved yet";
+  ASSERT_TRUE(doc.OnSaveDocument(doc.GetPathName()));
+  ASSERT_NE(doc.m_month.m_saldoSucc.GetMinutes(), jan.m_saldoSucc.GetMinutes());
+  EXPECT_EQ(t.item(0, kCarriedOut)->text(), doc.m_month.m_saldoSucc.Format());
+
+  if (const char* out = std::getenv("TEMPEX_GRAB_DIR")) {
+    view->resize(1100, 680);
+    QTest::qWait(50);
+    view->grab().save(QDir(out).filePath("yearview.png"));
+  }
 }
 
 }  // namespace

@@ -15,9 +15,15 @@
 #include "platform/exceptions.h"
 #include "platform/progress.h"
 #include "platform/ui.h"
+#include "support/files.h"
 #include "support/pages.h"
+#include "support/run.h"
 
 namespace {
+
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::WriteFile;
 
 using model::CTempex;
 using platform::ScriptedUi;
@@ -298,7 +304,7 @@ TEST_F(ReaderTest, a_page_cut_at_every_hundredth_byte_names_the_missing_field) {
   ASSERT_EQ(RunProgram("/usr/bin/python3",
                        {TEMPEX_SOURCE_DIR "/tests/import/cut_oracle.py", full, "100"}, &oracle, nullptr, 120000),
             0);
-  const QByteArray bytes = ReadAll(full);
+  const QByteArray bytes = ReadFile(full);
   const QString cutPath = pages.Dir() + "/cut.htm";
   int cuts = 0;
   for (const QByteArray& line : oracle.split('\n')) {
@@ -306,7 +312,7 @@ TEST_F(ReaderTest, a_page_cut_at_every_hundredth_byte_names_the_missing_field) {
     if (f.size() != 4) continue;
     const int cut = f[0].toInt();
     SCOPED_TRACE(cut);
-    ASSERT_TRUE(WriteAll(cutPath, bytes.left(cut)));
+    ASSERT_TRUE(WriteFile(cutPath, bytes.left(cut)));
     const Read r = ReadPage(cutPath);
     EXPECT_EQ(r.month->GetSize(), f[1].toInt());
     if (f[2] == "-") {

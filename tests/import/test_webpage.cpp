@@ -20,12 +20,17 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "support/fakeserver.h"
+#include "support/files.h"
+#include "support/pages.h"
 #include "support/tempsettings.h"
 
 using testing_support::FakeServer;
 using testing_support::TempSettings;
 
 namespace {
+
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 // --- the login name and the form body -----------------------------------------
 
@@ -36,6 +41,8 @@ struct LoginNameCase {
 };
 
 class LoginNameTest : public ::testing::TestWithParam<LoginNameCase> {};
+
+void PrintTo(const LoginNameCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(LoginNameTest, joins_the_words_after_the_first) {
   EXPECT_EQ(WebLoginName(QString::fromUtf16(GetParam().nome)), QString::fromUtf16(GetParam().login));
@@ -72,16 +79,6 @@ constexpr char kMonth[] =
     R"({"name": "Bianchi Lucà", "year": 2024, "month": 3,
         "days": [{"day": 1, "stamps": ["7:53", "14:07"]},
                  {"day": 4, "stamps": ["8:10", "11:00", "15:00", "17:30"], "assenze": "1:30"}]})";
-
-bool WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Counts the progress calls the client makes for the month.
 std::uint32_t CountCalls(std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::uint32_t, std::uint32_t,
@@ -124,13 +121,7 @@ class WebPageTest : public ::testing::Test {
   }
 
   // The page as the generator writes it, apart from the server.
-  QByteArray Expected(const char* page) {
-    QProcess p;
-    p.start("/usr/bin/python3", {TEMPEX_SOURCE_DIR "/tools/attendance_pages.py",
-                                 m_data.filePath("bianchi.json"), "--page", page});
-    if (!p.waitForFinished(20000) || p.exitCode() != 0) return {};
-    return p.readAllStandardOutput();
-  }
+  QByteArray Expected(const char* page) { return GeneratedPage(m_data.filePath("bianchi.json"), {"--page", page}); }
 
   QStringList TempEntries() const { return QDir(m_tmp.path()).entryList(QDir::Files); }
 
@@ -202,6 +193,8 @@ struct RefusalCase {
 
 class WebPageRefusalTest : public WebPageTest, public ::testing::WithParamInterface<RefusalCase> {};
 
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 TEST_P(WebPageRefusalTest, error_page_gives_0_silently) {
   const RefusalCase& c = GetParam();
   Start({"--error-case", c.errorCase});
@@ -241,6 +234,8 @@ struct FailureCase {
 };
 
 class WebPageFailureTest : public WebPageTest, public ::testing::WithParamInterface<FailureCase> {};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(WebPageFailureTest, failed_request_shows_the_message_and_keeps_the_error) {
   const FailureCase& c = GetParam();

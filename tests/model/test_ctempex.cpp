@@ -176,12 +176,12 @@ TEST(month_review, review_pass_walks_only_the_days_that_need_it) {
   };
   const Case cases[] = {
       {"ok on both", {{Kind(model::GIUST_FERIE), Ok()}, {Kind(model::GIUST_MALATTIA), Ok()}},
-       {"MAR 15", "GIO 17"}, {0, model::GIUST_FERIE, 0, model::GIUST_MALATTIA, 0}},
+       {"MAR 15", "GIO 17"}, {model::GIUST_NONE, model::GIUST_FERIE, model::GIUST_NONE, model::GIUST_MALATTIA, model::GIUST_NONE}},
       {"ignora leaves the day", {{Kind(model::GIUST_FERIE), Ignora()}, {Kind(model::GIUST_MALATTIA), Ok()}},
-       {"MAR 15", "GIO 17"}, {0, 0, 0, model::GIUST_MALATTIA, 0}},
+       {"MAR 15", "GIO 17"}, {model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE, model::GIUST_MALATTIA, model::GIUST_NONE}},
       {"termina ends the pass", {{Kind(model::GIUST_FERIE), Termina()}, {Kind(model::GIUST_MALATTIA), Ok()}},
-       {"MAR 15"}, {0, 0, 0, 0, 0}},
-      {"closing the window ends it too", {{Close()}}, {"MAR 15"}, {0, 0, 0, 0, 0}},
+       {"MAR 15"}, {model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE}},
+      {"closing the window ends it too", {{Close()}}, {"MAR 15"}, {model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE}},
   };
   for (const auto& c : cases) {
     platform::ScriptedUi ui;

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "daybuilder.h"
@@ -14,6 +16,7 @@
 #include "platform/exceptions.h"
 #include "platform/ui.h"
 #include "scriptedreview.h"
+#include "support/casename.h"
 
 namespace {
 
@@ -25,6 +28,20 @@ using model::CGiustifDlg;
 using model::CHour;
 using model::CTimbratura;
 using model::GiustifVisible;
+using model::GIUST_DIVERSI;
+using model::GIUST_FERIE;
+using model::GIUST_FESTIVITA_ABOLITE;
+using model::GIUST_FESTIVO;
+using model::GIUST_MALATTIA;
+using model::GIUST_NONE;
+using model::GIUST_PERMESSO_RECUPERO;
+using model::GIUST_PERMESSO_SINDACALE;
+using model::GIUST_PERMESSO_STUDIO;
+using model::GIUST_RIPOSO_COMPENSATIVO;
+using model::GIUST_TIMBRATURA_MANCANTE;
+using model::GIUST_TRASFERTA;
+using model::GIUST_TRASFERTA_LAB;
+using testing_support::CaseName;
 namespace rt = reviewtest;
 
 constexpr std::int32_t NONE = model::HOUR_NONE;
@@ -39,6 +56,28 @@ CDay Day(Weekday d, std::initializer_list<CTimbratura> stamps = {}) {
   CDay day(2026, 12, d);
   for (const auto& s : stamps) day.Add(s);
   return day;
+}
+
+// A kind's name in case names and failure messages; a number no kind has, as
+// "kind_13" or "kind_minus_1".
+std::string KindName(int kind) {
+  static constexpr std::pair<int, const char*> kNames[] = {
+      {GIUST_NONE, "none"},
+      {GIUST_FERIE, "ferie"},
+      {GIUST_FESTIVITA_ABOLITE, "festivita_abolite"},
+      {GIUST_TRASFERTA, "trasferta"},
+      {GIUST_TRASFERTA_LAB, "trasferta_lab"},
+      {GIUST_MALATTIA, "malattia"},
+      {GIUST_PERMESSO_RECUPERO, "permesso_recupero"},
+      {GIUST_RIPOSO_COMPENSATIVO, "riposo_compensativo"},
+      {GIUST_PERMESSO_STUDIO, "permesso_studio"},
+      {GIUST_PERMESSO_SINDACALE, "permesso_sindacale"},
+      {GIUST_DIVERSI, "diversi"},
+      {GIUST_TIMBRATURA_MANCANTE, "timbratura_mancante"},
+      {GIUST_FESTIVO, "festivo"}};
+  for (const auto& [k, name] : kNames)
+    if (k == kind) return name;
+  return kind < 0 ? "kind_minus_" + std::to_string(-kind) : "kind_" + std::to_string(kind);
 }
 
 // A moment no local calendar can break down.
@@ -101,6 +140,8 @@ struct HoursCase {
 
 class ParseHoursTest : public testing::TestWithParam<HoursCase> {};
 
+void PrintTo(const HoursCase& c, std::ostream* os) { *os << "text_" << testing_support::SpelledName(c.text); }
+
 TEST_P(ParseHoursTest, Reads) {
   const HoursCase& c = GetParam();
   EXPECT_EQ(CGiustifDlg::ParseHours(c.text).GetMinutes(), c.want)
@@ -127,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         HoursCase{u"35791394", 2147483640}, HoursCase{u"35791395", NONE},
         HoursCase{u"-35791394:7", -2147483647},
         HoursCase{u"-35791394:8", NONE},      // would be the unset marker itself
-        HoursCase{u"99999999999", NONE}, HoursCase{u"1:99999999999", NONE}));
+        HoursCase{u"99999999999", NONE}, HoursCase{u"1:99999999999", NONE}),
+    CaseName());
 
 // ---------------------------------------------------------------------------
 // LoadFromDay
@@ -147,6 +189,8 @@ struct ColumnsCase {
 };
 
 class StampColumnsTest : public testing::TestWithParam<ColumnsCase> {};
+
+void PrintTo(const ColumnsCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(StampColumnsTest, EntriesUnderEntAndExitsUnderUsc) {
   CDay day = Day(kTue);
@@ -241,6 +285,8 @@ struct WarningCase {
 
 class WarningTest : public testing::TestWithParam<WarningCase> {};
 
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
+
 TEST_P(WarningTest, Line) {
   const WarningCase& c = GetParam();
   CDay day = c.stamps == 4 ? Day(c.weekday, {In(u"8:00"), Out(u"12:00"), In(u"13:00"), Out(u"17:00")})
@@ -279,6 +325,8 @@ struct LayoutCase {
 
 class LayoutTest : public testing::TestWithParam<LayoutCase> {};
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << KindName(c.kind); }
+
 TEST_P(LayoutTest, ShowsTheKindsFields) {
   const LayoutCase& c = GetParam();
   CGiustifDlg dlg;
@@ -299,18 +347,19 @@ TEST_P(LayoutTest, ShowsTheKindsFields) {
 
 INSTANTIATE_TEST_SUITE_P(
     giustifdlg, LayoutTest,
-    testing::Values(LayoutCase{0, {}, false, false}, LayoutCase{1, {}, false, false},
-                    LayoutCase{5, {}, false, false}, LayoutCase{12, {}, false, false},
-                    LayoutCase{2, {nullptr, "Ore", nullptr, nullptr}, false, false},
-                    LayoutCase{6, {nullptr, "Ore", nullptr, nullptr}, false, false},
-                    LayoutCase{7, {nullptr, "Ore", nullptr, nullptr}, false, false},
-                    LayoutCase{8, {nullptr, "Ore", nullptr, nullptr}, false, false},
-                    LayoutCase{9, {nullptr, "Ore", nullptr, nullptr}, false, false},
-                    LayoutCase{3, {nullptr, "Ore in più", nullptr, nullptr}, false, false},
-                    LayoutCase{4, {"Iniz", "Fine", nullptr, "Pranzo"}, false, false},
-                    LayoutCase{10, {nullptr, "Ore", nullptr, nullptr}, true, false},
-                    LayoutCase{11, {"ENT", "USC", "ENT", "USC"}, false, true},
-                    LayoutCase{13, {}, false, false}, LayoutCase{-1, {}, false, false}));
+    testing::Values(LayoutCase{GIUST_NONE, {}, false, false}, LayoutCase{GIUST_FERIE, {}, false, false},
+                    LayoutCase{GIUST_MALATTIA, {}, false, false}, LayoutCase{GIUST_FESTIVO, {}, false, false},
+                    LayoutCase{GIUST_FESTIVITA_ABOLITE, {nullptr, "Ore", nullptr, nullptr}, false, false},
+                    LayoutCase{GIUST_PERMESSO_RECUPERO, {nullptr, "Ore", nullptr, nullptr}, false, false},
+                    LayoutCase{GIUST_RIPOSO_COMPENSATIVO, {nullptr, "Ore", nullptr, nullptr}, false, false},
+                    LayoutCase{GIUST_PERMESSO_STUDIO, {nullptr, "Ore", nullptr, nullptr}, false, false},
+                    LayoutCase{GIUST_PERMESSO_SINDACALE, {nullptr, "Ore", nullptr, nullptr}, false, false},
+                    LayoutCase{GIUST_TRASFERTA, {nullptr, "Ore in più", nullptr, nullptr}, false, false},
+                    LayoutCase{GIUST_TRASFERTA_LAB, {"Iniz", "Fine", nullptr, "Pranzo"}, false, false},
+                    LayoutCase{GIUST_DIVERSI, {nullptr, "Ore", nullptr, nullptr}, true, false},
+                    LayoutCase{GIUST_TIMBRATURA_MANCANTE, {"ENT", "USC", "ENT", "USC"}, false, true},
+                    LayoutCase{13, {}, false, false}, LayoutCase{-1, {}, false, false}),
+    CaseName());
 
 struct DefaultsCase {
   std::string name;
@@ -320,6 +369,8 @@ struct DefaultsCase {
 };
 
 class DefaultsTest : public testing::TestWithParam<DefaultsCase> {};
+
+void PrintTo(const DefaultsCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(DefaultsTest, ReviewPassSuggests) {
   const DefaultsCase& c = GetParam();
@@ -340,21 +391,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DefaultsCase{"trip_four_stamps",
                      {In(u"8:00"), Out(u"10:00"), In(u"15:00"), Out(u"17:00")},
-                     4,
+                     GIUST_TRASFERTA_LAB,
                      {"10:00", "15:00", "", ""}},
-        DefaultsCase{"trip_two_stamps", {In(u"8:00"), Out(u"10:00")}, 4, {"10:00", "", "", ""}},
+        DefaultsCase{"trip_two_stamps", {In(u"8:00"), Out(u"10:00")}, GIUST_TRASFERTA_LAB, {"10:00", "", "", ""}},
         DefaultsCase{"trip_three_stamps",
                      {In(u"8:00"), Out(u"10:00"), In(u"15:00")},
-                     4,
+                     GIUST_TRASFERTA_LAB,
                      {"", "", "", ""}},
-        DefaultsCase{"riposo_takes_the_absence", {In(u"8:00"), Out(u"16:20")}, 7, {"", "00:40", "", ""}},
-        DefaultsCase{"permesso_has_none", {In(u"8:00"), Out(u"16:20")}, 6, {"", "", "", ""}}),
+        DefaultsCase{"riposo_takes_the_absence", {In(u"8:00"), Out(u"16:20")}, GIUST_RIPOSO_COMPENSATIVO, {"", "00:40", "", ""}},
+        DefaultsCase{"permesso_has_none", {In(u"8:00"), Out(u"16:20")}, GIUST_PERMESSO_RECUPERO, {"", "", "", ""}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(giustifdlg, layout_without_a_day_suggests_nothing) {
   CGiustifDlg dlg;
   dlg.m_strShown[8] = "00:40";
-  dlg.m_nKind = 7;
+  dlg.m_nKind = GIUST_RIPOSO_COMPENSATIVO;
   dlg.OnSelchangeKind();
   EXPECT_EQ(dlg.m_strTime[1], "");
 }
@@ -364,23 +415,23 @@ TEST(giustifdlg, layout_clears_reason_and_boxes_in_review) {
   CGiustifDlg dlg;
   dlg.LoadFromDay(day);
   dlg.m_strReason = "typed";
-  dlg.m_nKind = 10;
+  dlg.m_nKind = GIUST_DIVERSI;
   dlg.OnSelchangeKind();
   EXPECT_EQ(dlg.m_strReason, "");
   dlg.m_bCodice30First = dlg.m_bCodice30Second = 1;
-  dlg.m_nKind = 11;
+  dlg.m_nKind = GIUST_TIMBRATURA_MANCANTE;
   dlg.OnSelchangeKind();
   EXPECT_EQ(dlg.m_bCodice30First + dlg.m_bCodice30Second, 0);
 }
 
 TEST(giustifdlg, only_the_first_layout_of_an_edit_keeps_the_loaded_values) {
   CDay day = Day(kThu, {In(u"8:00"), Out(u"17:00")});
-  day.m_giustKind[1] = 10;
+  day.m_giustKind[1] = GIUST_DIVERSI;
   day.m_giustTime[1][0] = T(u"1:30");
   day.m_strMotivo = "Visita";
   CGiustifDlg dlg;
   dlg.m_nSlot = 1;
-  dlg.m_nKind = 10;
+  dlg.m_nKind = GIUST_DIVERSI;
   dlg.m_bEditSlot = 1;
   dlg.LoadFromDay(day);
   dlg.OnInitDialog();
@@ -404,6 +455,8 @@ struct OrderCase {
 
 class OrderTest : public testing::TestWithParam<OrderCase> {};
 
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << KindName(c.kind) << "_in_slot_" << c.slot; }
+
 TEST_P(OrderTest, TripFirstHolidayLast) {
   const OrderCase& c = GetParam();
   platform::ScriptedUi ui;
@@ -426,11 +479,12 @@ constexpr const char* kTripMsg = "Traferta Brusko deve essere\nil primo giustifi
 constexpr const char* kHolidayMsg = "Festivo deve essere\nl'ultimo giustificatvo";
 
 INSTANTIATE_TEST_SUITE_P(giustifdlg, OrderTest,
-                         testing::Values(OrderCase{4, 0, nullptr}, OrderCase{4, 1, kTripMsg},
-                                         OrderCase{4, 2, kTripMsg}, OrderCase{12, 0, kHolidayMsg},
-                                         OrderCase{12, 1, kHolidayMsg}, OrderCase{12, 2, nullptr},
-                                         OrderCase{0, 1, nullptr}, OrderCase{1, 2, nullptr},
-                                         OrderCase{11, 1, nullptr}, OrderCase{3, 2, nullptr}));
+                         testing::Values(OrderCase{GIUST_TRASFERTA_LAB, 0, nullptr}, OrderCase{GIUST_TRASFERTA_LAB, 1, kTripMsg},
+                                         OrderCase{GIUST_TRASFERTA_LAB, 2, kTripMsg}, OrderCase{GIUST_FESTIVO, 0, kHolidayMsg},
+                                         OrderCase{GIUST_FESTIVO, 1, kHolidayMsg}, OrderCase{GIUST_FESTIVO, 2, nullptr},
+                                         OrderCase{GIUST_NONE, 1, nullptr}, OrderCase{GIUST_FERIE, 2, nullptr},
+                                         OrderCase{GIUST_TIMBRATURA_MANCANTE, 1, nullptr}, OrderCase{GIUST_TRASFERTA, 2, nullptr}),
+                         CaseName());
 
 // ---------------------------------------------------------------------------
 // ApplyToDay
@@ -449,6 +503,8 @@ struct ApplyCase {
 };
 
 class ApplyTest : public testing::TestWithParam<ApplyCase> {};
+
+void PrintTo(const ApplyCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr std::int32_t kOld = 999;  // a time already in the slot
 
@@ -477,7 +533,7 @@ TEST_P(ApplyTest, WritesTheSlot) {
   }
   EXPECT_EQ(day.m_bHoliday, c.holiday ? 1 : 0);
   EXPECT_EQ(day.m_strMotivo, c.motivo);
-  if (c.kind != 11) {
+  if (c.kind != GIUST_TIMBRATURA_MANCANTE) {
     EXPECT_EQ(StampsOf(day), StampsOf(before));
   }
 }
@@ -488,27 +544,27 @@ std::array<const char16_t*, 4> Field1(const char16_t* text) { return {u"", text,
 INSTANTIATE_TEST_SUITE_P(
     giustifdlg, ApplyTest,
     testing::Values(
-        ApplyCase{"none", kTue, false, NONE, 0, 0, Field1(u"1:00"), {kOld, kOld, kOld, kOld}},
-        ApplyCase{"ferie", kTue, false, NONE, 1, 1, Field1(u"1:00"), {kOld, kOld, kOld, kOld}},
-        ApplyCase{"malattia", kTue, false, NONE, 5, 2, Field1(u"1:00"), {kOld, kOld, kOld, kOld}},
-        ApplyCase{"festivita_hours", kTue, false, NONE, 2, 0, Field1(u"1:30"), {90, kOld, kOld, kOld}},
-        ApplyCase{"recupero_friday_no_stamps", kFri, false, NONE, 6, 0, kNoFields, {240, kOld, kOld, kOld}},
-        ApplyCase{"recupero_tuesday_no_stamps", kTue, false, NONE, 6, 0, kNoFields, {480, kOld, kOld, kOld}},
-        ApplyCase{"recupero_saturday_no_stamps", kSat, false, NONE, 6, 0, kNoFields, {480, kOld, kOld, kOld}},
-        ApplyCase{"recupero_with_stamps", kTue, true, 75, 6, 0, kNoFields, {75, kOld, kOld, kOld}},
-        ApplyCase{"recupero_stamps_no_absence", kFri, true, NONE, 6, 0, kNoFields, {NONE, kOld, kOld, kOld}},
-        ApplyCase{"recupero_unreadable_hours", kTue, false, NONE, 6, 0, Field1(u"xx"), {480, kOld, kOld, kOld}},
-        ApplyCase{"riposo_typed", kTue, true, 75, 7, 1, Field1(u"2"), {120, kOld, kOld, kOld}},
-        ApplyCase{"riposo_default", kWed, false, NONE, 7, 1, kNoFields, {480, kOld, kOld, kOld}},
-        ApplyCase{"studio_default", kFri, false, NONE, 8, 2, kNoFields, {240, kOld, kOld, kOld}},
-        ApplyCase{"sindacale_default", kTue, true, 30, 9, 0, kNoFields, {30, kOld, kOld, kOld}},
-        ApplyCase{"trasferta_no_default", kTue, false, NONE, 3, 0, kNoFields, {NONE, kOld, kOld, kOld}},
-        ApplyCase{"trasferta_hours", kTue, false, NONE, 3, 1, Field1(u"2:00"), {120, kOld, kOld, kOld}},
-        ApplyCase{"trip", kThu, false, NONE, 4, 0, {u"7:00", u"15:00", u"9:99", u"0:30"}, {420, 900, 30, kOld}},
-        ApplyCase{"diversi", kTue, false, NONE, 10, 1, Field1(u"1:00"), {60, kOld, kOld, kOld}, false,
+        ApplyCase{"none", kTue, false, NONE, GIUST_NONE, 0, Field1(u"1:00"), {kOld, kOld, kOld, kOld}},
+        ApplyCase{"ferie", kTue, false, NONE, GIUST_FERIE, 1, Field1(u"1:00"), {kOld, kOld, kOld, kOld}},
+        ApplyCase{"malattia", kTue, false, NONE, GIUST_MALATTIA, 2, Field1(u"1:00"), {kOld, kOld, kOld, kOld}},
+        ApplyCase{"festivita_hours", kTue, false, NONE, GIUST_FESTIVITA_ABOLITE, 0, Field1(u"1:30"), {90, kOld, kOld, kOld}},
+        ApplyCase{"recupero_friday_no_stamps", kFri, false, NONE, GIUST_PERMESSO_RECUPERO, 0, kNoFields, {240, kOld, kOld, kOld}},
+        ApplyCase{"recupero_tuesday_no_stamps", kTue, false, NONE, GIUST_PERMESSO_RECUPERO, 0, kNoFields, {480, kOld, kOld, kOld}},
+        ApplyCase{"recupero_saturday_no_stamps", kSat, false, NONE, GIUST_PERMESSO_RECUPERO, 0, kNoFields, {480, kOld, kOld, kOld}},
+        ApplyCase{"recupero_with_stamps", kTue, true, 75, GIUST_PERMESSO_RECUPERO, 0, kNoFields, {75, kOld, kOld, kOld}},
+        ApplyCase{"recupero_stamps_no_absence", kFri, true, NONE, GIUST_PERMESSO_RECUPERO, 0, kNoFields, {NONE, kOld, kOld, kOld}},
+        ApplyCase{"recupero_unreadable_hours", kTue, false, NONE, GIUST_PERMESSO_RECUPERO, 0, Field1(u"xx"), {480, kOld, kOld, kOld}},
+        ApplyCase{"riposo_typed", kTue, true, 75, GIUST_RIPOSO_COMPENSATIVO, 1, Field1(u"2"), {120, kOld, kOld, kOld}},
+        ApplyCase{"riposo_default", kWed, false, NONE, GIUST_RIPOSO_COMPENSATIVO, 1, kNoFields, {480, kOld, kOld, kOld}},
+        ApplyCase{"studio_default", kFri, false, NONE, GIUST_PERMESSO_STUDIO, 2, kNoFields, {240, kOld, kOld, kOld}},
+        ApplyCase{"sindacale_default", kTue, true, 30, GIUST_PERMESSO_SINDACALE, 0, kNoFields, {30, kOld, kOld, kOld}},
+        ApplyCase{"trasferta_no_default", kTue, false, NONE, GIUST_TRASFERTA, 0, kNoFields, {NONE, kOld, kOld, kOld}},
+        ApplyCase{"trasferta_hours", kTue, false, NONE, GIUST_TRASFERTA, 1, Field1(u"2:00"), {120, kOld, kOld, kOld}},
+        ApplyCase{"trip", kThu, false, NONE, GIUST_TRASFERTA_LAB, 0, {u"7:00", u"15:00", u"9:99", u"0:30"}, {420, 900, 30, kOld}},
+        ApplyCase{"diversi", kTue, false, NONE, GIUST_DIVERSI, 1, Field1(u"1:00"), {60, kOld, kOld, kOld}, false,
                   "Visita medica"},
-        ApplyCase{"festivo", kTue, false, NONE, 12, 2, Field1(u"1:00"), {kOld, kOld, kOld, kOld}, true},
-        ApplyCase{"missing_fields_overwrite", kTue, false, NONE, 11, 0, {u"", u"12:00", u"x", u""},
+        ApplyCase{"festivo", kTue, false, NONE, GIUST_FESTIVO, 2, Field1(u"1:00"), {kOld, kOld, kOld, kOld}, true},
+        ApplyCase{"missing_fields_overwrite", kTue, false, NONE, GIUST_TIMBRATURA_MANCANTE, 0, {u"", u"12:00", u"x", u""},
                   {NONE, 720, NONE, NONE}},
         ApplyCase{"unknown_kind", kTue, false, NONE, 13, 0, Field1(u"1:00"), {kOld, kOld, kOld, kOld}}),
     [](const auto& info) { return info.param.name; });
@@ -516,7 +572,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(giustifdlg, reason_is_cut_at_fifty_characters) {
   CDay day = Day(kTue);
   CGiustifDlg dlg;
-  dlg.m_nKind = 10;
+  dlg.m_nKind = GIUST_DIVERSI;
   dlg.m_strReason = QString(60, u'à');
   dlg.ApplyToDay(day);
   EXPECT_EQ(day.m_strMotivo, QString(50, u'à'));
@@ -545,12 +601,14 @@ struct MissingCase {
 
 class MissingStampTest : public testing::TestWithParam<MissingCase> {};
 
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+
 TEST_P(MissingStampTest, Inserts) {
   const MissingCase& c = GetParam();
   CDay day = Day(kTue);
   for (const auto& s : c.stamps) day.Add(s);
   CGiustifDlg dlg;
-  dlg.m_nKind = 11;
+  dlg.m_nKind = GIUST_TIMBRATURA_MANCANTE;
   for (int i = 0; i < 4; ++i) dlg.m_strTime[i] = QString::fromUtf16(c.fields[i]);
   dlg.m_bCodice30First = c.box1;
   dlg.m_bCodice30Second = c.box2;
@@ -644,7 +702,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A missing-stamp justification applied to a day the way a review pass would.
 CDay WithMissingStamps(CDay day, std::array<const char16_t*, 4> fields, bool box1) {
   CGiustifDlg dlg;
-  dlg.m_nKind = 11;
+  dlg.m_nKind = GIUST_TIMBRATURA_MANCANTE;
   for (int i = 0; i < 4; ++i) dlg.m_strTime[i] = QString::fromUtf16(fields[i]);
   dlg.m_bCodice30First = box1;
   dlg.ApplyToDay(day);
@@ -667,6 +725,8 @@ struct EditCase {
 };
 
 class EditMissingTest : public testing::TestWithParam<EditCase> {};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(EditMissingTest, TakesOutThenPutsBack) {
   const EditCase& c = GetParam();
@@ -730,7 +790,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(giustifdlg, edit_holiday_clears_the_flag_while_open) {
   CDay day = Day(kTue);
-  day.m_giustKind[2] = 12;
+  day.m_giustKind[2] = GIUST_FESTIVO;
   day.m_bHoliday = 1;
   CGiustifDlg dlg;
   OpenSlot(dlg, day, 2);
@@ -741,13 +801,13 @@ TEST(giustifdlg, edit_holiday_clears_the_flag_while_open) {
   // Changed to "Ferie" and confirmed: the day is no longer a holiday.
   OpenSlot(dlg, day, 2);
   dlg.OnInitDialog();
-  dlg.m_nKind = 1;
+  dlg.m_nKind = GIUST_FERIE;
   dlg.OnSelchangeKind();
   platform::ScriptedUi ui;
   ASSERT_TRUE(dlg.OnOK(ui));
   dlg.ApplyToDay(day);
   EXPECT_EQ(day.m_bHoliday, 0);
-  EXPECT_EQ(day.m_giustKind[2], 1);
+  EXPECT_EQ(day.m_giustKind[2], GIUST_FERIE);
 }
 
 struct LoadSlotCase {
@@ -757,6 +817,8 @@ struct LoadSlotCase {
 };
 
 class LoadSlotTest : public testing::TestWithParam<LoadSlotCase> {};
+
+void PrintTo(const LoadSlotCase& c, std::ostream* os) { *os << KindName(c.kind); }
 
 TEST_P(LoadSlotTest, FillsTheFieldsOfTheKind) {
   const LoadSlotCase& c = GetParam();
@@ -773,24 +835,25 @@ TEST_P(LoadSlotTest, FillsTheFieldsOfTheKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     giustifdlg, LoadSlotTest,
-    testing::Values(LoadSlotCase{0, {"", "", "", ""}, ""}, LoadSlotCase{1, {"", "", "", ""}, ""},
-                    LoadSlotCase{5, {"", "", "", ""}, ""}, LoadSlotCase{12, {"", "", "", ""}, ""},
-                    LoadSlotCase{2, {"", "07:00", "", ""}, ""}, LoadSlotCase{3, {"", "07:00", "", ""}, ""},
-                    LoadSlotCase{6, {"", "07:00", "", ""}, ""}, LoadSlotCase{7, {"", "07:00", "", ""}, ""},
-                    LoadSlotCase{8, {"", "07:00", "", ""}, ""}, LoadSlotCase{9, {"", "07:00", "", ""}, ""},
-                    LoadSlotCase{4, {"07:00", "15:00", "", "00:30"}, ""},
-                    LoadSlotCase{10, {"", "07:00", "", ""}, "Visita"},
-                    LoadSlotCase{11, {"07:00", "15:00", "00:30", "16:00"}, ""}));
+    testing::Values(LoadSlotCase{GIUST_NONE, {"", "", "", ""}, ""}, LoadSlotCase{GIUST_FERIE, {"", "", "", ""}, ""},
+                    LoadSlotCase{GIUST_MALATTIA, {"", "", "", ""}, ""}, LoadSlotCase{GIUST_FESTIVO, {"", "", "", ""}, ""},
+                    LoadSlotCase{GIUST_FESTIVITA_ABOLITE, {"", "07:00", "", ""}, ""}, LoadSlotCase{GIUST_TRASFERTA, {"", "07:00", "", ""}, ""},
+                    LoadSlotCase{GIUST_PERMESSO_RECUPERO, {"", "07:00", "", ""}, ""}, LoadSlotCase{GIUST_RIPOSO_COMPENSATIVO, {"", "07:00", "", ""}, ""},
+                    LoadSlotCase{GIUST_PERMESSO_STUDIO, {"", "07:00", "", ""}, ""}, LoadSlotCase{GIUST_PERMESSO_SINDACALE, {"", "07:00", "", ""}, ""},
+                    LoadSlotCase{GIUST_TRASFERTA_LAB, {"07:00", "15:00", "", "00:30"}, ""},
+                    LoadSlotCase{GIUST_DIVERSI, {"", "07:00", "", ""}, "Visita"},
+                    LoadSlotCase{GIUST_TIMBRATURA_MANCANTE, {"07:00", "15:00", "00:30", "16:00"}, ""}),
+    CaseName());
 
 TEST(giustifdlg, review_after_an_edit_keeps_no_stale_backup) {
   CDay edited = Day(kMon);
-  edited.m_giustKind[0] = 12;
+  edited.m_giustKind[0] = GIUST_FESTIVO;
   edited.m_bHoliday = 1;
   CGiustifDlg dlg;
   OpenSlot(dlg, edited, 0);
   dlg.OnInitDialog();
   platform::ScriptedUi ui;
-  dlg.m_nKind = 1;
+  dlg.m_nKind = GIUST_FERIE;
   dlg.OnSelchangeKind();
   ASSERT_TRUE(dlg.OnOK(ui));
   dlg.ApplyToDay(edited);
@@ -798,7 +861,7 @@ TEST(giustifdlg, review_after_an_edit_keeps_no_stale_backup) {
   // The review pass then skips another day: it must stay as it is.
   CDay other = Day(kTue, {In(u"8:00"), Out(u"17:00")});
   const CDay before = other;
-  dlg.m_nKind = 0;
+  dlg.m_nKind = GIUST_NONE;
   dlg.LoadFromDay(other);
   EXPECT_EQ(dlg.m_bRestore, 0);
   EXPECT_EQ(dlg.OnCancel(), CGiustifDlg::RESULT_IGNORA);
@@ -821,6 +884,8 @@ struct RunCase {
 
 class ScriptedRunTest : public testing::TestWithParam<RunCase> {};
 
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
 TEST_P(ScriptedRunTest, OneDay) {
   const RunCase& c = GetParam();
   platform::ScriptedUi ui;
@@ -829,7 +894,7 @@ TEST_P(ScriptedRunTest, OneDay) {
   CDay day = Day(c.weekday);
   CGiustifDlg dlg;
   dlg.m_nSlot = c.slot;
-  dlg.m_nKind = 0;
+  dlg.m_nKind = GIUST_NONE;
   dlg.LoadFromDay(day);
   const int result = host.RunModal(dlg);
   if (result == CGiustifDlg::RESULT_OK) dlg.ApplyToDay(day);
@@ -843,18 +908,18 @@ TEST_P(ScriptedRunTest, OneDay) {
 INSTANTIATE_TEST_SUITE_P(
     giustifdlg, ScriptedRunTest,
     testing::Values(
-        RunCase{"recupero_ok", kTue, {rt::Kind(6), rt::Ok()}, 0, 1, 0, 6, 480},
-        RunCase{"recupero_friday_ok", kFri, {rt::Kind(6), rt::Ok()}, 0, 1, 0, 6, 240},
-        RunCase{"typed_hours", kTue, {rt::Kind(2), rt::Time(1, "1:15"), rt::Ok()}, 0, 1, 0, 2, 75},
-        RunCase{"festivo_refused_then_ignored", kTue, {rt::Kind(12), rt::Ok(), rt::Ignora()}, 0, 2, 1, 0, NONE},
+        RunCase{"recupero_ok", kTue, {rt::Kind(GIUST_PERMESSO_RECUPERO), rt::Ok()}, 0, 1, 0, GIUST_PERMESSO_RECUPERO, 480},
+        RunCase{"recupero_friday_ok", kFri, {rt::Kind(GIUST_PERMESSO_RECUPERO), rt::Ok()}, 0, 1, 0, GIUST_PERMESSO_RECUPERO, 240},
+        RunCase{"typed_hours", kTue, {rt::Kind(GIUST_FESTIVITA_ABOLITE), rt::Time(1, "1:15"), rt::Ok()}, 0, 1, 0, GIUST_FESTIVITA_ABOLITE, 75},
+        RunCase{"festivo_refused_then_ignored", kTue, {rt::Kind(GIUST_FESTIVO), rt::Ok(), rt::Ignora()}, 0, 2, 1, GIUST_NONE, NONE},
         RunCase{"festivo_refused_then_moved_on", kTue,
-                {rt::Kind(12), rt::Ok(), rt::Kind(1), rt::Ok()}, 1, 1, 1, 1, NONE},
-        RunCase{"festivo_in_the_last_slot", kTue, {rt::Kind(12), rt::Ok()}, 2, 1, 0, 12, NONE},
-        RunCase{"trip_refused_in_slot_1", kTue, {rt::Kind(4), rt::Ok(), rt::Termina()}, 1, 8, 1, 0, NONE},
+                {rt::Kind(GIUST_FESTIVO), rt::Ok(), rt::Kind(GIUST_FERIE), rt::Ok()}, 1, 1, 1, GIUST_FERIE, NONE},
+        RunCase{"festivo_in_the_last_slot", kTue, {rt::Kind(GIUST_FESTIVO), rt::Ok()}, 2, 1, 0, GIUST_FESTIVO, NONE},
+        RunCase{"trip_refused_in_slot_1", kTue, {rt::Kind(GIUST_TRASFERTA_LAB), rt::Ok(), rt::Termina()}, 1, 8, 1, GIUST_NONE, NONE},
         RunCase{"changed_kind_empties_the_fields", kTue,
-                {rt::Kind(3), rt::Time(1, "2:00"), rt::Kind(6), rt::Ok()}, 0, 1, 0, 6, 480},
-        RunCase{"closed", kTue, {rt::Kind(6), rt::Close()}, 0, 8, 0, 0, NONE},
-        RunCase{"script_runs_out", kTue, {rt::Kind(6)}, 0, 8, 0, 0, NONE}),
+                {rt::Kind(GIUST_TRASFERTA), rt::Time(1, "2:00"), rt::Kind(GIUST_PERMESSO_RECUPERO), rt::Ok()}, 0, 1, 0, GIUST_PERMESSO_RECUPERO, 480},
+        RunCase{"closed", kTue, {rt::Kind(GIUST_PERMESSO_RECUPERO), rt::Close()}, 0, 8, 0, GIUST_NONE, NONE},
+        RunCase{"script_runs_out", kTue, {rt::Kind(GIUST_PERMESSO_RECUPERO)}, 0, 8, 0, GIUST_NONE, NONE}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

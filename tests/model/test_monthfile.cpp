@@ -76,7 +76,7 @@ TEST(month_file, exact_bytes_of_a_small_month) {
   m.m_saldoPrec = CHour(90);
   CDay day;
   day.m_date = 1237460400;
-  day.m_giustKind = {4, 0, 12};
+  day.m_giustKind = {GIUST_TRASFERTA_LAB, GIUST_NONE, GIUST_FESTIVO};
   day.m_giustTime[0][0] = CHour(420);
   day.m_bValid = 1;
   day.m_bElastManual = 0;

@@ -54,6 +54,8 @@ struct BodyCase {
 
 class BodyTest : public HttpClientTest, public ::testing::WithParamInterface<BodyCase> {};
 
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
+
 // Reads deliver exactly 4097 bytes until the last, so a body without a length
 // passes the guess of 40970 exactly after ten reads and the guess doubles to 81940.
 TEST_P(BodyTest, reads_whole_body_with_progress) {

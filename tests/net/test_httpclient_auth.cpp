@@ -13,6 +13,7 @@
 #include "net/httpclient.h"
 #include "net/winhttp.h"
 #include "platform/lasterror.h"
+#include "support/casename.h"
 #include "support/fakeserver.h"
 
 using net::CHttpClient;
@@ -22,11 +23,14 @@ using testing_support::FakeServer;
 namespace {
 
 struct SchemeCase {
+  const char* name;
   std::uint32_t offered;
   std::uint32_t chosen;
 };
 
 class ChooseAuthSchemeTest : public ::testing::TestWithParam<SchemeCase> {};
+
+void PrintTo(const SchemeCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(ChooseAuthSchemeTest, takes_the_strongest_offered) {
   EXPECT_EQ(net::ChooseAuthScheme(GetParam().offered), GetParam().chosen);
@@ -35,13 +39,18 @@ TEST_P(ChooseAuthSchemeTest, takes_the_strongest_offered) {
 INSTANTIATE_TEST_SUITE_P(
     http_client, ChooseAuthSchemeTest,
     ::testing::Values(
-        SchemeCase{WINHTTP_AUTH_SCHEME_BASIC, WINHTTP_AUTH_SCHEME_BASIC},
-        SchemeCase{WINHTTP_AUTH_SCHEME_NTLM | WINHTTP_AUTH_SCHEME_NEGOTIATE, WINHTTP_AUTH_SCHEME_NEGOTIATE},
-        SchemeCase{WINHTTP_AUTH_SCHEME_NTLM | WINHTTP_AUTH_SCHEME_DIGEST | WINHTTP_AUTH_SCHEME_BASIC,
+        SchemeCase{"basic_alone", WINHTTP_AUTH_SCHEME_BASIC, WINHTTP_AUTH_SCHEME_BASIC},
+        SchemeCase{"negotiate_over_ntlm", WINHTTP_AUTH_SCHEME_NTLM | WINHTTP_AUTH_SCHEME_NEGOTIATE,
+                   WINHTTP_AUTH_SCHEME_NEGOTIATE},
+        SchemeCase{"ntlm_over_digest_and_basic",
+                   WINHTTP_AUTH_SCHEME_NTLM | WINHTTP_AUTH_SCHEME_DIGEST | WINHTTP_AUTH_SCHEME_BASIC,
                    WINHTTP_AUTH_SCHEME_NTLM},
-        SchemeCase{WINHTTP_AUTH_SCHEME_PASSPORT | WINHTTP_AUTH_SCHEME_DIGEST, WINHTTP_AUTH_SCHEME_PASSPORT},
-        SchemeCase{WINHTTP_AUTH_SCHEME_DIGEST | WINHTTP_AUTH_SCHEME_BASIC, WINHTTP_AUTH_SCHEME_DIGEST},
-        SchemeCase{0, 0}, SchemeCase{0x20, 0}));
+        SchemeCase{"passport_over_digest", WINHTTP_AUTH_SCHEME_PASSPORT | WINHTTP_AUTH_SCHEME_DIGEST,
+                   WINHTTP_AUTH_SCHEME_PASSPORT},
+        SchemeCase{"digest_over_basic", WINHTTP_AUTH_SCHEME_DIGEST | WINHTTP_AUTH_SCHEME_BASIC,
+                   WINHTTP_AUTH_SCHEME_DIGEST},
+        SchemeCase{"none_offered", 0, 0}, SchemeCase{"unknown_scheme", 0x20, 0}),
+    testing_support::CaseName());
 
 class AuthTest : public ::testing::Test {
  protected:
@@ -118,12 +127,15 @@ TEST_F(AuthTest, no_usable_scheme_ends_at_the_first_401) {
 
 // The schemes a reply offers, as the layer reads them from its challenges.
 struct OfferCase {
+  const char* name;
   const char* query;
   std::uint32_t supported;  // before masking with what this build supports
   std::uint32_t first;
 };
 
 class OfferTest : public AuthTest, public ::testing::WithParamInterface<OfferCase> {};
+
+void PrintTo(const OfferCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(OfferTest, reads_the_offered_schemes) {
   const OfferCase& c = GetParam();
@@ -143,14 +155,15 @@ TEST_P(OfferTest, reads_the_offered_schemes) {
 INSTANTIATE_TEST_SUITE_P(
     http_client, OfferTest,
     ::testing::Values(
-        OfferCase{"/offer/Basic", WINHTTP_AUTH_SCHEME_BASIC, WINHTTP_AUTH_SCHEME_BASIC},
-        OfferCase{"/offer/NTLM,Negotiate", WINHTTP_AUTH_SCHEME_NTLM | WINHTTP_AUTH_SCHEME_NEGOTIATE,
+        OfferCase{"basic", "/offer/Basic", WINHTTP_AUTH_SCHEME_BASIC, WINHTTP_AUTH_SCHEME_BASIC},
+        OfferCase{"ntlm_then_negotiate", "/offer/NTLM,Negotiate", WINHTTP_AUTH_SCHEME_NTLM | WINHTTP_AUTH_SCHEME_NEGOTIATE,
                   WINHTTP_AUTH_SCHEME_NTLM},
         // One header with two challenges, a comma inside a quoted parameter.
-        OfferCase{"/offer/raw/Digest%20realm%3D%22a%2Cb%22%2C%20qop%3D%22auth%22%2C%20nonce%3D%22n%22%2C%20"
+        OfferCase{"two_challenges_in_one_header", "/offer/raw/Digest%20realm%3D%22a%2Cb%22%2C%20qop%3D%22auth%22%2C%20nonce%3D%22n%22%2C%20"
                   "basic%20realm%3D%22x%22",
                   WINHTTP_AUTH_SCHEME_DIGEST | WINHTTP_AUTH_SCHEME_BASIC, WINHTTP_AUTH_SCHEME_DIGEST},
-        OfferCase{"/offer/Passport1.4", 0, 0}));
+        OfferCase{"passport_only", "/offer/Passport1.4", 0, 0}),
+    testing_support::CaseName());
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {

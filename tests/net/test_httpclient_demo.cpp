@@ -52,6 +52,8 @@ struct LoginCase {
 
 class DemoLoginTest : public DemoServerTest, public ::testing::WithParamInterface<LoginCase> {};
 
+void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.name; }
+
 TEST_P(DemoLoginTest, posts_the_login_form) {
   const LoginCase& c = GetParam();
   CHttpClient client;
@@ -79,6 +81,8 @@ struct ChallengeCase {
 };
 
 class DemoChallengeTest : public DemoServerTest, public ::testing::WithParamInterface<ChallengeCase> {};
+
+void PrintTo(const ChallengeCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(DemoChallengeTest, answers_the_challenge) {
   const ChallengeCase& c = GetParam();

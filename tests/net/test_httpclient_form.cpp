@@ -7,6 +7,7 @@
 #include "platform/lasterror.h"
 #include "platform/settings.h"
 #include "progressrecorder.h"
+#include "support/casename.h"
 #include "support/fakeserver.h"
 #include "support/tempsettings.h"
 
@@ -18,11 +19,14 @@ using testing_support::TempSettings;
 namespace {
 
 struct EncodeCase {
+  const char* name;
   const char16_t* value;
   const char* encoded;
 };
 
 class EncodeFormValueTest : public ::testing::TestWithParam<EncodeCase> {};
+
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(EncodeFormValueTest, encodes_for_a_form) {
   EXPECT_EQ(EncodeFormValue(QString::fromUtf16(GetParam().value)), QString::fromLatin1(GetParam().encoded));
@@ -30,12 +34,13 @@ TEST_P(EncodeFormValueTest, encodes_for_a_form) {
 
 INSTANTIATE_TEST_SUITE_P(
     http_client, EncodeFormValueTest,
-    ::testing::Values(EncodeCase{u"ROSSI MARIO", "ROSSI+MARIO"},
-                      EncodeCase{u"a&b%c+d=e", "a%26b%25c%2Bd%3De"},
-                      EncodeCase{u"Az09-._*~", "Az09-._*%7E"},
-                      EncodeCase{u"\u00e0\u00c8", "%E0%C8"},
-                      EncodeCase{u"", ""},
-                      EncodeCase{u"line\r\nNOME=x", "line%0D%0ANOME%3Dx"}));
+    ::testing::Values(EncodeCase{"blank", u"ROSSI MARIO", "ROSSI+MARIO"},
+                      EncodeCase{"form_delimiters", u"a&b%c+d=e", "a%26b%25c%2Bd%3De"},
+                      EncodeCase{"unreserved_kept", u"Az09-._*~", "Az09-._*%7E"},
+                      EncodeCase{"latin1_letters", u"\u00e0\u00c8", "%E0%C8"},
+                      EncodeCase{"empty", u"", ""},
+                      EncodeCase{"line_break", u"line\r\nNOME=x", "line%0D%0ANOME%3Dx"}),
+    testing_support::CaseName());
 
 class PostFormTest : public ::testing::Test {
  protected:
@@ -107,6 +112,7 @@ TEST_F(PostFormTest, status_is_reset_when_the_server_cannot_be_reached) {
 }
 
 struct AddressCase {
+  const char* name;
   const char* setting;  // null: not set
   const char* address;
 };
@@ -115,6 +121,8 @@ class AttendanceAddressTest : public ::testing::TestWithParam<AddressCase> {
  protected:
   TempSettings m_settings;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(AttendanceAddressTest, takes_scheme_host_and_port) {
   if (GetParam().setting) {
@@ -125,10 +133,11 @@ TEST_P(AttendanceAddressTest, takes_scheme_host_and_port) {
 
 INSTANTIATE_TEST_SUITE_P(
     http_client, AttendanceAddressTest,
-    ::testing::Values(AddressCase{nullptr, "http://cartellino:80/cgi-bin/cartellino.pl"},
-                      AddressCase{"", "http://cartellino:80/cgi-bin/cartellino.pl"},
-                      AddressCase{"https://presenze.example.org", "https://presenze.example.org:443/cgi-bin/cartellino.pl"},
-                      AddressCase{"http://u:p@[::1]:8080/other/path?x=1", "http://[::1]:8080/cgi-bin/cartellino.pl"},
-                      AddressCase{"not an address", ""}));
+    ::testing::Values(AddressCase{"not_set", nullptr, "http://cartellino:80/cgi-bin/cartellino.pl"},
+                      AddressCase{"empty", "", "http://cartellino:80/cgi-bin/cartellino.pl"},
+                      AddressCase{"https_default_port", "https://presenze.example.org", "https://presenze.example.org:443/cgi-bin/cartellino.pl"},
+                      AddressCase{"user_path_and_query_dropped", "http://u:p@[::1]:8080/other/path?x=1", "http://[::1]:8080/cgi-bin/cartellino.pl"},
+                      AddressCase{"not_an_address", "not an address", ""}),
+    testing_support::CaseName());
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "net/mailsender.h"
 #include "net/socketthread.h"
 #include "platform/lasterror.h"
+#include "support/files.h"
 #include "support/smtppeer.h"
 
 using namespace std::chrono_literals;
@@ -17,6 +18,8 @@ using net::CMailSender;
 using nettest::SmtpPeer;
 
 namespace {
+
+using testing_support::ReadFile;
 
 const QString kTo = QStringLiteral("boss@example.org");
 const QString kFrom = QStringLiteral("me@example.org");
@@ -26,11 +29,6 @@ QByteArray Page(int seed, int size) {
   QByteArray bytes(size, '\0');
   for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + seed) & 0xFF);
   return bytes;
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool SocketThreadGone() {

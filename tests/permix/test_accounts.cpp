@@ -1,5 +1,6 @@
 #include "permix/accounts.h"
 #include "permix/lasterror.h"
+#include "support/casename.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"alice", ERROR_NONE_MAPPED, ""}, NameCase{"nosuchuser", ERROR_NONE_MAPPED, ""},
                       NameCase{"ghost", ERROR_NONE_MAPPED, ""},
                       NameCase{"S-1-5-21-7-8-9-500", 0, "S-1-5-21-7-8-9-500"},
-                      NameCase{"", ERROR_NONE_MAPPED, ""}));
+                      NameCase{"", ERROR_NONE_MAPPED, ""}),
+    testing_support::CaseName());
 
 TEST(permix_accounts_test, sids_map_back_to_name_and_domain)
 {

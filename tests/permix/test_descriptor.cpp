@@ -3,7 +3,9 @@
 #include "permix/ntfslayout.h"
 #include "permix/securitydescriptor.h"
 #include "permix/sid.h"
+#include "support/casename.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -101,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Corruption{"entry size past its list", 0x1E, {0xF8}},
                       Corruption{"SID of 16 sub-authorities", 0x25, {16}},
                       Corruption{"SID revision 0", 0x8c, {0}},
-                      Corruption{"DACL cut off", 0, {}, 0x40}));
+                      Corruption{"DACL cut off", 0, {}, 0x40}),
+    testing_support::CaseName());
 
 struct OrderCase {
     const char* what;
@@ -144,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "OA:00:00000001:S-1-1-0"}},
         OrderCase{"an ordered list stays as it is",
                   {"D:00:00000001:S-1-1-0", "A:09:00000002:S-1-5-18", "A:02:00000003:S-1-5-18"},
-                  {"D:00:00000001:S-1-1-0", "A:09:00000002:S-1-5-18", "A:02:00000003:S-1-5-18"}}));
+                  {"D:00:00000001:S-1-1-0", "A:09:00000002:S-1-5-18", "A:02:00000003:S-1-5-18"}}),
+    testing_support::CaseName());
 
 TEST(permix_descriptor_test, object_entries_round_trip_with_their_guids)
 {
@@ -204,7 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
                       SidCase{"S-2-5-18", nullptr}, SidCase{"S-1-5-", nullptr}, SidCase{"S-1--5", nullptr},
                       SidCase{"S-1-5-x", nullptr}, SidCase{"daemon", nullptr}, SidCase{"S-1", nullptr},
                       SidCase{"S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15", "S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15"},
-                      SidCase{"S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15-16", nullptr}));
+                      SidCase{"S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15-16", nullptr}),
+    // Each hyphen an underscore, so that "S-1-5-" and "S-1--5" keep names of their own.
+    [](const ::testing::TestParamInfo<SidCase>& info) {
+        std::string name = info.param.text;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
 
 } // namespace
 } // namespace permix

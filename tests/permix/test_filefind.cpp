@@ -1,5 +1,6 @@
 #include "permix/filefind.h"
 #include "permix/lasterror.h"
+#include "support/casename.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WildcardCase{"readme.", "readme", true}, WildcardCase{"data", "DATA", true},
                       WildcardCase{"data", "data2", false}, WildcardCase{"a*b*c", "aXXbYYc", true},
                       WildcardCase{"a*b*c", "aXXbYY", false}, WildcardCase{"ÄRGER.*", "ärger.txt", true},
-                      WildcardCase{"", "x", false}));
+                      WildcardCase{"", "x", false}),
+    [](const ::testing::TestParamInfo<WildcardCase>& info) {
+        return testing_support::SpelledName(info.param.pattern) + "_on_" + testing_support::SpelledName(info.param.name);
+    });
 
 class permix_file_find_test : public ::testing::Test {
 protected:

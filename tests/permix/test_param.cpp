@@ -1,5 +1,6 @@
 #include "permix/param.h"
 #include "permix/tool.h"
+#include "support/casename.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -39,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"RN", true, 0xFFFFFFFF}, MaskCase{"NR", true, 0xFFFFFFFF},
                       MaskCase{"n", true, 0xFFFFFFFF},
                       // an unknown letter spoils the parameter, the others still count
-                      MaskCase{"Z", false, 0}, MaskCase{"RZW", false, 0xC0000000}));
+                      MaskCase{"Z", false, 0}, MaskCase{"RZW", false, 0xC0000000}),
+    testing_support::CaseName());
 
 struct SwitchCase {
     std::vector<const char*> args;
@@ -97,7 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{{"-q", "R", "x", "p"}, 1, "q", 3, 1, 1, 0, 0, 0, "x", "p"},
         SwitchCase{{"-sd", "R"}, 1, "sd", 1, 1, 1, 0, 0, 0, "", ""},
         SwitchCase{{"RQ", "x", "p"}, 1, "RQ", 3, 1, 1, 0, 0, 0, "x", "p"},
-        SwitchCase{{"R", "BUILTIN\\Users"}, 0, "", 2, 1, 1, 0, 0, 0, "BUILTIN\\Users", ""}));
+        SwitchCase{{"R", "BUILTIN\\Users"}, 0, "", 2, 1, 1, 0, 0, 0, "BUILTIN\\Users", ""}),
+    [](const ::testing::TestParamInfo<SwitchCase>& info) {
+        std::string name;
+        for (const char* a : info.param.args)
+            name += (name.empty() ? "" : "_") + testing_support::SpelledName(a);
+        return name.empty() ? std::string("no_arguments") : name;
+    });
 
 // The start-up checks that come before any file is looked at.
 std::string RunTool(std::vector<const char*> args, int& code)

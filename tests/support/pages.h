@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -28,11 +27,6 @@ class PageMaker {
   QString m_error;
 };
 
-// Runs a program with a bounded wait; exit code, or -1 when it could not run or
-// timed out.
-int RunProgram(const QString& program, const QStringList& args, QByteArray* out = nullptr,
-               QByteArray* err = nullptr, int timeoutMs = 30000,
-               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
-
-QByteArray ReadAll(const QString& path);
-bool WriteAll(const QString& path, const QByteArray& bytes);
+// The page the generator writes to its standard output for a JSON month (the
+// path of its description) with the generator's options; empty on failure.
+QByteArray GeneratedPage(const QString& jsonPath, const QStringList& options = {});

@@ -22,6 +22,8 @@ struct LinkCase {
 
 class FindUpdateLinkTest : public ::testing::TestWithParam<LinkCase> {};
 
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
 TEST_P(FindUpdateLinkTest, takes_the_first_link_whose_text_is_exactly_UpdatePgm) {
   const LinkCase& c = GetParam();
   CMatch match;

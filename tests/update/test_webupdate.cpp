@@ -143,6 +143,8 @@ struct LinkCase {
 
 class WebUpdateLinkTest : public WebUpdateTest, public ::testing::WithParamInterface<LinkCase> {};
 
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.variant; }
+
 TEST_P(WebUpdateLinkTest, fetches_the_link_labelled_UpdatePgm) {
   const LinkCase& c = GetParam();
   ASSERT_TRUE(platform::WriteSetting(StringSetting::HTML_UpdatePage, Page(c.variant)));
@@ -221,6 +223,8 @@ struct SignatureCase {
 };
 
 class WebUpdateSignatureTest : public WebUpdateTest, public ::testing::WithParamInterface<SignatureCase> {};
+
+void PrintTo(const SignatureCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(WebUpdateSignatureTest, never_starts_an_updater_without_a_valid_signature) {
   const SignatureCase& c = GetParam();
