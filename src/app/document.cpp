@@ -9,8 +9,10 @@
 #include <climits>
 #include <exception>
 
+#include "app/monthimport.h"
 #include "app/monthsheet.h"
 #include "app/password.h"
+#include "app/webfetch.h"
 #include "app/recentfiles.h"
 #include "import/htmlreader.h"
 #include "import/webpage.h"
@@ -241,6 +243,8 @@ bool CTempex_ZUNKDoc::OnOpenDocument(const QString& path) {
     if (result != model::MonthFileResult::WrongType) m_ui.MessageBox(error, platform::MsgIcon::Error);
     return false;
   }
+  // The printed statement reads the counters, which the file does not hold.
+  FillCounters(m_month);
   SetPathName(path);
   SetModifiedFlag(false);
   Update(HINT_ALL);
@@ -371,6 +375,7 @@ bool CTempex_ZUNKDoc::StartWorker(WorkerRoutine routine) {
   if (routine == nullptr) return false;
   if (m_worker.joinable()) StopWorker();
   m_stopEvent.Reset();
+  m_bStopAsked = false;
   m_pfnWorker = routine;
   m_endEvent.Reset();
   m_bWorkerRunning = true;
@@ -391,6 +396,7 @@ bool CTempex_ZUNKDoc::StartWorker(WorkerRoutine routine) {
 void CTempex_ZUNKDoc::StopWorker() {
   if (!m_worker.joinable()) return;
   const bool interrupted = m_bWorkerRunning.load();
+  m_bStopAsked = true;
   m_stopEvent.Set();
   // A hand-over the worker posted to this thread just before the stop would
   // otherwise wait for us while we wait for the worker: keep serving them.
@@ -415,11 +421,20 @@ std::uint32_t CTempex_ZUNKDoc::Progress(std::int64_t totalSize, std::int64_t tot
 }
 
 void CTempex_ZUNKDoc::ReadBalanceOfPreviousMonth() {
-  const int month = m_month.GetMonth();
-  const int year = m_month.GetYear();
-  const int prevYear = month <= 1 ? year - 1 : year;
-  const int prevMonth = month <= 1 ? 12 : month - 1;
-  ReadPreviousBalance(GetMonthFilePath(prevYear, prevMonth), m_month.m_saldoPrec);
+  using Result = CarriedBalance::Result;
+  const CarriedBalance c =
+      CarryPreviousBalance(m_month, platform::GetSetting(platform::StringSetting::PATH), *m_workerUi);
+  switch (c.result) {
+    case Result::Carried:
+    case Result::WrongType:  // told by the month-file reader
+      break;
+    case Result::NotFound:
+    case Result::Refused: m_workerUi->MessageBox(c.fileError, platform::MsgIcon::Error); break;
+    // Another person's balance would follow the user from month to month.
+    case Result::OtherPerson:
+      m_workerUi->MessageBox(QStringLiteral("no balance carried: ") + c.why, platform::MsgIcon::Warning);
+      break;
+  }
 }
 
 bool CTempex_ZUNKDoc::ImportHtml() {
@@ -458,14 +473,15 @@ bool CTempex_ZUNKDoc::ImportWeb() {
   WipeOnExit wipe(password);
 
   CWebPageFile page;
-  bool fetched = false;
-  try {
-    fetched = GetWebPage(password, page, m_month, loginName, m_month.GetMonth(), m_month.GetYear(), *m_workerUi);
-  } catch (const std::exception& e) {
-    m_workerUi->MessageBox(QString::fromUtf8(e.what()), platform::MsgIcon::Error);
-  }
+  const PageFetch fetched = FetchMonthPage(loginName, password, m_month.GetMonth(), m_month.GetYear(),
+                                           WebService::TimeCard, page, m_month, *m_workerUi);
+  if (fetched.result == PageFetch::Result::CannotWrite)
+    m_workerUi->MessageBox(QStringLiteral("cannot write the fetched page to its temporary file: ") + fetched.why,
+                           platform::MsgIcon::Error);
+  else if (fetched.result == PageFetch::Result::Failed)
+    m_workerUi->MessageBox(fetched.why, platform::MsgIcon::Error);
   m_workerUi->ProgressEnd();
-  if (!fetched) return false;
+  if (fetched.result != PageFetch::Result::Fetched) return false;
 
   bool read = false;
   try {
@@ -503,6 +519,8 @@ void CTempex_ZUNKDoc::MailPages(const QString& loginName, const QString& passwor
   client.m_pProgressData = m_month.m_pProgressData;
   net::CMailSender sender;
   sender.m_strServer = MailServerAddress(server);
+  // A stop must not wait out a reply time-out of minutes.
+  sender.m_pCancel = &m_bStopAsked;
 
   const struct {
     WebService service;

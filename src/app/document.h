@@ -212,6 +212,7 @@ class CTempex_ZUNKDoc : public QObject {
   std::thread m_worker;
   WorkerRoutine m_pfnWorker = nullptr;
   platform::ManualResetEvent m_stopEvent;
+  std::atomic<bool> m_bStopAsked{false};  // the stop event as the mail sender watches it
   platform::ManualResetEvent m_endEvent{true};
   std::atomic<bool> m_bWorkerRunning{false};
 };

@@ -1,5 +1,6 @@
 // tempex config: shows and sets the settings a user types in.
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -96,17 +97,31 @@ std::optional<StringSetting> Shown(const QString& name) {
 int Run(const QStringList& args) {
   QTextStream out(stdout);
   QTextStream err(stderr);
-  if (args.contains("-h") || args.contains("--help")) {
+  QCommandLineParser parser;
+  const QCommandLineOption unsetOption(QStringLiteral("unset"), QString(), QStringLiteral("NAME"));
+  const QCommandLineOption help(QStringList{"h", "help"});
+  parser.addOptions({unsetOption, help});
+  const bool parsed = parser.parse(QStringList{QStringLiteral("tempex config")} + args);
+  if (parser.isSet(help)) {
     Help(out);
     return 0;
+  }
+  if (!parsed) {
+    err << "tempex config: "
+        << (parser.unknownOptionNames().isEmpty() ? RefusedArgument(parser, args) + " needs a setting's name"
+                                                  : "unknown option " + RefusedArgument(parser, args))
+        << "\n\n";
+    Help(err);
+    return 2;
   }
   if (args.isEmpty()) {
     for (const auto which : kShown)
       out << platform::SettingName(which) << '=' << Quoted(platform::GetSetting(which)) << '\n';
     return 0;
   }
-  const bool unset = args.first() == "--unset";
-  const QStringList rest = unset ? args.mid(1) : args;
+  const bool unset = parser.isSet(unsetOption);
+  const QStringList rest =
+      unset ? QStringList{parser.value(unsetOption)} + parser.positionalArguments() : parser.positionalArguments();
   if (rest.isEmpty() || rest.size() > (unset ? 1 : 2)) {
     Help(err);
     return 2;

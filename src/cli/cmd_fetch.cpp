@@ -1,21 +1,18 @@
 // tempex fetch: logs into the attendance server with the stored name and password
 // and saves a month's page, for `tempex import` to read.
 
-#include <QDate>
-#include <QFile>
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
-#include <system_error>
 
 #include "app/password.h"
+#include "app/webfetch.h"
 #include "commands.h"
-#include "import/htmlreader.h"
 #include "import/webpage.h"
 #include "model/ctempex.h"
 #include "net/httpclient.h"
 #include "platform/errortext.h"
-#include "platform/lasterror.h"
 #include "platform/protect.h"
 #include "platform/secret.h"
 #include "platform/settings.h"
@@ -24,8 +21,10 @@
 namespace cli {
 namespace {
 
+constexpr char kUsage[] = "Usage: tempex fetch YYYY-MM [-o PAGE] [--giust] [--force]\n";
+
 void Help(QTextStream& out) {
-  out << "Usage: tempex fetch YYYY-MM [-o PAGE] [--giust] [--force]\n\n"
+  out << kUsage << "\n"
          "Logs into the attendance server as NOME with the password stored by\n"
          "'tempex password' and saves the month's time-card page.\n\n"
          "Options:\n"
@@ -47,65 +46,56 @@ struct Options {
   bool force = false;
 };
 
-// Null text when the arguments are fine, else what is wrong with them.
-QString Parse(const QStringList& args, Options& o) {
-  static const QRegularExpression kMonth(QStringLiteral("^(\\d{4})-(\\d{2})$"));
-  QString monthText;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (a == "-o" || a == "--output") {
-      if (i + 1 >= args.size()) return QStringLiteral("%1 needs a file name").arg(a);
-      o.output = args[++i];
-    } else if (a.startsWith("--output=")) {
-      o.output = a.mid(9);
-    } else if (a == "--giust") {
-      o.giust = true;
-    } else if (a == "--force") {
-      o.force = true;
-    } else if (a.startsWith('-') && a.size() > 1) {
-      return QStringLiteral("unknown option %1").arg(a);
-    } else if (monthText.isNull()) {
-      monthText = a;
-    } else {
-      return QStringLiteral("one month only");
-    }
+// Null text when the arguments are fine, else what is wrong with them; help is
+// set for -h and --help.
+QString Parse(const QStringList& args, Options& o, bool& help) {
+  QCommandLineParser parser;
+  const QCommandLineOption output(QStringList{"o", "output"}, QString(), QStringLiteral("PAGE"));
+  const QCommandLineOption giust(QStringLiteral("giust"));
+  const QCommandLineOption force(QStringLiteral("force"));
+  const QCommandLineOption helpOption(QStringList{"h", "help"});
+  parser.addOptions({output, giust, force, helpOption});
+  const bool parsed = parser.parse(QStringList{QStringLiteral("tempex fetch")} + args);
+  // Help wins over whatever else is on the line.
+  help = parser.isSet(helpOption);
+  if (help) return {};
+  if (!parsed) {
+    const QString refused = RefusedArgument(parser, args);
+    return parser.unknownOptionNames().isEmpty() ? QStringLiteral("%1 needs a file name").arg(refused)
+                                                 : QStringLiteral("unknown option %1").arg(refused);
   }
-  if (monthText.isNull()) return QStringLiteral("which month? (YYYY-MM)");
-  const auto m = kMonth.match(monthText);
-  if (!m.hasMatch()) return QStringLiteral("month %1 is not YYYY-MM").arg(monthText);
+  const QStringList months = parser.positionalArguments();
+  if (months.isEmpty()) return QStringLiteral("which month? (YYYY-MM)");
+  if (months.size() > 1) return QStringLiteral("one month only");
+  static const QRegularExpression kMonth(QStringLiteral("^(\\d{4})-(\\d{2})$"));
+  const auto m = kMonth.match(months.first());
+  if (!m.hasMatch()) return QStringLiteral("month %1 is not YYYY-MM").arg(months.first());
   o.year = m.captured(1).toInt();
   o.month = m.captured(2).toInt();
   // The form carries the year as two digits after 2000.
   if (o.month < 1 || o.month > 12 || o.year < 2000 || o.year > 2099)
-    return QStringLiteral("month %1 is outside 2000-01 .. 2099-12").arg(monthText);
-  if (o.output.isEmpty() && args.contains("-o")) return QStringLiteral("-o needs a file name");
+    return QStringLiteral("month %1 is outside 2000-01 .. 2099-12").arg(months.first());
+  o.giust = parser.isSet(giust);
+  o.force = parser.isSet(force);
+  o.output = parser.value(output);
+  if (parser.isSet(output) && o.output.isEmpty()) return QStringLiteral("-o needs a file name");
   if (o.output.isEmpty())
     o.output = QString::asprintf("%d_%02d%s.htm", o.year, o.month, o.giust ? "_giust" : "");
   return {};
 }
 
-// A time-card page that the reader cannot read to its last day was cut short on
-// the way (a reply without a length ends where the connection broke).
-bool CompletePage(const QString& path) {
-  model::CTempex scratch;
-  platform::ScriptedUi quiet;
-  try {
-    return importer::ReadHtml(scratch, path, quiet);
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 int Run(const QStringList& args) {
   QTextStream out(stdout);
   QTextStream err(stderr);
-  if (args.contains("-h") || args.contains("--help")) {
+  Options o;
+  bool help = false;
+  const QString why = Parse(args, o, help);
+  if (help) {
     Help(out);
     return 0;
   }
-  Options o;
-  if (const QString why = Parse(args, o); !why.isNull()) {
-    err << "tempex fetch: " << why << "\nUsage: tempex fetch YYYY-MM [-o PAGE] [--giust] [--force]\n";
+  if (!why.isNull()) {
+    err << "tempex fetch: " << why << '\n' << kUsage;
     return 2;
   }
   if (!o.force && QFileInfo::exists(o.output)) {
@@ -132,40 +122,39 @@ int Run(const QStringList& args) {
   // name only when it is complete: a kill, a full disk or a cut reply never
   // leaves a half page under the user's name.
   CWebPageFile page(o.output);
-  int fetched = 0;
-  int status = 0;
-  try {
-    fetched = GetWebPage(password, page, month, WebLoginName(nome), o.month, o.year, ui,
-                         o.giust ? WebService::Justification : WebService::TimeCard, &status);
-  } catch (const std::system_error& e) {
-    platform::WipeString(password);
-    err << "tempex fetch: cannot save " << o.output << ": " << platform::ErrnoWords(e.code().value()) << '\n';
-    return 1;
-  } catch (const std::exception& e) {
-    platform::WipeString(password);
-    err << "tempex fetch: " << e.what() << '\n';
-    return 1;
-  }
+  const app::PageFetch f = app::FetchMonthPage(WebLoginName(nome), password, o.month, o.year,
+                                               o.giust ? WebService::Justification : WebService::TimeCard, page,
+                                               month, ui, /*checkComplete=*/true);
   platform::WipeString(password);
-  if (!fetched) {
-    const std::uint32_t error = platform::GetLastError();
-    if (status != 200 && status != 0)
-      err << "tempex fetch: " << net::AttendanceScriptAddress() << " answered status " << status << '\n';
-    else if (error != 0)
+  using Result = app::PageFetch::Result;
+  switch (f.result) {
+    case Result::Fetched: break;
+    case Result::CannotWrite:
+      err << "tempex fetch: cannot save " << o.output << ": " << f.why << '\n';
+      return 1;
+    case Result::Failed:
+      err << "tempex fetch: " << f.why << '\n';
+      return 1;
+    case Result::Refused:
+      err << "tempex fetch: " << net::AttendanceScriptAddress() << " answered status " << f.status << '\n';
+      return 1;
+    case Result::NoReply:
       err << "tempex fetch: no page from " << net::AttendanceScriptAddress() << ": "
-          << platform::DescribeError(error) << '\n';
-    else if (page.Path().isEmpty() && status == 0)
+          << platform::DescribeError(f.error) << '\n';
+      return 1;
+    case Result::NoTempFile:
       err << "tempex fetch: cannot save " << o.output << ": no temporary file could be made beside it\n";
-    else
+      return 1;
+    case Result::ErrorPage:
       err << "tempex fetch: Errore di impostazione nei dati: the server refused the name, the "
              "password or the month\n";
-    return 1;
-  }
-  if (!o.giust && !CompletePage(page.Path())) {
-    const QString kept = page.Keep();
-    err << "tempex fetch: the page from " << net::AttendanceScriptAddress()
-        << " is incomplete; nothing was replaced, the page is kept as " << kept << " for inspection\n";
-    return 1;
+      return 1;
+    case Result::Incomplete: {
+      const QString kept = page.Keep();
+      err << "tempex fetch: the page from " << net::AttendanceScriptAddress()
+          << " is incomplete; nothing was replaced, the page is kept as " << kept << " for inspection\n";
+      return 1;
+    }
   }
   if (QString why; !page.Commit(o.force, &why)) {
     if (!o.force && QFileInfo::exists(o.output)) why = QStringLiteral("exists (use --force to replace it)");

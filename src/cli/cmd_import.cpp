@@ -1,15 +1,10 @@
 // tempex import: a saved time-card page of the attendance server into a month file.
 
 #include <QCommandLineParser>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QTextStream>
 
-#include "import/htmlreader.h"
-#include "model/calendar.h"
-#include "model/cday.h"
+#include "app/monthimport.h"
 #include "model/ctempex.h"
-#include "model/monthfile.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 
@@ -65,12 +60,6 @@ int ParseImportOptions(const QStringList& args, ImportOptions& options, bool& do
   return 0;
 }
 
-QString StampList(const model::CDay& day) {
-  QStringList texts;
-  for (const auto& stamp : day.m_stamps) texts << (stamp.IsLunch() ? "P" : "") + stamp.Format();
-  return texts.join(' ');
-}
-
 }  // namespace
 
 int RunImport(const QStringList& args) {
@@ -83,79 +72,39 @@ int RunImport(const QStringList& args) {
   QTextStream err(stderr);
   platform::ConsoleUi ui(QStringLiteral("tempex import"));
   model::CTempex month;
-  if (!importer::LoadPageIntoMonth(options.page, month, ui)) return 1;
-  if (month.GetSize() == 0) {
-    err << "tempex import: " << options.page << " holds no days\n";
-    return 1;
+  const app::PageImport r = app::ImportPageToFile(options.page, options.folder, options.output, options.force, month, ui);
+  switch (r.result) {
+    case app::PageImport::Result::Saved: break;
+    case app::PageImport::Result::Unreadable: return 1;
+    case app::PageImport::Result::NoDays:
+      err << "tempex import: " << options.page << " holds no days\n";
+      return 1;
+    case app::PageImport::Result::TargetExists:
+      err << "tempex import: " << r.target << " exists and may hold corrections; nothing was written"
+          << " (use --force to replace it)\n";
+      return 1;
+    case app::PageImport::Result::CannotSave:
+      if (!r.balance.why.isEmpty()) err << "tempex import: no balance carried: " << r.balance.why << '\n';
+      err << "tempex import: " << r.error << '\n';
+      return 1;
   }
-
-  const int year = month.GetYear();
-  const int monthNumber = month.GetMonth();
-  const QString target =
-      options.output.isEmpty() ? model::MonthFileName(options.folder, year, monthNumber) : options.output;
-  // The file may already hold the user's corrections and justifications.
-  if (!options.force && QFileInfo::exists(target)) {
-    err << "tempex import: " << target << " exists and may hold corrections; nothing was written"
-        << " (use --force to replace it)\n";
-    return 1;
-  }
-
-  // The balance is carried only from the same person's previous month: a
-  // missing, damaged or foreign file is told and the import goes on without it.
-  const int prevYear = monthNumber <= 1 ? year - 1 : year;
-  const int prevMonth = monthNumber <= 1 ? 12 : monthNumber - 1;
-  const QString previousPath = model::MonthFileName(options.folder, prevYear, prevMonth);
-  QString noBalance;
-  {
-    model::CTempex previous;
-    QString why;
-    platform::ScriptedUi quiet;  // the reason is told below, once, in this command's words
-    const auto loaded = QFileInfo::exists(previousPath)
-                            ? model::LoadMonthFile(previousPath, previous, quiet, &why)
-                            : model::MonthFileResult::CannotOpen;
-    if (!QFileInfo::exists(previousPath)) {
-      noBalance = QStringLiteral("%1 not found").arg(previousPath);
-    } else if (loaded != model::MonthFileResult::Ok) {
-      noBalance = why;
-    } else if (!model::SamePerson(previous.m_strNome, month.m_strNome)) {
-      noBalance = QStringLiteral("%1 is %2's month, not %3's").arg(previousPath, previous.m_strNome, month.m_strNome);
-    } else {
-      month.m_saldoPrec = previous.m_saldoSucc;
-    }
-  }
+  const QString& noBalance = r.balance.why;
   if (!noBalance.isEmpty()) err << "tempex import: no balance carried: " << noBalance << '\n';
-  month.Compute();
-
-  QString error;
-  if (model::SaveMonthFile(target, month, &error) != model::MonthFileResult::Ok) {
-    err << "tempex import: " << error << '\n';
-    return 1;
-  }
 
   auto orNone = [](const model::CHour& h) { return h.IsSet() ? h.Format() : QStringLiteral("-"); };
-  out << month.m_strNome << ", " << month.GetMonthName() << ' ' << year << ": " << month.GetSize()
-      << " days saved to " << target << '\n'
+  out << month.m_strNome << ", " << month.GetMonthName() << ' ' << month.GetYear() << ": " << month.GetSize()
+      << " days saved to " << r.target << '\n'
       << "Balance from the previous month: "
       << (noBalance.isEmpty() ? orNone(month.m_saldoPrec) : "no balance carried: " + noBalance) << '\n'
       << "Balance of the month: " << orNone(month.m_totSaldo) << '\n'
       << "Balance to the next month: " << orNone(month.m_saldoSucc) << '\n';
 
-  QStringList review;
-  for (qsizetype i = 0; i < month.GetSize(); ++i) {
-    if (!month.NeedsReview(i)) continue;
-    const model::CDay& day = month[i];
-    QStringList parts{QString("  %1 %2").arg(i + 1, 2).arg(model::GetWeekdayName(day))};
-    if (day.GetSize() > 0) parts << StampList(day);
-    if (day.m_srvAssenze.IsSet()) parts << "absence " + day.m_srvAssenze.Format();
-    if (day.m_bServerError) parts << "server error";
-    if (day.m_bServerJustified) parts << "justified on the server";
-    review << parts.join("  ");
-  }
+  const QStringList review = app::DaysToJustify(month);
   if (review.isEmpty()) {
     out << "No day needs a justification.\n";
   } else {
     out << "Days that need a justification:\n";
-    for (const QString& line : review) out << line << '\n';
+    for (const QString& line : review) out << "  " << line << '\n';
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QCommandLineParser>
 #include <QTextStream>
 #include <cerrno>
 
@@ -91,7 +92,12 @@ bool ReadSecretLine(int fd, QString& out) {
 int Run(const QStringList& args) {
   QTextStream out(stdout);
   QTextStream err(stderr);
-  if (args.contains("-h") || args.contains("--help")) {
+  QCommandLineParser parser;
+  const QCommandLineOption allowEmptyOption(QStringLiteral("allow-empty"));
+  const QCommandLineOption help(QStringList{"h", "help"});
+  parser.addOptions({allowEmptyOption, help});
+  const bool parsed = parser.parse(QStringList{QStringLiteral("tempex password")} + args);
+  if (parser.isSet(help)) {
     out << "Usage: tempex password [--allow-empty]\n\n"
            "Stores the attendance server's password, protected for you, under the name\n"
            "in NOME. On a terminal it is asked twice without echo; otherwise one line\n"
@@ -103,8 +109,8 @@ int Run(const QStringList& args) {
            "Exit status: 0 when the password was stored, 1 when it was not, 2 on wrong usage.\n";
     return 0;
   }
-  const bool allowEmpty = args.contains("--allow-empty");
-  if (!args.isEmpty() && !(args.size() == 1 && allowEmpty)) {
+  const bool allowEmpty = parser.isSet(allowEmptyOption);
+  if (!parsed || !parser.positionalArguments().isEmpty()) {
     err << "tempex password: takes no arguments (the password is never given on the command line)\n";
     return 2;
   }

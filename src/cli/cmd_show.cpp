@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "app/monthimport.h"
 #include "app/monthsheet.h"
 #include "commands.h"
 #include "import/htmlreader.h"
@@ -195,12 +196,7 @@ int RunShow(const QStringList& args) {
   if (parser.isSet("compute")) {
     month.Compute();
   } else {
-    // The per-kind counters are never stored; work them out on a copy so that
-    // every stored value is still shown as stored.
-    CTempex computed = month;
-    computed.Compute();
-    month.m_nGiustDays = computed.m_nGiustDays;
-    month.m_giustHours = computed.m_giustHours;
+    app::FillCounters(month);
   }
   if (parser.isSet("json")) {
     out << QJsonDocument(MonthJson(month)).toJson(QJsonDocument::Indented);

@@ -1,6 +1,7 @@
 // tempex update: the program update without its window. Reads the update page,
 // downloads the signed updater into the installation folder and starts it.
 
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QTextStream>
 #include <csignal>
@@ -61,25 +62,32 @@ class ConsoleProgress final : public update::IProgressWindow {
 int Run(const QStringList& args) {
   QTextStream out(stdout);
   QTextStream err(stderr);
-  QString page, installDir;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& a = args[i];
-    if (a == "-h" || a == "--help") {
-      Help(out);
-      return 0;
-    }
-    QString* value = a == "--page" ? &page : a == "--install-dir" ? &installDir : nullptr;
-    if (value && i + 1 < args.size() && !args[i + 1].isEmpty()) {
-      *value = args[++i];
-    } else if (a.startsWith("--page=") && a.size() > 7) {
-      page = a.mid(7);
-    } else if (a.startsWith("--install-dir=") && a.size() > 14) {
-      installDir = a.mid(14);
-    } else {
-      err << "tempex update: " << (value ? a + " needs a value" : "unknown argument " + a) << '\n' << kUsage;
-      return 2;
-    }
+  QCommandLineParser parser;
+  const QCommandLineOption pageOption(QStringLiteral("page"), QString(), QStringLiteral("URL"));
+  const QCommandLineOption installDirOption(QStringLiteral("install-dir"), QString(), QStringLiteral("DIR"));
+  const QCommandLineOption help(QStringList{"h", "help"});
+  parser.addOptions({pageOption, installDirOption, help});
+  const bool parsed = parser.parse(QStringList{QStringLiteral("tempex update")} + args);
+  if (parser.isSet(help)) {
+    Help(out);
+    return 0;
   }
+  QString refused;
+  if (!parsed) {
+    refused = parser.unknownOptionNames().isEmpty() ? RefusedArgument(parser, args) + " needs a value"
+                                                    : "unknown argument " + RefusedArgument(parser, args);
+  } else if (!parser.positionalArguments().isEmpty()) {
+    refused = "unknown argument " + parser.positionalArguments().first();
+  } else {
+    for (const QCommandLineOption* o : {&pageOption, &installDirOption})
+      if (parser.isSet(*o) && parser.value(*o).isEmpty()) refused = "--" + o->names().first() + " needs a value";
+  }
+  if (!refused.isEmpty()) {
+    err << "tempex update: " << refused << '\n' << kUsage;
+    return 2;
+  }
+  const QString page = parser.isSet(pageOption) ? parser.value(pageOption) : QString();
+  const QString installDir = parser.isSet(installDirOption) ? parser.value(installDirOption) : QString();
 
   platform::ConsoleUi ui;
   ConsoleProgress progress;

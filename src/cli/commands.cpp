@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <QCommandLineParser>
+
 namespace cli {
 
 int RunConfig(const QStringList& args);
@@ -30,6 +32,19 @@ std::span<const Command> Commands() {
       {"year", "every month of a year side by side, the balance chain checked", RunYear, true},
   };
   return std::span<const Command>(kCommands);
+}
+
+QString RefusedArgument(const QCommandLineParser& parser, const QStringList& args) {
+  const QStringList unknown = parser.unknownOptionNames();
+  if (unknown.isEmpty()) return args.value(args.size() - 1);
+  const QString& name = unknown.first();
+  for (const QString& a : args) {
+    if (a == QLatin1String("--")) break;
+    if (!a.startsWith(QLatin1Char('-'))) continue;
+    const QString typed = a.section(QLatin1Char('='), 0, 0);
+    if (typed == QLatin1String("--") + name || typed == QLatin1String("-") + name) return typed;
+  }
+  return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
 
 }  // namespace cli

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <span>
 #include <string_view>
+
+class QCommandLineParser;
 
 namespace cli {
 
@@ -18,5 +21,10 @@ struct Command {
 };
 
 std::span<const Command> Commands();
+
+// The argument a parser's parse() refused, as the user typed it: the first
+// unknown option ("--bogus"), else the option left without its value, which can
+// only be the last argument ("-o").
+QString RefusedArgument(const QCommandLineParser& parser, const QStringList& args);
 
 }  // namespace cli

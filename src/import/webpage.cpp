@@ -58,6 +58,21 @@ bool CWebPageFile::Commit(bool replace, QString* error) {
 
 QString CWebPageFile::Keep() { return std::exchange(m_path, QString()); }
 
+namespace {
+
+// The failure's words from our error table beside the code, for the user to act
+// on and for support: "Fail Read HTML page (connection refused: error 12029)". A
+// status other than 200 sets no code: the text stays bare.
+QString FailReadText(std::uint32_t error) {
+  const QString text = QStringLiteral("Fail Read HTML page");
+  if (error == platform::ERROR_SUCCESS) return text;
+  const QString words = platform::ErrorWords(error);
+  return words.isEmpty() ? QStringLiteral("%1 (error %2)").arg(text).arg(error)
+                         : QStringLiteral("%1 (%2: error %3)").arg(text, words).arg(error);
+}
+
+}  // namespace
+
 QString WebLoginName(const QString& nome) {
   static const QRegularExpression kSeparators(QStringLiteral("[ +]+"));
   const QStringList words = nome.split(kSeparators, Qt::SkipEmptyParts);
@@ -116,7 +131,7 @@ int GetWebPage(const QString& password, CWebPageFile& out, const model::CTempex&
   if (!fetched) {
     const std::uint32_t error = platform::GetLastError();
     file.Discard();
-    ui.MessageBox(QStringLiteral("Fail Read HTML page"), platform::MsgIcon::Error);
+    ui.MessageBox(FailReadText(error), platform::MsgIcon::Error);
     platform::SetLastError(error);
     return 0;
   }

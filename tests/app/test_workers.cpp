@@ -226,7 +226,7 @@ TEST_F(WebImportTest, a_cut_reply_leaves_the_blank_month_and_touches_no_file) {
   EXPECT_EQ(doc.m_month.GetSize(), 29);
   EXPECT_EQ(doc.m_month.m_strNome, "") << "the blank month of the question";
   EXPECT_EQ(doc.m_month[0].GetSize(), 0);
-  EXPECT_TRUE(MessageTexts(ui).contains("Fail Read HTML page")) << MessageTexts(ui).join("|").toStdString()
+  EXPECT_EQ(MessageTexts(ui).filter("Fail Read HTML page (").size(), 1) << MessageTexts(ui).join("|").toStdString()
                                                                 << LoggedFormBodies().size();
   EXPECT_EQ(ReadFile(january), before);
   EXPECT_EQ(QDir(Months()).entryList(QDir::Files), QStringList{"2024_01.tpx"});
@@ -264,6 +264,32 @@ TEST_F(WebImportTest, a_stop_in_the_middle_of_a_slow_page_ends_within_a_second) 
   EXPECT_EQ(ui.Messages().size(), asked) << "nothing is asked once the stop is asked";
   EXPECT_EQ(doc.m_month.GetSize(), 29);
   EXPECT_EQ(doc.m_month[0].GetSize(), 0) << "the month stays blank";
+}
+
+// The server never answers MAIL FROM: without the stop reaching the mail sender
+// the worker would wait out the reply time-out of minutes.
+TEST_F(WebImportTest, a_stop_during_a_silent_mail_server_ends_the_worker_and_keeps_the_month) {
+  nettest::SmtpPeer smtp("silent");
+  ASSERT_GT(smtp.Port(), 0) << smtp.Error().toStdString();
+  UseMail(smtp);
+  const QByteArray january = ReadFile(Months() + "/2024_01.tpx");
+  doc.OnImportWeb();
+  ASSERT_TRUE(smtp.WaitForCommand("MAIL FROM", 20000)) << smtp.Commands().join("|").toStdString();
+  ASSERT_TRUE(doc.IsWorkerRunning());
+  QElapsedTimer stopping;
+  stopping.start();
+  doc.StopWorker();
+  EXPECT_LT(stopping.elapsed(), 10000) << "ended long before the reply time-out";
+  EXPECT_FALSE(doc.IsWorkerRunning());
+  EXPECT_FALSE(MessageTexts(ui).contains("Error Send Mail")) << "a stop asks and tells nothing more";
+  EXPECT_EQ(doc.m_month.GetSize(), 29);
+  EXPECT_EQ(doc.m_month.m_strNome, "BETA ALFA");
+  EXPECT_EQ(doc.m_month.m_saldoPrec, CHour(30));
+  EXPECT_TRUE(doc.m_month.m_saldoSucc.IsSet()) << "the month was computed before the mail step";
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_TRUE(smtp.Messages().isEmpty());
+  EXPECT_EQ(ReadFile(Months() + "/2024_01.tpx"), january);
+  EXPECT_EQ(QDir(Months()).entryList(QDir::Files), QStringList{"2024_01.tpx"});
 }
 
 // --- Import HTML ------------------------------------------------------------------------

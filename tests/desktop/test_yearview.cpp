@@ -131,8 +131,13 @@ TEST_F(YearViewTest, ExportsWriteTheTableAndTheChart) {
   view.ExportChart();
   QFile svgFile(svg);
   ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(svgFile.readAll().contains("<svg"));
+  const QByteArray svgText = svgFile.readAll();
+  EXPECT_TRUE(svgText.contains("<svg"));
+  // Both charts, the year's and the (here empty) month's.
+  EXPECT_TRUE(svgText.contains("Balance carried out, month by month"));
+  EXPECT_TRUE(svgText.contains("No month open"));
   EXPECT_FALSE(QImage(png).isNull());
+  EXPECT_GT(QImage(png).width(), view.ChartView()->width() + view.DailyChartView()->width() / 2);
   EXPECT_TRUE(ui.Messages().empty());
 
   ui.QueuePath(dir.filePath("no/such/folder/year.csv"));

@@ -231,6 +231,7 @@ struct FailureCase {
   const char* name;
   std::vector<std::string> serverArgs;  // empty: no server listens
   int status;
+  const char* message;  // the client's failure in the words of our error table
 };
 
 class WebPageFailureTest : public WebPageTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -266,16 +267,20 @@ TEST_P(WebPageFailureTest, failed_request_shows_the_message_and_keeps_the_error)
   }
   const auto messages = m_ui.Messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "Fail Read HTML page");
+  EXPECT_EQ(messages[0].text, c.message);
   EXPECT_EQ(messages[0].icon, platform::MsgIcon::Error);
   EXPECT_TRUE(page.Path().isEmpty());
   EXPECT_TRUE(TempEntries().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(webpage, WebPageFailureTest,
-                         ::testing::Values(FailureCase{"nothing_listens", {}, 0},
-                                           FailureCase{"server_error", {"--fault", "status=500"}, 500},
-                                           FailureCase{"cut_body", {"--fault", "cut=100"}, 200}),
+                         ::testing::Values(FailureCase{"nothing_listens", {}, 0,
+                                                       "Fail Read HTML page (connection refused: error 12029)"},
+                                           FailureCase{"server_error", {"--fault", "status=500"}, 500,
+                                                       "Fail Read HTML page"},
+                                           FailureCase{"cut_body", {"--fault", "cut=100"}, 200,
+                                                       "Fail Read HTML page (the connection to the server failed "
+                                                       "before the reply was complete: error 12030)"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,4 +1,7 @@
-// GoogleTest's main with a QApplication around it, for the window's tests.
+// GoogleTest's main with a QApplication around it, for the tests that drive real
+// windows, dialogs, fonts and painters: on the offscreen platform unless the
+// caller chose another. The application lives from before the first test to
+// after the last.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,0 +1,97 @@
+#include "app/monthimport.h"
+
+#include <QFileInfo>
+
+#include "import/htmlreader.h"
+#include "model/calendar.h"
+#include "model/cday.h"
+#include "model/ctempex.h"
+#include "platform/ui.h"
+
+namespace app {
+
+YearMonth PreviousMonth(int year, int month) {
+  return month <= 1 ? YearMonth{year - 1, 12} : YearMonth{year, month - 1};
+}
+
+CarriedBalance CarryPreviousBalance(model::CTempex& month, const QString& folder, platform::UserInterface& ui) {
+  using Result = CarriedBalance::Result;
+  CarriedBalance c;
+  const YearMonth previousMonth = PreviousMonth(month.GetYear(), month.GetMonth());
+  c.path = model::MonthFileName(folder, previousMonth.year, previousMonth.month);
+  model::CTempex previous;
+  const bool exists = QFileInfo::exists(c.path);
+  switch (model::LoadMonthFile(c.path, previous, ui, &c.fileError)) {
+    case model::MonthFileResult::Ok: break;
+    case model::MonthFileResult::WrongType:
+      c.result = Result::WrongType;
+      c.why = c.fileError;
+      c.fileError.clear();
+      return c;
+    default:
+      c.result = exists ? Result::Refused : Result::NotFound;
+      c.why = exists ? c.fileError : QStringLiteral("%1 not found").arg(c.path);
+      return c;
+  }
+  c.fileError.clear();
+  if (!previous.m_strNome.isEmpty() && !month.m_strNome.isEmpty() &&
+      !model::SamePerson(previous.m_strNome, month.m_strNome)) {
+    c.result = Result::OtherPerson;
+    c.why = QStringLiteral("%1 is %2's month, not %3's").arg(c.path, previous.m_strNome, month.m_strNome);
+    return c;
+  }
+  month.m_saldoPrec = previous.m_saldoSucc;
+  return c;
+}
+
+QStringList DaysToJustify(const model::CTempex& month) {
+  QStringList lines;
+  for (qsizetype i = 0; i < month.GetSize(); ++i) {
+    if (!month.NeedsReview(i)) continue;
+    const model::CDay& day = month[i];
+    QStringList parts{QStringLiteral("%1 %2").arg(i + 1, 2).arg(model::GetWeekdayName(day))};
+    if (day.GetSize() > 0) {
+      QStringList stamps;
+      for (const auto& stamp : day.m_stamps) stamps << (stamp.IsLunch() ? QStringLiteral("P") : QString()) + stamp.Format();
+      parts << stamps.join(QLatin1Char(' '));
+    }
+    if (day.m_srvAssenze.IsSet()) parts << QStringLiteral("absence ") + day.m_srvAssenze.Format();
+    if (day.m_bServerError) parts << QStringLiteral("server error");
+    if (day.m_bServerJustified) parts << QStringLiteral("justified on the server");
+    lines << parts.join(QStringLiteral("  "));
+  }
+  return lines;
+}
+
+void FillCounters(model::CTempex& month) {
+  model::CTempex computed = month;
+  computed.Compute();
+  month.m_nGiustDays = computed.m_nGiustDays;
+  month.m_giustHours = computed.m_giustHours;
+}
+
+PageImport ImportPageToFile(const QString& page, const QString& folder, const QString& target, bool replace,
+                            model::CTempex& month, platform::UserInterface& ui) {
+  PageImport r;
+  if (!importer::LoadPageIntoMonth(page, month, ui)) return r;
+  if (month.GetSize() == 0) {
+    r.result = PageImport::Result::NoDays;
+    return r;
+  }
+  r.target = target.isEmpty() ? model::MonthFileName(folder, month.GetYear(), month.GetMonth()) : target;
+  if (!replace && QFileInfo::exists(r.target)) {
+    r.result = PageImport::Result::TargetExists;
+    return r;
+  }
+  platform::ScriptedUi quiet;  // the caller tells why nothing was carried, in its own words
+  r.balance = CarryPreviousBalance(month, folder, quiet);
+  month.Compute();
+  if (model::SaveMonthFile(r.target, month, &r.error) != model::MonthFileResult::Ok) {
+    r.result = PageImport::Result::CannotSave;
+    return r;
+  }
+  r.result = PageImport::Result::Saved;
+  return r;
+}
+
+}  // namespace app

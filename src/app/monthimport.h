@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "model/monthfile.h"
+
+namespace model {
+class CTempex;
+}
+namespace platform {
+class UserInterface;
+}
+
+// The steps of a month's import that the window's document and the command line
+// share, so both carry a balance, list the days to justify and work out the
+// counters the same way.
+namespace app {
+
+// The month before month (1-12) of year: December of the year before for January.
+struct YearMonth {
+  int year = 0;
+  int month = 0;
+};
+YearMonth PreviousMonth(int year, int month);
+
+// What became of the balance carried in from the previous month's file.
+struct CarriedBalance {
+  enum class Result {
+    Carried,
+    NotFound,     // no file for the previous month
+    Refused,      // the file cannot be read or is damaged
+    WrongType,    // not a month file: the reader has told the user already
+    OtherPerson,  // another person's month
+  };
+  Result result = Result::Carried;
+  QString path;       // the previous month's file
+  QString why;        // empty when carried: "PATH not found", the reader's sentence, "PATH is X's month, not Y's"
+  QString fileError;  // NotFound, Refused: the reader's sentence, "Cannot open PATH: ..."
+};
+
+// Sets month.m_saldoPrec to the balance out of the previous month's file in
+// folder (joined without doubling a separator), but only from the same person's
+// month: names compared as model::SamePerson does; a month without a name is
+// nobody else's. Anything else leaves m_saldoPrec as it was and answers why. ui
+// hears what the month-file reader tells (the wrong-type message).
+CarriedBalance CarryPreviousBalance(model::CTempex& month, const QString& folder, platform::UserInterface& ui);
+
+// The days that need a justification, one line each: the day of the month and
+// its weekday, its stamps ("P" before an exit to lunch), the server's absence,
+// "server error", "justified on the server".
+QStringList DaysToJustify(const model::CTempex& month);
+
+// The per-kind counters of absences (never stored in the file) worked out on a
+// copy, so every stored value of a month read from its file stays as stored.
+void FillCounters(model::CTempex& month);
+
+// A saved time-card page into a month file.
+struct PageImport {
+  enum class Result {
+    Saved,
+    Unreadable,  // the page could not be read: the reader has told the user
+    NoDays,      // the page holds no day
+    TargetExists,
+    CannotSave,  // error holds the reason
+  };
+  Result result = Result::Unreadable;
+  QString target;  // the month file written, or that would have been
+  QString error;
+  CarriedBalance balance;
+};
+
+// Reads the page into month (which it replaces), carries the previous month's
+// balance from folder, computes and saves the month to target, or to its own
+// name in folder when target is empty. An existing file, which may hold the
+// user's corrections, is replaced only with replace set. ui hears the page
+// reader's messages.
+PageImport ImportPageToFile(const QString& page, const QString& folder, const QString& target, bool replace,
+                            model::CTempex& month, platform::UserInterface& ui);
+
+}  // namespace app
