@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/monthimport.h"
 #include "app/monthsheet.h"
 #include "model/calendar.h"
 #include "model/ctempex.h"
@@ -56,12 +57,10 @@ MonthSummary ReadMonth(const QString& folder, int year, int month) {
   s.saldoSucc = m.m_saldoSucc;
   for (qsizetype d = 0; d < m.GetSize(); ++d)
     if (m.NeedsReview(d) && !m.HasGiust(d)) ++s.toJustify;
-  // The per-kind counters are never stored: work them out on a copy so the
-  // stored figures stay as the user saw them.
-  CTempex computed = m;
-  computed.Compute();
-  s.giustDays = computed.m_nGiustDays;
-  s.giustHours = computed.m_giustHours;
+  // The stored figures stay as the user saw them; only the counters are worked out.
+  FillCounters(m);
+  s.giustDays = m.m_nGiustDays;
+  s.giustHours = m.m_giustHours;
   return s;
 }
 

@@ -4,6 +4,7 @@
 #include <QTextStream>
 
 #include "app/monthimport.h"
+#include "commands.h"
 #include "model/ctempex.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
@@ -34,8 +35,7 @@ int ParseImportOptions(const QStringList& args, ImportOptions& options, bool& do
   parser.addOptions({folder, output, force, help});
 
   // The parser names the program, not the command, in its first line.
-  QString usage = parser.helpText();
-  usage = "Usage: tempex import [options] PAGE" + usage.mid(usage.indexOf('\n'));
+  const QString usage = UsageText(parser, QStringLiteral("Usage: tempex import [options] PAGE"));
 
   QTextStream err(stderr);
   done = true;

@@ -14,12 +14,6 @@
 namespace cli {
 namespace {
 
-// The command line shows no dialog: a review ends as "Ignora" would.
-class NoReview final : public model::IReviewHost {
- public:
-  int RunModal(model::CGiustifDlg& dlg) override { return dlg.OnCancel(); }
-};
-
 constexpr char kUsage[] = "Usage: tempex new [-o FILE] [--force] YYYY-MM";
 
 }  // namespace
@@ -37,8 +31,7 @@ int RunNew(const QStringList& args) {
   const QCommandLineOption force(QStringList{"force"}, "replace FILE when it exists");
   const QCommandLineOption help(QStringList{"h", "help"}, "show this help and exit");
   parser.addOptions({output, force, help});
-  QString usage = parser.helpText();
-  usage = QString::fromLatin1(kUsage) + usage.mid(usage.indexOf('\n'));
+  const QString usage = UsageText(parser, QString::fromLatin1(kUsage));
   if (!parser.parse(QStringList{"tempex new"} + args)) {
     err << "tempex new: " << parser.errorText() << '\n' << usage;
     return 2;

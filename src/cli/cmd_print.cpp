@@ -123,9 +123,8 @@ int RunPrint(const QStringList& args) {
     err << "tempex print: " << parser.errorText() << '\n';
     return 2;
   }
-  QString usage = parser.helpText();
-  usage = "Usage: tempex print FILE.tpx [--pdf OUT.pdf] [--printer NAME] [--yes] [--force]" +
-          usage.mid(usage.indexOf('\n'));
+  const QString usage =
+      UsageText(parser, QStringLiteral("Usage: tempex print FILE.tpx [--pdf OUT.pdf] [--printer NAME] [--yes] [--force]"));
   if (parser.isSet("help")) {
     out << usage;
     return 0;

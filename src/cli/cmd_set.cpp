@@ -17,11 +17,6 @@
 namespace cli {
 namespace {
 
-class NoReview final : public model::IReviewHost {
- public:
-  int RunModal(model::CGiustifDlg& dlg) override { return dlg.OnCancel(); }
-};
-
 constexpr char kUsage[] = "Usage: tempex set FILE.tpx [DAY] COLUMN TEXT [COLUMN TEXT...]";
 
 // The columns of a day row, in the sheet's order, and the month's own cells.
@@ -57,8 +52,7 @@ int RunSet(const QStringList& args) {
   parser.addOption(help);
   // A text such as "-1:30" is a cell's text, not an option.
   parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-  QString usage = parser.helpText();
-  usage = QString::fromLatin1(kUsage) + usage.mid(usage.indexOf('\n'));
+  const QString usage = UsageText(parser, QString::fromLatin1(kUsage));
   if (!parser.parse(QStringList{"tempex set"} + args)) {
     err << "tempex set: " << parser.errorText() << '\n' << usage;
     return 2;

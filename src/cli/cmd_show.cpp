@@ -156,8 +156,7 @@ int RunShow(const QStringList& args) {
     return 2;
   }
   // The parser names the program by its path; the usage line names the command.
-  QString usage = parser.helpText();
-  usage = "Usage: tempex show [--json] [--compute] FILE" + usage.mid(usage.indexOf('\n'));
+  const QString usage = UsageText(parser, QStringLiteral("Usage: tempex show [--json] [--compute] FILE"));
   if (parser.isSet("help")) {
     out << usage << "\nExit status: 0 when shown, 1 when the file cannot be read, 2 on wrong usage.\n";
     return 0;

@@ -61,9 +61,8 @@ int RunYear(const QStringList& args) {
   parser.addPositionalArgument("YYYY", "the year");
   QTextStream out(stdout);
   QTextStream err(stderr);
-  QString usage = parser.helpText();
-  usage = kUsage + usage.mid(usage.indexOf('\n')) +
-          "\nExit status: 0 shown, 1 the chart could not be written, 2 wrong usage.\n";
+  const QString usage = UsageText(parser, QString::fromLatin1(kUsage)) +
+                        "\nExit status: 0 shown, 1 the chart could not be written, 2 wrong usage.\n";
   if (!parser.parse(QStringList{"tempex year"} + args)) {
     err << "tempex year: " << parser.errorText() << '\n';
     return 2;

@@ -34,6 +34,11 @@ std::span<const Command> Commands() {
   return std::span<const Command>(kCommands);
 }
 
+QString UsageText(const QCommandLineParser& parser, const QString& usageLine) {
+  const QString help = parser.helpText();
+  return usageLine + help.mid(help.indexOf(QLatin1Char('\n')));
+}
+
 QString RefusedArgument(const QCommandLineParser& parser, const QStringList& args) {
   const QStringList unknown = parser.unknownOptionNames();
   if (unknown.isEmpty()) return args.value(args.size() - 1);

@@ -87,9 +87,9 @@ TEST(previous_balance, the_window_carries_only_the_same_persons_balance) {
   }
 }
 
-// The counters of absences are not in the file: a month opened in the window
-// prints its own, not those of the month shown before.
-TEST(opened_month, prints_its_own_counters_of_absences) {
+// The counters of absences are not in the file: after an open the document
+// holds the file's own, not those of the month shown before.
+TEST(opened_month, holds_its_own_counters_of_absences) {
   testing_support::TempSettings settings;
   platform::WriteSetting(platform::StringSetting::PATH, settings.Path());
   platform::ScriptedUi ui;

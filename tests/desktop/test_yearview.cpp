@@ -17,7 +17,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "app/document.h"
