@@ -8,7 +8,7 @@
 
 #include "app/document.h"
 #include "app/monthsheet.h"
-#include "model/scriptedreview.h"
+#include "support/scriptedreview.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "support/tempsettings.h"

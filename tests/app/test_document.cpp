@@ -12,7 +12,7 @@
 #include "app/recentfiles.h"
 #include "model/calendar.h"
 #include "model/monthfile.h"
-#include "model/scriptedreview.h"
+#include "support/scriptedreview.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "support/tempsettings.h"

@@ -9,7 +9,7 @@
 #include "app/monthimport.h"
 #include "support/pages.h"
 #include "model/monthfile.h"
-#include "model/scriptedreview.h"
+#include "support/scriptedreview.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "support/tempsettings.h"

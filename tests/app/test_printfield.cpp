@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/document.h"
-#include "model/scriptedreview.h"
+#include "support/scriptedreview.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "support/tempsettings.h"

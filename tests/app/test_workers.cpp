@@ -19,7 +19,7 @@
 #include "support/pages.h"
 #include "import/webpage.h"
 #include "model/monthfile.h"
-#include "model/scriptedreview.h"
+#include "support/scriptedreview.h"
 #include "net/httpclient.h"
 #include "support/smtppeer.h"
 #include "platform/settings.h"

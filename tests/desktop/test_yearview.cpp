@@ -31,7 +31,7 @@
 #include "model/ctempex.h"
 #include "model/ctimbratura.h"
 #include "model/monthfile.h"
-#include "model/scriptedreview.h"
+#include "support/scriptedreview.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "qtapp.h"

@@ -14,7 +14,7 @@
 
 #include "dialogs/giustifwindow.h"
 #include "modal.h"
-#include "model/daybuilder.h"
+#include "support/daybuilder.h"
 #include "model/ctempex.h"
 #include "model/giustifdlg.h"
 #include "platform/ui.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "daybuilder.h"
+#include "support/daybuilder.h"
 #include "model/calendar.h"
 #include "model/cday.h"
 #include "platform/exceptions.h"

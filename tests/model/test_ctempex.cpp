@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "daybuilder.h"
+#include "support/daybuilder.h"
 #include "model/ctempex.h"
 #include "platform/exceptions.h"
 
@@ -148,7 +148,7 @@ TEST(month_clear, leaves_a_new_month) {
     EXPECT_FALSE(h.IsSet());
 }
 
-#include "scriptedreview.h"
+#include "support/scriptedreview.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "daybuilder.h"
+#include "support/daybuilder.h"
 #include "model/cday.h"
 
 using namespace daytest;

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "daybuilder.h"
+#include "support/daybuilder.h"
 #include "model/giustifdlg.h"
 #include "platform/exceptions.h"
 #include "platform/ui.h"
-#include "scriptedreview.h"
+#include "support/scriptedreview.h"
 #include "support/casename.h"
 
 namespace {

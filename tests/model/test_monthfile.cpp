@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "daybuilder.h"
+#include "support/daybuilder.h"
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "platform/ui.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "daybuilder.h"
+#include "support/daybuilder.h"
 #include "model/sheettext.h"
 
 using namespace daytest;
