@@ -49,9 +49,6 @@ constexpr const char* kIntPranzo =
     "|NAME=\"TIMBR_%d_7\"[ \t]+CHECKED"
     "|NAME=\"TIMBR_%d_7\")";
 
-constexpr int kLunchAfterMinutes = 710;   // 11:50
-constexpr int kLunchBeforeMinutes = 840;  // 14:00
-
 // Thrown after a missing field has been told; only ReadHtml catches it.
 struct ReadAbandoned {};
 
@@ -241,24 +238,8 @@ bool ReadHtml(model::CTempex& month, const QString& path, platform::UserInterfac
 }
 
 void ChooseLunchExit(model::CDay& day) {
-  std::vector<qsizetype> exits;
-  for (qsizetype i = 0; i < day.GetSize(); ++i)
-    if (day[i].IsExit()) exits.push_back(i);
-
-  auto mark = [&day](qsizetype i) { day[i].SetFlags(day[i].GetFlags() | model::STAMP_LUNCH); };
-  if (exits.size() == 1) {
-    mark(exits.front());
-  } else if (exits.size() == 2 && day.GetSize() == 4) {
-    mark(exits.front());
-  } else {
-    for (const qsizetype i : exits) {
-      const model::CHour t = day[i].GetTime();
-      if (t.IsSet() && t.GetMinutes() > kLunchAfterMinutes && t.GetMinutes() < kLunchBeforeMinutes) {
-        mark(i);
-        break;
-      }
-    }
-  }
+  const qsizetype lunch = model::FindLunchExit(day, model::LunchExitRule::PageLunchBox);
+  if (lunch >= 0) day[lunch].SetFlags(day[lunch].GetFlags() | model::STAMP_LUNCH);
 }
 
 bool LoadPageIntoMonth(const QString& path, model::CTempex& month, platform::UserInterface& ui) {

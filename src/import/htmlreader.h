@@ -79,7 +79,7 @@ class CTempexHtmlReader {
 bool ReadHtml(model::CTempex& month, const QString& path, platform::UserInterface& ui);
 
 // Marks the exit that began the lunch break on a day whose lunch box was
-// checked, over the exits in stamp order:
+// checked, over the exits in stamp order (model::LunchExitRule::PageLunchBox):
 //   one exit                         -> that exit
 //   two exits and four stamps        -> the first exit
 //   otherwise                        -> the first exit strictly between 11:50 and

@@ -310,4 +310,23 @@ void CDay::ComputeTripExcess() {
   if (m_deltTrasf.IsSet() && m_trasf.IsSet() && m_trasf < m_deltTrasf) m_diurno = m_deltTrasf - m_trasf;
 }
 
+qsizetype FindLunchExit(const CDay& day, LunchExitRule rule) {
+  constexpr CHour kAfter{710};   // 11:50
+  constexpr CHour kBefore{840};  // 14:00
+  const qsizetype size = day.GetSize();
+  // The last stamp begins no break under the justification's rule.
+  const qsizetype candidates = rule == LunchExitRule::Justification ? size - 1 : size;
+  std::vector<qsizetype> exits;
+  for (qsizetype i = 0; i < candidates; ++i)
+    if (day[i].IsExit()) exits.push_back(i);
+  if (exits.empty()) return -1;
+  const bool shortDay = rule == LunchExitRule::Justification
+                            ? size <= 4
+                            : exits.size() == 1 || (exits.size() == 2 && size == 4);
+  if (shortDay) return exits.front();
+  for (const qsizetype i : exits)
+    if (day[i].GetTime() > kAfter && day[i].GetTime() < kBefore) return i;
+  return -1;
+}
+
 }  // namespace model

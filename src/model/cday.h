@@ -115,4 +115,21 @@ class CDay {
   void ComputeTripExcess();
 };
 
+// Which rule finds the exit that began a day's lunch break. They differ on
+// purpose, because they answer different questions:
+//  - PageLunchBox: the attendance page's lunch box declares that the day had a
+//    break, and the reader trusts it. A day's only exit takes the mark even when
+//    it ends the day; two exits over four stamps give it to the first; otherwise
+//    the first exit strictly between 11:50 and 14:00.
+//  - Justification: a code-30 justification (the break's stamps were not made)
+//    looks for the exit that began the break among the day's own stamps. The
+//    day's last stamp ends the day and begins no break, so it never qualifies;
+//    with at most four stamps the first exit before it, otherwise the first
+//    exit before it strictly between 11:50 and 14:00.
+// Only exits qualify, and an exit without a time never qualifies by the window.
+enum class LunchExitRule { PageLunchBox, Justification };
+
+// The index of the day's lunch exit under rule, or -1 when no stamp qualifies.
+qsizetype FindLunchExit(const CDay& day, LunchExitRule rule);
+
 }  // namespace model

@@ -23,11 +23,6 @@ constexpr std::uint32_t kEntryFlags = STAMP_VALID;
 constexpr std::uint32_t kExitFlags = STAMP_VALID | STAMP_EXIT;
 constexpr std::uint32_t kLunchExitFlags = STAMP_VALID | STAMP_EXIT | STAMP_LUNCH;
 
-// On a day with more than two pairs, the lunch exit is the first one after
-// 11:50 and before 14:00.
-constexpr CHour kLunchExitAfter{710};
-constexpr CHour kLunchExitBefore{840};
-
 // A day without stamps and without hours given is a whole absence.
 constexpr CHour kAbsentFriday{240};
 constexpr CHour kAbsentOtherDay{480};
@@ -54,20 +49,6 @@ const char16_t kServerErrorWarning[] = u"Errore di timbratura";
 const char16_t kMissingCode30Warning[] = u"Probabile codice 30 mancante";
 
 bool IsFriday(const CDay& day) noexcept { return GetWeekdayNumber(day) == kFriday; }
-
-// The exit that carries the day's lunch mark: on a day of two pairs at most the
-// first exit before the last stamp, on a longer day the first exit around midday.
-// Only exits qualify: a lunch mark on an entry is not a stamp any reader knows.
-qsizetype FindLunchExit(const CDay& day) {
-  const qsizetype n = day.GetSize();
-  for (qsizetype i = 0; i + 1 < n; ++i) {
-    const CTimbratura& s = day[i];
-    if (!s.IsExit()) continue;
-    if (n <= 4) return i;
-    if (s.GetTime() > kLunchExitAfter && s.GetTime() < kLunchExitBefore) return i;
-  }
-  return -1;
-}
 
 // atoi over UTF-16, but a value that does not fit 32 bits is nullopt instead of
 // atoi's undefined one.
@@ -164,7 +145,7 @@ void CGiustifDlg::LoadFromDay(CDay& day) {
         // The lunch mark was put on a stamp of the day's own: take it off too and
         // show it as the first box, which puts it back on OK.
         if (day.m_bLunchFromGiust && !m_bCodice30First && !m_bCodice30Second) {
-          const qsizetype lunch = FindLunchExit(day);
+          const qsizetype lunch = FindLunchExit(day, LunchExitRule::Justification);
           if (lunch >= 0) day[lunch].SetFlags(day[lunch].GetFlags() & ~STAMP_LUNCH);
           day.m_bLunchFromGiust = 0;
           day.m_bLunchDeclared = 0;
@@ -353,7 +334,7 @@ void CGiustifDlg::ApplyToDay(CDay& day) const {
       }
       // The break began at a stamp the clock did record.
       if (code30 && !day.m_bLunchFromGiust) {
-        const qsizetype lunch = FindLunchExit(day);
+        const qsizetype lunch = FindLunchExit(day, LunchExitRule::Justification);
         if (lunch >= 0) day[lunch].SetFlags(day[lunch].GetFlags() | STAMP_LUNCH);
         day.m_bLunchDeclared = 1;
         day.m_bLunchFromGiust = 1;

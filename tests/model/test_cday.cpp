@@ -347,4 +347,30 @@ TEST(day_stamps, index_outside_the_list_raises_invalid_argument) {
   EXPECT_EQ(day[3], CTimbratura()) << "grown stamps are blank";
 }
 
+TEST(day_lunch_exit, page_box_and_justification_rules_side_by_side) {
+  const struct {
+    const char* name;
+    std::initializer_list<CTimbratura> stamps;
+    qsizetype page, justification;
+  } cases[] = {
+      {"no_stamps", {}, -1, -1},
+      {"one_pair_the_day_end_only_for_the_page", {In(u"8:00"), Out(u"17:00")}, 1, -1},
+      {"two_pairs", {In(u"8:00"), Out(u"12:30"), In(u"13:15"), Out(u"17:00")}, 1, 1},
+      {"three_stamps_window_or_first_exit", {In(u"8:00"), Out(u"10:00"), Out(u"17:00")}, -1, 1},
+      {"window_open_at_both_ends",
+       {In(u"8:00"), Out(u"11:50"), In(u"12:30"), Out(u"14:00"), Out(u"15:00")}, -1, -1},
+      {"three_pairs_break_in_the_window",
+       {In(u"8:00"), Out(u"10:00"), In(u"10:30"), Out(u"12:40"), In(u"13:20"), Out(u"17:00")}, 3, 3},
+      {"last_stamp_in_the_window",
+       {In(u"8:00"), Out(u"9:00"), In(u"9:30"), Out(u"10:00"), In(u"10:30"), Out(u"13:00")}, 5, -1},
+      {"only_exit_ends_a_long_day",
+       {In(u"8:00"), In(u"9:00"), In(u"10:00"), In(u"11:00"), Out(u"17:00")}, 4, -1},
+  };
+  for (const auto& c : cases) {
+    const CDay day = DayBuilder(kMon).Stamps(c.stamps).Build();
+    EXPECT_EQ(FindLunchExit(day, LunchExitRule::PageLunchBox), c.page) << c.name;
+    EXPECT_EQ(FindLunchExit(day, LunchExitRule::Justification), c.justification) << c.name;
+  }
+}
+
 }  // namespace
