@@ -7,12 +7,17 @@
 namespace app {
 namespace {
 
-constexpr const char16_t* kMonthNames[12] = {
-    u"Gennaio", u"Febbraio", u"Marzo",     u"Aprile",  u"Maggio",   u"Giugno",
-    u"Luglio",  u"Agosto",   u"Settembre", u"Ottobre", u"Novembre", u"Dicembre",
-};
-
 constexpr int kSheetDays = sheet::LAST_DAY_ROW - sheet::FIRST_DAY_ROW + 1;
+
+// Writes the cells of one day row.
+struct RowWriter {
+  SheetRow& cells;
+  SheetCell& Cell(int col) { return cells[col]; }
+  void Write(int col, const QString& text) {
+    cells[col].written = true;
+    cells[col].text = text;
+  }
+};
 
 SheetColor SignColor(model::CHour h) { return h < model::CHour(0) ? SHEET_RED : SHEET_BLACK; }
 
@@ -20,10 +25,7 @@ SheetRow MissingDayRow(int hint);
 
 }  // namespace
 
-QString SheetMonthName(int month) {
-  if (month < 1 || month > 12) return QString();
-  return QString::fromUtf16(kMonthNames[month - 1]);
-}
+QString SheetMonthName(int month) { return model::MonthName(month); }
 
 MonthSheet::MonthSheet(const model::CTempex& month, int hint) {
   using namespace sheet;
@@ -53,50 +55,45 @@ SheetRow MonthSheetDayRow(const model::CTempex& month, int d, int hint) {
   using namespace sheet;
   const model::CDay& day = month.GetAt(d);
   SheetRow cells{};
-  auto Cell = [&](int, int col) -> SheetCell& { return cells[col]; };
-  auto Write = [&](int, int col, const QString& text) {
-    cells[col].written = true;
-    cells[col].text = text;
-  };
-  const int row = 0;
+  RowWriter w{cells};
 
-  Write(row, COL_LABEL, model::SheetDayLabel(day));
-  Cell(row, COL_LABEL).textColor = model::GetWeekdayNumber(day) == 1 ? SHEET_RED : SHEET_BLACK;
+  w.Write(COL_LABEL, model::SheetDayLabel(day));
+  w.Cell(COL_LABEL).textColor = model::GetWeekdayNumber(day) == 1 ? SHEET_RED : SHEET_BLACK;
 
-  Write(row, COL_ORE_LAVORO, day.m_oreLavoro.Format());
-  Write(row, COL_ALTRE_DIUR, day.m_altreDiur.Format());
-  Write(row, COL_ELAST, model::SheetFlexText(day));
-  Cell(row, COL_ELAST).background = SHEET_WHITE;
-  Write(row, COL_PRANZO, model::SheetLunchText(day));
+  w.Write(COL_ORE_LAVORO, day.m_oreLavoro.Format());
+  w.Write(COL_ALTRE_DIUR, day.m_altreDiur.Format());
+  w.Write(COL_ELAST, model::SheetFlexText(day));
+  w.Cell(COL_ELAST).background = SHEET_WHITE;
+  w.Write(COL_PRANZO, model::SheetLunchText(day));
   const bool tripLunch = day.m_giustKind[0] == model::GIUST_TRASFERTA_LAB && day.m_giustTime[0][2].IsSet();
-  Cell(row, COL_PRANZO).background = tripLunch && day.m_bLunchDeclared ? SHEET_YELLOW : SHEET_WHITE;
-  Write(row, COL_DIURNO, day.m_diurno.Format());
-  Write(row, COL_SALDO, day.m_saldo.Format());
-  Cell(row, COL_SALDO).textColor = SignColor(day.m_saldo);
-  Cell(row, COL_SALDO).background = day.m_saldo.IsSet() && !day.m_bValid ? SHEET_YELLOW : SHEET_WHITE;
-  Write(row, COL_DELT_TRASF, day.m_deltTrasf.Format());
-  Write(row, COL_TRASF, day.m_trasf.Format());
+  w.Cell(COL_PRANZO).background = tripLunch && day.m_bLunchDeclared ? SHEET_YELLOW : SHEET_WHITE;
+  w.Write(COL_DIURNO, day.m_diurno.Format());
+  w.Write(COL_SALDO, day.m_saldo.Format());
+  w.Cell(COL_SALDO).textColor = SignColor(day.m_saldo);
+  w.Cell(COL_SALDO).background = day.m_saldo.IsSet() && !day.m_bValid ? SHEET_YELLOW : SHEET_WHITE;
+  w.Write(COL_DELT_TRASF, day.m_deltTrasf.Format());
+  w.Write(COL_TRASF, day.m_trasf.Format());
 
   const bool unjustified = month.NeedsReview(d) && !month.HasGiust(d);
-  for (int slot = 0; slot < model::GIUST_SLOTS; ++slot) Write(row, COL_GIUST_FIRST + slot, model::SheetGiustText(day, slot));
-  Cell(row, COL_GIUST_FIRST).background = unjustified ? SHEET_YELLOW : SHEET_WHITE;
+  for (int slot = 0; slot < model::GIUST_SLOTS; ++slot) w.Write(COL_GIUST_FIRST + slot, model::SheetGiustText(day, slot));
+  w.Cell(COL_GIUST_FIRST).background = unjustified ? SHEET_YELLOW : SHEET_WHITE;
 
   if (hint != HINT_ALL) return cells;
   const auto stamps = model::SheetStampColumns(day);
   for (int i = 0; i < 6; ++i) {
-    Write(row, COL_STAMP_FIRST + i, stamps[i]);
-    Cell(row, COL_STAMP_FIRST + i).background = SHEET_WHITE;
+    w.Write(COL_STAMP_FIRST + i, stamps[i]);
+    w.Cell(COL_STAMP_FIRST + i).background = SHEET_WHITE;
   }
   if (day.m_giustKind[0] == model::GIUST_TRASFERTA_LAB) {
     for (int i = 0; i < 2; ++i) {
       const model::CHour t = day.m_giustTime[0][i];
-      Write(row, COL_TRIP_IN + i, t.Format());
-      Cell(row, COL_TRIP_IN + i).background = t.IsSet() ? SHEET_WHITE : SHEET_RED;
+      w.Write(COL_TRIP_IN + i, t.Format());
+      w.Cell(COL_TRIP_IN + i).background = t.IsSet() ? SHEET_WHITE : SHEET_RED;
     }
   } else {
     for (int col : {COL_TRIP_IN, COL_TRIP_OUT}) {
-      Write(row, col, QString());
-      Cell(row, col).background = SHEET_WHITE;
+      w.Write(col, QString());
+      w.Cell(col).background = SHEET_WHITE;
     }
   }
   return cells;
@@ -107,21 +104,16 @@ namespace {
 SheetRow MissingDayRow(int hint) {
   using namespace sheet;
   SheetRow cells{};
-  auto Cell = [&](int, int col) -> SheetCell& { return cells[col]; };
-  auto Write = [&](int, int col, const QString& text) {
-    cells[col].written = true;
-    cells[col].text = text;
-  };
-  const int row = 0;
-  Write(row, COL_LABEL, QString());
-  for (int col = COL_ORE_LAVORO; col <= COL_DIURNO; ++col) Write(row, col, QString());
-  for (int col = COL_GIUST_FIRST; col < COL_GIUST_FIRST + 3; ++col) Write(row, col, QString());
-  Write(row, COL_SALDO, QString());
-  for (int col : {COL_ELAST, COL_PRANZO, COL_GIUST_FIRST, COL_SALDO}) Cell(row, col).background = SHEET_WHITE;
+  RowWriter w{cells};
+  w.Write(COL_LABEL, QString());
+  for (int col = COL_ORE_LAVORO; col <= COL_DIURNO; ++col) w.Write(col, QString());
+  for (int col = COL_GIUST_FIRST; col < COL_GIUST_FIRST + 3; ++col) w.Write(col, QString());
+  w.Write(COL_SALDO, QString());
+  for (int col : {COL_ELAST, COL_PRANZO, COL_GIUST_FIRST, COL_SALDO}) w.Cell(col).background = SHEET_WHITE;
   if (hint != HINT_ALL) return cells;
   for (int col : {1, 2, 3, 4, 5, 6, COL_TRIP_IN, COL_TRIP_OUT}) {
-    Write(row, col, QString());
-    Cell(row, col).background = SHEET_WHITE;
+    w.Write(col, QString());
+    w.Cell(col).background = SHEET_WHITE;
   }
   return cells;
 }
