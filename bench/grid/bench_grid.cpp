@@ -37,12 +37,9 @@ std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
 int AlignmentOf(int format) {
   switch (format) {
-    case grid::FORMAT_CENTER:
-      return Qt::AlignHCenter | Qt::AlignTop;
-    case grid::FORMAT_RIGHT:
-      return Qt::AlignRight | Qt::AlignTop;
-    default:
-      return Qt::AlignLeft | Qt::AlignTop;
+    case grid::FORMAT_CENTER: return Qt::AlignHCenter | Qt::AlignTop;
+    case grid::FORMAT_RIGHT: return Qt::AlignRight | Qt::AlignTop;
+    default: return Qt::AlignLeft | Qt::AlignTop;
   }
 }
 
@@ -92,9 +89,7 @@ TableSheet MakeTableView(const CGrid& source) {
   return sheet;
 }
 
-QSize WholeSheet(const CGrid& grid) {
-  return QSize(grid.SheetWidth() + 60, grid.RowCount() * grid.RowHeight() + 60);
-}
+QSize WholeSheet(const CGrid& grid) { return QSize(grid.SheetWidth() + 60, grid.RowCount() * grid.RowHeight() + 60); }
 
 void RepaintLoop(benchmark::State& state, QAbstractScrollArea& area) {
   QWidget* viewport = area.viewport();

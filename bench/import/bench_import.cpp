@@ -63,9 +63,9 @@ BENCHMARK(BM_ReadHtml_ByteAtATime)->Unit(benchmark::kMicrosecond);
 
 bool WritePage(const QString& path) {
   QProcess p;
-  p.start("/usr/bin/python3", {TEMPEX_SOURCE_DIR "/tools/attendance_pages.py",
-                               TEMPEX_SOURCE_DIR "/tests/fixtures/attendance/rossi-2024-03.json", "--vary",
-                               "--seed", "1", "-o", path});
+  p.start("/usr/bin/python3",
+          {TEMPEX_SOURCE_DIR "/tools/attendance_pages.py",
+           TEMPEX_SOURCE_DIR "/tests/fixtures/attendance/rossi-2024-03.json", "--vary", "--seed", "1", "-o", path});
   return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 

@@ -5,8 +5,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -34,8 +34,8 @@ void Record(const char* name, std::chrono::steady_clock::duration d) {
   if (!fresh) it->second = std::min(it->second, s);
 }
 
-std::uint32_t Quiet(std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::uint32_t,
-                    std::uint32_t, void*, void*, void*) {
+std::uint32_t Quiet(std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::uint32_t, std::uint32_t, void*, void*,
+                    void*) {
   return 0;
 }
 
@@ -61,13 +61,17 @@ void BM_CurlCommandLine(benchmark::State& state) {
   std::string target = g_dir->filePath("curl.bin").toStdString();
   std::string url = Address().toStdString();
   for (auto _ : state) {
-    char* argv[] = {const_cast<char*>("curl"), const_cast<char*>("-sS"), const_cast<char*>("-o"),
-                    target.data(), url.data(), nullptr};
+    char* argv[] = {const_cast<char*>("curl"),
+                    const_cast<char*>("-sS"),
+                    const_cast<char*>("-o"),
+                    target.data(),
+                    url.data(),
+                    nullptr};
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
     int status = 0;
-    if (posix_spawn(&pid, "/usr/bin/curl", nullptr, nullptr, argv, environ) != 0 ||
-        ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (posix_spawn(&pid, "/usr/bin/curl", nullptr, nullptr, argv, environ) != 0 || ::waitpid(pid, &status, 0) != pid ||
+        !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("curl failed");
       break;
     }
@@ -99,7 +103,8 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (g_bestSeconds.count("curl") && g_bestSeconds.count("DownloadFile")) {
     const double mb = double(kBytes) / (1024 * 1024);
-    for (const auto& [name, s] : g_bestSeconds) std::printf("%-22s best %7.1f ms  %7.1f MiB/s\n", name.c_str(), s * 1000, mb / s);
+    for (const auto& [name, s] : g_bestSeconds)
+      std::printf("%-22s best %7.1f ms  %7.1f MiB/s\n", name.c_str(), s * 1000, mb / s);
     std::printf("throughput ratio DownloadFile / curl = %.2f (goal >= 0.9)\n",
                 g_bestSeconds["curl"] / g_bestSeconds["DownloadFile"]);
   }

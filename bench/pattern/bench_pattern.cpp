@@ -37,7 +37,9 @@ std::string MakePage(int days) {
        "<INPUT TYPE=hidden NAME=\"NOME\" VALUE=\"ROSSI MARIO\">\n"
        "<INPUT TYPE=hidden NAME=\"ANNO\" VALUE=\"24\">\n"
        "<INPUT TYPE=hidden NAME=\"MESE\" VALUE=\"03\">\n"
-       "<INPUT TYPE=hidden NAME=\"MDAY\" VALUE=\"" + std::to_string(days) + "\">\n"
+       "<INPUT TYPE=hidden NAME=\"MDAY\" VALUE=\"" +
+       std::to_string(days) +
+       "\">\n"
        "<TABLE BORDER=1 CELLPADDING=2 CELLSPACING=0>\n"
        "<TR><TH>Giorno</TH><TH>Fest.</TH><TH>E</TH><TH>U</TH><TH>E</TH><TH>U</TH><TH>E</TH><TH>U</TH>"
        "<TH>Mag.</TH><TH>Pres.</TH><TH>Elast.</TH><TH>Ass.</TH><TH>Giust.</TH><TH>Pranzo</TH></TR>\n";
@@ -46,13 +48,13 @@ std::string MakePage(int days) {
     const bool weekend = d % 7 == 2 || d % 7 == 3;
     const bool error = d % 11 == 4;
     p += std::string("<TR BGCOLOR=\"#") + (error ? "ffaaaa" : weekend ? "dddddd" : "ffffff") + "\">\n";
-    p += "<TD ALIGN=left><TT><FONT SIZE=2 FACE=\"Courier\">" + std::string(kWeekdays[(d + 4) % 7]) + " " +
-         day + "</FONT></TT></TD>\n";
+    p += "<TD ALIGN=left><TT><FONT SIZE=2 FACE=\"Courier\">" + std::string(kWeekdays[(d + 4) % 7]) + " " + day +
+         "</FONT></TT></TD>\n";
     p += "<TD><INPUT TYPE=checkbox NAME=\"FEST_" + day + "\" VALUE=\"" + (weekend ? "on" : "") + "\"></TD>\n";
     const char* const times[] = {"7:58", "12:31", "13:15", "17:02", "", ""};
     for (int c = 1; c <= 6; ++c) {
-      p += "<TD><INPUT TYPE=text SIZE=5 MAXLENGTH=5 NAME=\"TIMBR_" + day + "_" + std::to_string(c) +
-           "\" VALUE=\"" + (weekend ? "" : times[c - 1]) + "\"></TD>\n";
+      p += "<TD><INPUT TYPE=text SIZE=5 MAXLENGTH=5 NAME=\"TIMBR_" + day + "_" + std::to_string(c) + "\" VALUE=\"" +
+           (weekend ? "" : times[c - 1]) + "\"></TD>\n";
     }
     p += "<TD><INPUT TYPE=text SIZE=5 NAME=\"TIMBRMAGN_" + day + "_6\" VALUE=\"\"></TD>\n";
     p += "<TD><INPUT TYPE=text SIZE=5 READONLY VALUE=\"0:12\"></TD>\n"
@@ -79,7 +81,9 @@ const std::string& BigText() {
   return text;
 }
 
-QString Wide(const std::string& bytes) { return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+QString Wide(const std::string& bytes) {
+  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
 
 // A file holding the bytes, kept for the whole run.
 QString FileWith(const std::string& bytes, const char* name) {
@@ -117,11 +121,14 @@ const Field kMDay = {R"x(NAME=\"MDAY\"[ \t]+VALUE=\"\c[0-9]+\c\")x", R"x(NAME="M
 const Field kError = {
     R"x(<TR[ \t]+BGCOLOR=\"?#\c[0-9a-f]+\c\"?>[^<]*<[^>]+><TT><[^>]+>(DOM|LUN|MAR|MER|GIO|VEN|SAB)[ \t]+%d</FONT></TT>)x",
     R"x(<TR[ \t]+BGCOLOR="?#([0-9a-f]+)"?>[^<]*<[^>]+><TT><[^>]+>(DOM|LUN|MAR|MER|GIO|VEN|SAB)[ \t]+%d</FONT></TT>)x"};
-const Field kFest = {R"x(NAME=\"FEST_%d\"[ \t]+VALUE=\"?\c[a-z]*\c\"?)x", R"x(NAME="FEST_%d"[ \t]+VALUE="?([a-z]*)"?)x"};
+const Field kFest = {R"x(NAME=\"FEST_%d\"[ \t]+VALUE=\"?\c[a-z]*\c\"?)x",
+                     R"x(NAME="FEST_%d"[ \t]+VALUE="?([a-z]*)"?)x"};
 const Field kTimbr = {R"x(NAME=\"TIMBR_%d_%d\"[ \t]+VALUE=\"\c[0-9]*\c:?\c[0-9]*\c\")x",
                       R"x(NAME="TIMBR_%d_%d"[ \t]+VALUE="([0-9]*):?([0-9]*)")x"};
-const Field kStart = {R"x(NAME=\"TIMBRMAGN_%d_6\"[ \t]+VALUE=\"[0-9:]*\")x", R"x(NAME="TIMBRMAGN_%d_6"[ \t]+VALUE="[0-9:]*")x"};
-const Field kNext = {R"x((VALUE=\"\c[0-9]*\c:?\c[0-9]*\c\"|TIMBR_%d_7))x", R"x((VALUE="([0-9]*):?([0-9]*)"|TIMBR_%d_7))x"};
+const Field kStart = {R"x(NAME=\"TIMBRMAGN_%d_6\"[ \t]+VALUE=\"[0-9:]*\")x",
+                      R"x(NAME="TIMBRMAGN_%d_6"[ \t]+VALUE="[0-9:]*")x"};
+const Field kNext = {R"x((VALUE=\"\c[0-9]*\c:?\c[0-9]*\c\"|TIMBR_%d_7))x",
+                     R"x((VALUE="([0-9]*):?([0-9]*)"|TIMBR_%d_7))x"};
 const Field kRadio = {
     R"x((<input[ \t]+checked=\"?checked\"?[ \t]+type=\"?radio\"?[ \t]*>|<input[ \t]+checked[ \t]+type=\"?radio\"?[ \t]*>|<input[ \t]+type=\"?radio\"?[ \t]+checked=\"?checked\"?[ \t]*>|<input[ \t]+type=\"?radio\"?[ \t]+checked[ \t]*>|<input[ \t]+type=\"?radio\"?[ \t]*>|TIMBR_%d_7))x",
     R"x((<input[ \t]+checked="?checked"?[ \t]+type="?radio"?[ \t]*>|<input[ \t]+checked[ \t]+type="?radio"?[ \t]*>|<input[ \t]+type="?radio"?[ \t]+checked="?checked"?[ \t]*>|<input[ \t]+type="?radio"?[ \t]+checked[ \t]*>|<input[ \t]+type="?radio"?[ \t]*>|TIMBR_%d_7))x"};
@@ -225,8 +232,8 @@ struct Pcre {
     Code* code;
     Data* data;
     if constexpr (Width == 8) {
-      code = pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(pattern.data()), pattern.size(), PCRE2_CASELESS, &err,
-                             &at, nullptr);
+      code = pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(pattern.data()), pattern.size(), PCRE2_CASELESS, &err, &at,
+                             nullptr);
       if (!code) throw std::runtime_error("pcre2 compile: " + pattern);
       pcre2_jit_compile_8(code, PCRE2_JIT_COMPLETE);
       data = pcre2_match_data_create_from_pattern_8(code, nullptr);

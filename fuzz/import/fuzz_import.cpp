@@ -32,8 +32,8 @@ class QuietUi final : public platform::UserInterface {
 const std::string& PagePath() {
   static const std::string path = [] {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/fuzz_import_" +
-           std::to_string(::getpid()) + ".htm";
+    return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/fuzz_import_" + std::to_string(::getpid()) +
+           ".htm";
   }();
   return path;
 }

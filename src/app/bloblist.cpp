@@ -31,8 +31,7 @@ qsizetype FindSecret(const CBlobList& list, const QString& description, QString&
     std::size_t length = 0;
     while (length < units && (p[2 * length] | p[2 * length + 1]) != 0) ++length;
     QString text(qsizetype(length), Qt::Uninitialized);
-    for (std::size_t k = 0; k < length; ++k)
-      text[qsizetype(k)] = QChar(char16_t(p[2 * k] | (p[2 * k + 1] << 8)));
+    for (std::size_t k = 0; k < length; ++k) text[qsizetype(k)] = QChar(char16_t(p[2 * k] | (p[2 * k + 1] << 8)));
     platform::WipeString(out);
     out = std::move(text);
     return i;

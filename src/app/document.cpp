@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QThread>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <climits>
 #include <exception>
@@ -12,8 +12,8 @@
 #include "app/monthimport.h"
 #include "app/monthsheet.h"
 #include "app/password.h"
-#include "app/webfetch.h"
 #include "app/recentfiles.h"
+#include "app/webfetch.h"
 #include "import/htmlreader.h"
 #include "import/webpage.h"
 #include "model/calendar.h"
@@ -35,10 +35,8 @@ namespace {
 using model::CDay;
 using model::CHour;
 
-constexpr const char16_t* kFlexPattern =
-    uR"(^[ \t]*([0-9]+[.:,;][0-9]+|\*[ \t]*\c[0-9]+[.:,;][0-9]+\c)[ \t]*$)";
-constexpr const char16_t* kTripLunchPattern =
-    uR"(^[ \t]*([0-9]+[.:,;][0-9]+|T[ \t]*\c[0-9]+[.:,;][0-9]+\c)[ \t]*$)";
+constexpr const char16_t* kFlexPattern = uR"(^[ \t]*([0-9]+[.:,;][0-9]+|\*[ \t]*\c[0-9]+[.:,;][0-9]+\c)[ \t]*$)";
+constexpr const char16_t* kTripLunchPattern = uR"(^[ \t]*([0-9]+[.:,;][0-9]+|T[ \t]*\c[0-9]+[.:,;][0-9]+\c)[ \t]*$)";
 
 // The absence a blank day asks to justify: 4:00 Monday-Thursday, 2:00 on
 // Friday (the office closes at 14:00), none at the weekend.
@@ -129,8 +127,8 @@ class CTempex_ZUNKDoc::WorkerUi final : public platform::UserInterface {
   std::optional<QDate> ShowMonthQuestion(const QDate& proposed) override {
     return m_stop.IsSet() ? std::nullopt : m_ui.AskMonth(proposed);
   }
-  QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter,
-                           const QString& suffix, const QString& initial) override {
+  QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter, const QString& suffix,
+                           const QString& initial) override {
     if (m_stop.IsSet()) return {};
     return kind == FileQuestion::Open ? m_ui.AskOpenFileName(title, filter, suffix, initial)
                                       : m_ui.AskSaveFileName(title, filter, suffix, initial);
@@ -139,8 +137,10 @@ class CTempex_ZUNKDoc::WorkerUi final : public platform::UserInterface {
     return m_stop.IsSet() ? QString() : m_ui.AskFolder(title, initial, required);
   }
   void ShowProgress(std::int64_t done, std::int64_t total) override {
-    if (done < 0) m_ui.ProgressEnd();
-    else if (!m_stop.IsSet()) m_ui.Progress(done, total);
+    if (done < 0)
+      m_ui.ProgressEnd();
+    else if (!m_stop.IsSet())
+      m_ui.Progress(done, total);
   }
 
  private:
@@ -150,11 +150,8 @@ class CTempex_ZUNKDoc::WorkerUi final : public platform::UserInterface {
 
 class CTempex_ZUNKDoc::WorkerReview final : public model::IReviewHost {
  public:
-  WorkerReview(model::IReviewHost& review, const platform::ManualResetEvent& stop)
-      : m_review(review), m_stop(stop) {}
-  int RunModal(model::CGiustifDlg& dlg) override {
-    return m_stop.IsSet() ? dlg.OnTermina() : m_review.RunModal(dlg);
-  }
+  WorkerReview(model::IReviewHost& review, const platform::ManualResetEvent& stop) : m_review(review), m_stop(stop) {}
+  int RunModal(model::CGiustifDlg& dlg) override { return m_stop.IsSet() ? dlg.OnTermina() : m_review.RunModal(dlg); }
 
  private:
   model::IReviewHost& m_review;
@@ -262,8 +259,9 @@ bool CTempex_ZUNKDoc::OnSaveDocument(const QString& path) {
 }
 
 bool CTempex_ZUNKDoc::DoSaveAs() {
-  const QString path = m_ui.AskSaveFileName(QStringLiteral("Save As"), QStringLiteral("Tempex file (*.tpx);;All File (*.*)"),
-                                            QStringLiteral("tpx"), m_strPathName);
+  const QString path =
+      m_ui.AskSaveFileName(QStringLiteral("Save As"), QStringLiteral("Tempex file (*.tpx);;All File (*.*)"),
+                           QStringLiteral("tpx"), m_strPathName);
   if (path.isEmpty() || !OnSaveDocument(path)) return false;
   SetPathName(path);
   return true;
@@ -305,8 +303,7 @@ void CTempex_ZUNKDoc::EditGiust(int slot, qsizetype d) {
   if (d < 0 || d >= m_month.GetSize() || slot < 0 || slot >= model::GIUST_SLOTS) return;
   CDay& day = m_month[d];
   // On a weekday holiday the third slot belongs to the holiday.
-  if (day.m_bHoliday && model::GetWeekdayNumber(day) != 1 && slot == 2 &&
-      day.m_giustKind[2] != model::GIUST_FESTIVO)
+  if (day.m_bHoliday && model::GetWeekdayNumber(day) != 1 && slot == 2 && day.m_giustKind[2] != model::GIUST_FESTIVO)
     return;
   model::CGiustifDlg& dlg = m_month.m_dlgGiust;
   dlg.m_nSlot = slot;
@@ -326,9 +323,8 @@ bool CTempex_ZUNKDoc::ReadPreviousBalance(const QString& path, CHour& out) {
 
 void CTempex_ZUNKDoc::OnImportHtml() {
   if (!SaveModified()) return;
-  const QString page = m_ui.AskOpenFileName(QStringLiteral("Import HTML"),
-                                            QStringLiteral("Cartellino file (*.htm);;All File (*.*)"),
-                                            QStringLiteral("htm"));
+  const QString page = m_ui.AskOpenFileName(
+      QStringLiteral("Import HTML"), QStringLiteral("Cartellino file (*.htm);;All File (*.*)"), QStringLiteral("htm"));
   if (page.isEmpty()) return;
   m_strHtmlFile = page;
   SetPathName(platform::PathAppend(platform::GetSetting(platform::StringSetting::PATH),
@@ -570,8 +566,10 @@ void CTempex_ZUNKDoc::SetDayStamps(qsizetype d, std::array<QString, 6>& texts, s
       errors[i] = !texts[i].isEmpty();
       continue;
     }
-    if (n == day.GetSize()) day.Add(stamp);
-    else day[n] = stamp;
+    if (n == day.GetSize())
+      day.Add(stamp);
+    else
+      day[n] = stamp;
     ++n;
     const bool lunchExit = stamp.IsExit() && stamp.IsLunch();
     lunch = lunch || lunchExit;
@@ -745,9 +743,7 @@ const QString& CTempex_ZUNKDoc::GetPrintField(int row, int field) {
 
   switch (field) {
     case 0: out = m_month.m_strNome; break;
-    case 1:
-      try {
-        out = QStringLiteral("%1 %2").arg(m_month.GetMonthName()).arg(m_month.GetYear());
+    case 1: try { out = QStringLiteral("%1 %2").arg(m_month.GetMonthName()).arg(m_month.GetYear());
       } catch (const platform::InvalidArgumentException&) {
       }
       break;
@@ -767,7 +763,10 @@ const QString& CTempex_ZUNKDoc::GetPrintField(int row, int field) {
     case 5:
       if (firstOfKind(model::GIUST_MALATTIA) >= 0) out = QStringLiteral("X");
       break;
-    case 6: case 7: case 8: case 9:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
       if (const int s = firstOfKind(field); s >= 0) out = XOrTime(times[s][0]);
       break;
     case 10:
@@ -781,14 +780,19 @@ const QString& CTempex_ZUNKDoc::GetPrintField(int row, int field) {
     case 11:
       if (labTrip && times[0][2].IsSet()) out = times[0][2].Format();
       break;
-    case 12: case 13: case 14: case 15: case 16: {
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16: {
       qsizetype d = 0;
       int s = 0;
       if (nthSlot(row, missingStamp, d, s))
         out = field == 12 ? DayOfMonthText(m_month[d]) : m_month[d].m_giustTime[s][field - 13].Format();
       break;
     }
-    case 17: case 18: {
+    case 17:
+    case 18: {
       qsizetype d = 0;
       int s = 0;
       if (nthSlot(row, diversi, d, s)) out = field == 17 ? DayOfMonthText(m_month[d]) : m_month[d].m_strMotivo;
@@ -802,13 +806,22 @@ const QString& CTempex_ZUNKDoc::GetPrintField(int row, int field) {
                              m_month.m_nGiustDays[model::GIUST_TRASFERTA]);
       break;
     case 23: out = GiustDaysText(m_month.m_nGiustDays[model::GIUST_MALATTIA]); break;
-    case 24: case 25: case 26: case 27:
-      out = HoursAndDaysText(m_month.m_giustHours[field - 18], m_month.m_nGiustDays[field - 18]);
+    case 24:
+    case 25:
+    case 26:
+    case 27: out = HoursAndDaysText(m_month.m_giustHours[field - 18], m_month.m_nGiustDays[field - 18]); break;
+    case 28:
+      if (labTrip) out = times[0][0].Format();
       break;
-    case 28: if (labTrip) out = times[0][0].Format(); break;
-    case 29: if (labTrip) out = times[0][1].Format(); break;
-    case 30: if (labTrip) out = day.m_deltTrasf.Format(); break;
-    case 31: if (labTrip) out = QStringLiteral("20"); break;
+    case 29:
+      if (labTrip) out = times[0][1].Format();
+      break;
+    case 30:
+      if (labTrip) out = day.m_deltTrasf.Format();
+      break;
+    case 31:
+      if (labTrip) out = QStringLiteral("20");
+      break;
     case 32:
       if (const int trips = m_month.m_nGiustDays[model::GIUST_TRASFERTA_LAB]) out = QString::number(trips * 20);
       break;
@@ -825,10 +838,14 @@ const QString& CTempex_ZUNKDoc::GetPrintField(int row, int field) {
     default: {
       // 34-50: the cells of the day's row as the month sheet shows them.
       int col = 0;
-      if (field <= 39) col = field - 33;
-      else if (field <= 46) col = field - 29;
-      else if (field <= 49) col = field - 28;
-      else col = sheet::COL_SALDO;
+      if (field <= 39)
+        col = field - 33;
+      else if (field <= 46)
+        col = field - 29;
+      else if (field <= 49)
+        col = field - 28;
+      else
+        col = sheet::COL_SALDO;
       out = MonthSheetDayRow(m_month, row, HINT_ALL)[col].text;
       break;
     }

@@ -195,12 +195,12 @@ class CTempex_ZUNKDoc : public QObject {
   void ReadBalanceOfPreviousMonth();
   void MailPages(const QString& loginName, const QString& password);
   static std::uint32_t Progress(std::int64_t totalSize, std::int64_t totalTransferred, std::int64_t streamSize,
-                                std::int64_t streamTransferred, std::uint32_t streamNumber,
-                                std::uint32_t reason, void* source, void* destination, void* data);
+                                std::int64_t streamTransferred, std::uint32_t streamNumber, std::uint32_t reason,
+                                void* source, void* destination, void* data);
 
   platform::UserInterface& m_ui;
   model::IReviewHost& m_review;
-  std::unique_ptr<WorkerUi> m_workerUi;        // m_ui, silent once a stop is asked
+  std::unique_ptr<WorkerUi> m_workerUi;          // m_ui, silent once a stop is asked
   std::unique_ptr<WorkerReview> m_workerReview;  // m_review, ends the pass once a stop is asked
   QString m_strPathName;
   bool m_bModified = false;

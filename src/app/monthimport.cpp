@@ -52,7 +52,8 @@ QStringList DaysToJustify(const model::CTempex& month) {
     QStringList parts{QStringLiteral("%1 %2").arg(i + 1, 2).arg(model::GetWeekdayName(day))};
     if (day.GetSize() > 0) {
       QStringList stamps;
-      for (const auto& stamp : day.m_stamps) stamps << (stamp.IsLunch() ? QStringLiteral("P") : QString()) + stamp.Format();
+      for (const auto& stamp : day.m_stamps)
+        stamps << (stamp.IsLunch() ? QStringLiteral("P") : QString()) + stamp.Format();
       parts << stamps.join(QLatin1Char(' '));
     }
     if (day.m_srvAssenze.IsSet()) parts << QStringLiteral("absence ") + day.m_srvAssenze.Format();

@@ -37,8 +37,10 @@ MonthSheet::MonthSheet(const model::CTempex& month, int hint) {
   for (int d = 0; d < shown; ++d) m_cells[FIRST_DAY_ROW + d] = MonthSheetDayRow(month, d, hint);
   for (int d = shown; d < kSheetDays; ++d) m_cells[FIRST_DAY_ROW + d] = MissingDayRow(hint);
 
-  for (auto [col, value] : {std::pair{COL_ORE_LAVORO, month.m_totOreLavoro}, {COL_ALTRE_DIUR, month.m_totAltreDiur},
-                            {COL_DELT_TRASF, month.m_totDeltTrasf}, {COL_TRASF, month.m_totTrasf},
+  for (auto [col, value] : {std::pair{COL_ORE_LAVORO, month.m_totOreLavoro},
+                            {COL_ALTRE_DIUR, month.m_totAltreDiur},
+                            {COL_DELT_TRASF, month.m_totDeltTrasf},
+                            {COL_TRASF, month.m_totTrasf},
                             {COL_DIURNO, month.m_totDiurno}})
     Write(TOTALS_ROW, col, value.Format());
   Write(TOTALS_ROW, COL_SALDO, month.m_totSaldo.Format());
@@ -75,7 +77,8 @@ SheetRow MonthSheetDayRow(const model::CTempex& month, int d, int hint) {
   w.Write(COL_TRASF, day.m_trasf.Format());
 
   const bool unjustified = month.NeedsReview(d) && !month.HasGiust(d);
-  for (int slot = 0; slot < model::GIUST_SLOTS; ++slot) w.Write(COL_GIUST_FIRST + slot, model::SheetGiustText(day, slot));
+  for (int slot = 0; slot < model::GIUST_SLOTS; ++slot)
+    w.Write(COL_GIUST_FIRST + slot, model::SheetGiustText(day, slot));
   w.Cell(COL_GIUST_FIRST).background = unjustified ? SHEET_YELLOW : SHEET_WHITE;
 
   if (hint != HINT_ALL) return cells;

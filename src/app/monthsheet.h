@@ -21,9 +21,9 @@ inline constexpr SheetColor SHEET_BLACK = 0x000000;
 
 // How much of the sheet a refill rewrites.
 enum UpdateHint : int {
-  HINT_ALL = 0,          // every cell the month feeds
-  HINT_KEEP_TYPED = 1,   // all but the stamp columns 1-6 and the trip columns 8, 9,
-                         // which a cell commit has just written with its error marks
+  HINT_ALL = 0,         // every cell the month feeds
+  HINT_KEEP_TYPED = 1,  // all but the stamp columns 1-6 and the trip columns 8, 9,
+                        // which a cell commit has just written with its error marks
 };
 
 // The grid of the month view: rows 0-36, columns 0-23. Day d (0-based) is row
@@ -52,8 +52,8 @@ inline constexpr int COL_TRASF = 16;
 inline constexpr int COL_DIURNO = 17;
 inline constexpr int COL_GIUST_FIRST = 19;  // 19-21: the three justification slots
 inline constexpr int COL_SALDO = 23;
-inline constexpr int COL_SALDO_PREC = 2;    // row 36
-inline constexpr int COL_NOME = 11;         // row 36
+inline constexpr int COL_SALDO_PREC = 2;  // row 36
+inline constexpr int COL_NOME = 11;       // row 36
 }  // namespace sheet
 
 // What a refill writes into one cell. A cell the refill leaves alone (the

@@ -33,8 +33,10 @@ void AddRecentFile(const QString& path) {
   store.beginGroup(kGroup);
   for (int i = 1; i <= RECENT_FILES_MAX; ++i) {
     const QString key = QStringLiteral("File%1").arg(i);
-    if (i <= files.size()) store.setValue(key, files[i - 1]);
-    else store.remove(key);
+    if (i <= files.size())
+      store.setValue(key, files[i - 1]);
+    else
+      store.remove(key);
   }
 }
 

@@ -26,9 +26,9 @@ bool CompletePage(const QString& path) {
 
 }  // namespace
 
-PageFetch FetchMonthPage(const QString& loginName, const QString& password, int month, int year,
-                         WebService service, CWebPageFile& page, const model::CTempex& progressMonth,
-                         platform::UserInterface& ui, bool checkComplete) {
+PageFetch FetchMonthPage(const QString& loginName, const QString& password, int month, int year, WebService service,
+                         CWebPageFile& page, const model::CTempex& progressMonth, platform::UserInterface& ui,
+                         bool checkComplete) {
   using Result = PageFetch::Result;
   PageFetch f;
   int fetched = 0;
@@ -45,14 +45,18 @@ PageFetch FetchMonthPage(const QString& loginName, const QString& password, int 
   }
   if (!fetched) {
     f.error = platform::GetLastError();
-    if (f.status != 200 && f.status != 0) f.result = Result::Refused;
-    else if (f.error != 0) f.result = Result::NoReply;
-    else if (page.Path().isEmpty() && f.status == 0) f.result = Result::NoTempFile;
-    else f.result = Result::ErrorPage;
+    if (f.status != 200 && f.status != 0)
+      f.result = Result::Refused;
+    else if (f.error != 0)
+      f.result = Result::NoReply;
+    else if (page.Path().isEmpty() && f.status == 0)
+      f.result = Result::NoTempFile;
+    else
+      f.result = Result::ErrorPage;
     return f;
   }
   f.result = checkComplete && service == WebService::TimeCard && !CompletePage(page.Path()) ? Result::Incomplete
-                                                                                           : Result::Fetched;
+                                                                                            : Result::Fetched;
   return f;
 }
 

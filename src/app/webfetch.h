@@ -38,8 +38,8 @@ struct PageFetch {
 // checkComplete, a time-card page is read through once more, and one that the
 // reader cannot read to its end (a reply cut on the way) is Incomplete; the
 // page stays in its file either way.
-PageFetch FetchMonthPage(const QString& loginName, const QString& password, int month, int year,
-                         WebService service, CWebPageFile& page, const model::CTempex& progressMonth,
-                         platform::UserInterface& ui, bool checkComplete = false);
+PageFetch FetchMonthPage(const QString& loginName, const QString& password, int month, int year, WebService service,
+                         CWebPageFile& page, const model::CTempex& progressMonth, platform::UserInterface& ui,
+                         bool checkComplete = false);
 
 }  // namespace app

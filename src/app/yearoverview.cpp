@@ -132,9 +132,9 @@ QJsonObject YearJson(const YearSummary& year) {
 }
 
 QString YearCsv(const YearSummary& year) {
-  QStringList head{"month", "status", "file", "message", "totOreLavoro", "totAltreDiur", "totTrasf",
-                   "totSaldo", "saldoPrec", "straordinario", "saldoSucc", "toJustify", "chainBreak",
-                   "previousSaldoSucc"};
+  QStringList head{"month",        "status",    "file",       "message",          "totOreLavoro",
+                   "totAltreDiur", "totTrasf",  "totSaldo",   "saldoPrec",        "straordinario",
+                   "saldoSucc",    "toJustify", "chainBreak", "previousSaldoSucc"};
   const QStringList kinds = model::CGiustifDlg::KindNames();
   for (int k = 1; k < model::GIUST_KINDS; ++k) head << kinds.value(k) + " (days)" << kinds.value(k) + " (hours)";
   auto field = [](QString text) {
@@ -148,11 +148,20 @@ QString YearCsv(const YearSummary& year) {
   out += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
   for (const MonthSummary& s : year.months) {
     const bool ok = s.status == MonthSummary::Status::Ok;
-    fields = {QString::number(s.month), StatusName(s.status), field(s.file), field(s.message),
-              HourText(s.totOreLavoro), HourText(s.totAltreDiur), HourText(s.totTrasf),
-              HourText(s.totSaldo), HourText(s.saldoPrec), HourText(s.straordinario),
-              HourText(s.saldoSucc), ok ? QString::number(s.toJustify) : QString(),
-              s.chainBreak ? QStringLiteral("yes") : QString(), HourText(s.previousSaldoSucc)};
+    fields = {QString::number(s.month),
+              StatusName(s.status),
+              field(s.file),
+              field(s.message),
+              HourText(s.totOreLavoro),
+              HourText(s.totAltreDiur),
+              HourText(s.totTrasf),
+              HourText(s.totSaldo),
+              HourText(s.saldoPrec),
+              HourText(s.straordinario),
+              HourText(s.saldoSucc),
+              ok ? QString::number(s.toJustify) : QString(),
+              s.chainBreak ? QStringLiteral("yes") : QString(),
+              HourText(s.previousSaldoSucc)};
     for (int k = 1; k < model::GIUST_KINDS; ++k)
       fields << (ok ? QString::number(s.giustDays[k]) : QString()) << (ok ? HourText(s.giustHours[k]) : QString());
     out += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
@@ -161,8 +170,8 @@ QString YearCsv(const YearSummary& year) {
 }
 
 QString YearTable(const YearSummary& year) {
-  const QStringList head{"Month", "Worked", "Other", "Trips", "Balance", "Carried in", "Overtime",
-                         "Carried out", "To justify", ""};
+  const QStringList head{"Month",      "Worked",   "Other",       "Trips",      "Balance",
+                         "Carried in", "Overtime", "Carried out", "To justify", ""};
   std::vector<QStringList> rows;
   auto marked = [](CHour h) {
     if (!h.IsSet()) return QStringLiteral("-");
@@ -174,16 +183,32 @@ QString YearTable(const YearSummary& year) {
     QStringList row{name};
     switch (s.status) {
       case MonthSummary::Status::Missing:
-        row << "-" << "-" << "-" << "-" << "-" << "-" << "-" << "-" << "missing";
+        row << "-"
+            << "-"
+            << "-"
+            << "-"
+            << "-"
+            << "-"
+            << "-"
+            << "-"
+            << "missing";
         break;
       case MonthSummary::Status::Damaged:
-        row << "-" << "-" << "-" << "-" << "-" << "-" << "-" << "-" << "damaged";
+        row << "-"
+            << "-"
+            << "-"
+            << "-"
+            << "-"
+            << "-"
+            << "-"
+            << "-"
+            << "damaged";
         notes << QStringLiteral("%1: %2: %3").arg(name, s.file, s.message);
         break;
       case MonthSummary::Status::Ok:
         row << marked(s.totOreLavoro) << marked(s.totAltreDiur) << marked(s.totTrasf) << marked(s.totSaldo)
-            << marked(s.saldoPrec) << marked(s.straordinario) << marked(s.saldoSucc)
-            << QString::number(s.toJustify) << (s.chainBreak ? QStringLiteral("chain break") : QString());
+            << marked(s.saldoPrec) << marked(s.straordinario) << marked(s.saldoSucc) << QString::number(s.toJustify)
+            << (s.chainBreak ? QStringLiteral("chain break") : QString());
         if (s.chainBreak)
           notes << QStringLiteral("%1: carried in %2, but the month before carried out %3")
                        .arg(name, HourText(s.saldoPrec), HourText(s.previousSaldoSucc));
@@ -222,31 +247,51 @@ QString YearChartSvg(const YearSummary& year) {
   const double scale = (plotHeight / 2) / maxAbs;
   const double slot = double(kWidth - kLeft - kRight) / 12;
 
-  QString svg = QStringLiteral(
-                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\">\n"
-                    "<title>Balance carried out, %3</title>\n"
-                    "<rect x=\"0\" y=\"0\" width=\"%1\" height=\"%2\" fill=\"#ffffff\"/>\n"
-                    "<text x=\"%4\" y=\"24\" font-family=\"sans-serif\" font-size=\"16\">Balance carried out, %3</text>\n")
-                    .arg(kWidth).arg(kHeight).arg(year.year).arg(kLeft);
+  QString svg =
+      QStringLiteral(
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\">\n"
+          "<title>Balance carried out, %3</title>\n"
+          "<rect x=\"0\" y=\"0\" width=\"%1\" height=\"%2\" fill=\"#ffffff\"/>\n"
+          "<text x=\"%4\" y=\"24\" font-family=\"sans-serif\" font-size=\"16\">Balance carried out, %3</text>\n")
+          .arg(kWidth)
+          .arg(kHeight)
+          .arg(year.year)
+          .arg(kLeft);
   svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\" stroke=\"#404040\"/>\n")
-             .arg(kLeft).arg(zero).arg(kWidth - kRight);
-  svg += QStringLiteral("<text x=\"%1\" y=\"%2\" font-family=\"sans-serif\" font-size=\"11\" text-anchor=\"end\">%3</text>\n"
-                        "<text x=\"%1\" y=\"%4\" font-family=\"sans-serif\" font-size=\"11\" text-anchor=\"end\">-%3</text>\n")
-             .arg(kLeft - 6).arg(kTop + 4).arg(CHour(maxAbs).Format()).arg(kTop + plotHeight + 4);
+             .arg(kLeft)
+             .arg(zero)
+             .arg(kWidth - kRight);
+  svg += QStringLiteral(
+             "<text x=\"%1\" y=\"%2\" font-family=\"sans-serif\" font-size=\"11\" text-anchor=\"end\">%3</text>\n"
+             "<text x=\"%1\" y=\"%4\" font-family=\"sans-serif\" font-size=\"11\" text-anchor=\"end\">-%3</text>\n")
+             .arg(kLeft - 6)
+             .arg(kTop + 4)
+             .arg(CHour(maxAbs).Format())
+             .arg(kTop + plotHeight + 4);
   for (const MonthSummary& s : year.months) {
     const double x = kLeft + (s.month - 1) * slot;
-    svg += QStringLiteral("<text x=\"%1\" y=\"%2\" font-family=\"sans-serif\" font-size=\"11\" text-anchor=\"middle\">%3</text>\n")
-               .arg(x + slot / 2).arg(kHeight - 14).arg(model::MonthName(s.month).left(3));
+    svg += QStringLiteral(
+               "<text x=\"%1\" y=\"%2\" font-family=\"sans-serif\" font-size=\"11\" text-anchor=\"middle\">%3</text>\n")
+               .arg(x + slot / 2)
+               .arg(kHeight - 14)
+               .arg(model::MonthName(s.month).left(3));
     if (s.status != MonthSummary::Status::Ok || !s.saldoSucc.IsSet()) continue;
     const int minutes = s.saldoSucc.GetMinutes();
     const double h = std::abs(minutes) * scale;
     const bool negative = minutes < 0;
-    svg += QStringLiteral("<rect class=\"bar %1\" data-month=\"%2\" data-minutes=\"%3\" x=\"%4\" y=\"%5\" "
-                          "width=\"%6\" height=\"%7\" fill=\"%8\"><title>%9: %10</title></rect>\n")
-               .arg(negative ? "negative" : "positive").arg(s.month).arg(minutes)
-               .arg(x + slot * 0.15).arg(negative ? zero : zero - h).arg(slot * 0.7).arg(h)
-               .arg(negative ? "#d00000" : "#316ac5").arg(model::MonthName(s.month), s.saldoSucc.Format());
+    svg += QStringLiteral(
+               "<rect class=\"bar %1\" data-month=\"%2\" data-minutes=\"%3\" x=\"%4\" y=\"%5\" "
+               "width=\"%6\" height=\"%7\" fill=\"%8\"><title>%9: %10</title></rect>\n")
+               .arg(negative ? "negative" : "positive")
+               .arg(s.month)
+               .arg(minutes)
+               .arg(x + slot * 0.15)
+               .arg(negative ? zero : zero - h)
+               .arg(slot * 0.7)
+               .arg(h)
+               .arg(negative ? "#d00000" : "#316ac5")
+               .arg(model::MonthName(s.month), s.saldoSucc.Format());
   }
   svg += QStringLiteral("</svg>\n");
   return svg;

@@ -12,16 +12,16 @@
 
 #include <array>
 
-#include "model/ctempex.h"
 #include "model/chour.h"
+#include "model/ctempex.h"
 
 namespace app {
 
 struct MonthSummary {
   enum class Status { Ok, Missing, Damaged };
 
-  int month = 0;   // 1..12
-  QString file;    // the month file's path; empty when there is none
+  int month = 0;  // 1..12
+  QString file;   // the month file's path; empty when there is none
   Status status = Status::Missing;
   QString message;  // why a damaged file could not be read
 
@@ -66,12 +66,12 @@ QString StatusName(MonthSummary::Status status);
 // One day of the open month as its balance bar shows it. The texts are the
 // month sheet's own, so a bar's figures read as the grid's row does.
 struct DayBalance {
-  int day = 0;          // of the month, 1..31
-  QString label;        // "LUN 05"
-  QString worked;       // worked time
-  QString flex;         // flexible time, "* 01:15" when typed
-  QString balance;      // the day's balance
-  model::CHour saldo;   // the same balance as a value; unset before the month is computed
+  int day = 0;             // of the month, 1..31
+  QString label;           // "LUN 05"
+  QString worked;          // worked time
+  QString flex;            // flexible time, "* 01:15" when typed
+  QString balance;         // the day's balance
+  model::CHour saldo;      // the same balance as a value; unset before the month is computed
   bool consistent = true;  // false where the grid marks the balance yellow
 };
 

@@ -18,8 +18,8 @@ namespace {
 
 using platform::StringSetting;
 
-constexpr std::array kShown = {StringSetting::NOME, StringSetting::PATH, StringSetting::SERVER,
-                               StringSetting::MAILTO, StringSetting::ATTENDANCE_URL};
+constexpr std::array kShown = {StringSetting::NOME, StringSetting::PATH, StringSetting::SERVER, StringSetting::MAILTO,
+                               StringSetting::ATTENDANCE_URL};
 
 void Help(QTextStream& out) {
   out << "Usage: tempex config [NAME [VALUE]]\n"
@@ -54,8 +54,7 @@ QString Checked(StringSetting which, const QString& value, QString& why) {
       if (path.isEmpty()) return path;  // the current folder
       const QFileInfo info(path);
       if (!info.isDir()) {
-        why = info.exists() ? QStringLiteral("%1 is not a folder").arg(path)
-                            : QStringLiteral("no folder %1").arg(path);
+        why = info.exists() ? QStringLiteral("%1 is not a folder").arg(path) : QStringLiteral("no folder %1").arg(path);
         return {};
       }
       return info.absoluteFilePath();
@@ -68,8 +67,7 @@ QString Checked(StringSetting which, const QString& value, QString& why) {
       }
       return value.trimmed();
     }
-    default:
-      return value;
+    default: return value;
   }
 }
 

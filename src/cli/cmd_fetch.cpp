@@ -24,7 +24,8 @@ namespace {
 constexpr char kUsage[] = "Usage: tempex fetch YYYY-MM [-o PAGE] [--giust] [--force]\n";
 
 void Help(QTextStream& out) {
-  out << kUsage << "\n"
+  out << kUsage
+      << "\n"
          "Logs into the attendance server as NOME with the password stored by\n"
          "'tempex password' and saves the month's time-card page.\n\n"
          "Options:\n"
@@ -79,8 +80,7 @@ QString Parse(const QStringList& args, Options& o, bool& help) {
   o.force = parser.isSet(force);
   o.output = parser.value(output);
   if (parser.isSet(output) && o.output.isEmpty()) return QStringLiteral("-o needs a file name");
-  if (o.output.isEmpty())
-    o.output = QString::asprintf("%d_%02d%s.htm", o.year, o.month, o.giust ? "_giust" : "");
+  if (o.output.isEmpty()) o.output = QString::asprintf("%d_%02d%s.htm", o.year, o.month, o.giust ? "_giust" : "");
   return {};
 }
 
@@ -123,24 +123,20 @@ int Run(const QStringList& args) {
   // leaves a half page under the user's name.
   CWebPageFile page(o.output);
   const app::PageFetch f = app::FetchMonthPage(WebLoginName(nome), password, o.month, o.year,
-                                               o.giust ? WebService::Justification : WebService::TimeCard, page,
-                                               month, ui, /*checkComplete=*/true);
+                                               o.giust ? WebService::Justification : WebService::TimeCard, page, month,
+                                               ui, /*checkComplete=*/true);
   platform::WipeString(password);
   using Result = app::PageFetch::Result;
   switch (f.result) {
     case Result::Fetched: break;
-    case Result::CannotWrite:
-      err << "tempex fetch: cannot save " << o.output << ": " << f.why << '\n';
-      return 1;
-    case Result::Failed:
-      err << "tempex fetch: " << f.why << '\n';
-      return 1;
+    case Result::CannotWrite: err << "tempex fetch: cannot save " << o.output << ": " << f.why << '\n'; return 1;
+    case Result::Failed: err << "tempex fetch: " << f.why << '\n'; return 1;
     case Result::Refused:
       err << "tempex fetch: " << net::AttendanceScriptAddress() << " answered status " << f.status << '\n';
       return 1;
     case Result::NoReply:
-      err << "tempex fetch: no page from " << net::AttendanceScriptAddress() << ": "
-          << platform::DescribeError(f.error) << '\n';
+      err << "tempex fetch: no page from " << net::AttendanceScriptAddress() << ": " << platform::DescribeError(f.error)
+          << '\n';
       return 1;
     case Result::NoTempFile:
       err << "tempex fetch: cannot save " << o.output << ": no temporary file could be made beside it\n";

@@ -27,8 +27,8 @@ int ParseImportOptions(const QStringList& args, ImportOptions& options, bool& do
       "Reads a saved time-card page of the attendance server, carries the balance in from the\n"
       "previous month's file in the folder, computes the month and saves it as YYYY_MM.tpx.");
   parser.addPositionalArgument("PAGE", "the saved time-card page (.htm)");
-  const QCommandLineOption folder(QStringList{"folder"},
-                                  "folder of the month files (default: the PATH setting, else the current folder)", "DIR");
+  const QCommandLineOption folder(
+      QStringList{"folder"}, "folder of the month files (default: the PATH setting, else the current folder)", "DIR");
   const QCommandLineOption output(QStringList{"o", "output"}, "write the month to FILE instead", "FILE");
   const QCommandLineOption force(QStringList{"force"}, "replace an existing month file");
   const QCommandLineOption help(QStringList{"h", "help"}, "show this help and exit");
@@ -44,8 +44,7 @@ int ParseImportOptions(const QStringList& args, ImportOptions& options, bool& do
     return 2;
   }
   if (parser.isSet(help)) {
-    QTextStream(stdout) << usage
-                        << "\nExit status: 0 when the month was saved, 1 when it was not, 2 on wrong usage.\n";
+    QTextStream(stdout) << usage << "\nExit status: 0 when the month was saved, 1 when it was not, 2 on wrong usage.\n";
     return 0;
   }
   if (parser.positionalArguments().size() != 1) {
@@ -72,13 +71,12 @@ int RunImport(const QStringList& args) {
   QTextStream err(stderr);
   platform::ConsoleUi ui(QStringLiteral("tempex import"));
   model::CTempex month;
-  const app::PageImport r = app::ImportPageToFile(options.page, options.folder, options.output, options.force, month, ui);
+  const app::PageImport r =
+      app::ImportPageToFile(options.page, options.folder, options.output, options.force, month, ui);
   switch (r.result) {
     case app::PageImport::Result::Saved: break;
     case app::PageImport::Result::Unreadable: return 1;
-    case app::PageImport::Result::NoDays:
-      err << "tempex import: " << options.page << " holds no days\n";
-      return 1;
+    case app::PageImport::Result::NoDays: err << "tempex import: " << options.page << " holds no days\n"; return 1;
     case app::PageImport::Result::TargetExists:
       err << "tempex import: " << r.target << " exists and may hold corrections; nothing was written"
           << " (use --force to replace it)\n";

@@ -71,10 +71,14 @@ int RunMail(const QStringList& args) {
     timeoutMs = std::uint32_t(seconds * 1000 + 0.5);
   }
   QString missing;
-  if (serverName.isEmpty()) missing = QStringLiteral("--server");
-  else if (recipient.isEmpty()) missing = QStringLiteral("--to");
-  else if (parser.value(from).isEmpty()) missing = QStringLiteral("--from");
-  else if (files.isEmpty()) missing = QStringLiteral("a FILE");
+  if (serverName.isEmpty())
+    missing = QStringLiteral("--server");
+  else if (recipient.isEmpty())
+    missing = QStringLiteral("--to");
+  else if (parser.value(from).isEmpty())
+    missing = QStringLiteral("--from");
+  else if (files.isEmpty())
+    missing = QStringLiteral("a FILE");
   if (!missing.isEmpty()) {
     err << "tempex mail: " << missing << " is needed";
     if (missing == QLatin1String("--server")) err << " (or the SERVER setting: tempex config SERVER HOST)";

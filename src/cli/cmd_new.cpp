@@ -26,8 +26,8 @@ int RunNew(const QStringList& args) {
       "Writes the blank month YYYY-MM: every day dated, 4:00 of absence to justify\n"
       "Monday to Thursday and 2:00 on Friday, nothing else.");
   parser.addPositionalArgument("YYYY-MM", "the month");
-  const QCommandLineOption output(QStringList{"o", "output"}, "write FILE (default: YYYY_MM.tpx in the PATH setting's folder)",
-                                  "FILE");
+  const QCommandLineOption output(QStringList{"o", "output"},
+                                  "write FILE (default: YYYY_MM.tpx in the PATH setting's folder)", "FILE");
   const QCommandLineOption force(QStringList{"force"}, "replace FILE when it exists");
   const QCommandLineOption help(QStringList{"h", "help"}, "show this help and exit");
   parser.addOptions({output, force, help});

@@ -136,8 +136,7 @@ int Run(const QStringList& args) {
     platform::WipeString(again);
     if (!same) {
       platform::WipeString(password);
-      err << "tempex password: " << (read ? "the two entries differ" : "no password read")
-          << "; nothing was stored\n";
+      err << "tempex password: " << (read ? "the two entries differ" : "no password read") << "; nothing was stored\n";
       return 1;
     }
   } else if (!ReadSecretLine(STDIN_FILENO, password)) {
@@ -157,8 +156,8 @@ int Run(const QStringList& args) {
   const bool stored = StorePassword(password, nome);
   platform::WipeString(password);
   if (!stored) {
-    err << "tempex password: cannot store the password (settings " << platform::SettingsFileName()
-        << ", key " << platform::ProtectKeyFileName() << ")\n";
+    err << "tempex password: cannot store the password (settings " << platform::SettingsFileName() << ", key "
+        << platform::ProtectKeyFileName() << ")\n";
     return 1;
   }
   err << "tempex password: stored for " << nome << '\n';

@@ -1,17 +1,17 @@
 // tempex print: a month file's print job (month sheet, statement and, with a
 // laboratory trip, the trip claim) to a printer or to a PDF of A4 pages.
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QBuffer>
 #include <QTextStream>
 
+#include <unistd.h>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 #include "commands.h"
 #include "platform/atomicfile.h"
@@ -48,8 +48,8 @@ class PrintQuestions final : public platform::UserInterface {
   }
   // Printing asks nothing else; answered as the console answers them.
   std::optional<QDate> ShowMonthQuestion(const QDate& proposed) override { return m_console.AskMonth(proposed); }
-  QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter,
-                           const QString& defaultSuffix, const QString& initial) override {
+  QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter, const QString& defaultSuffix,
+                           const QString& initial) override {
     return kind == FileQuestion::Open ? m_console.AskOpenFileName(title, filter, defaultSuffix, initial)
                                       : m_console.AskSaveFileName(title, filter, defaultSuffix, initial);
   }
@@ -123,8 +123,8 @@ int RunPrint(const QStringList& args) {
     err << "tempex print: " << parser.errorText() << '\n';
     return 2;
   }
-  const QString usage =
-      UsageText(parser, QStringLiteral("Usage: tempex print FILE.tpx [--pdf OUT.pdf] [--printer NAME] [--yes] [--force]"));
+  const QString usage = UsageText(
+      parser, QStringLiteral("Usage: tempex print FILE.tpx [--pdf OUT.pdf] [--printer NAME] [--yes] [--force]"));
   if (parser.isSet("help")) {
     out << usage;
     return 0;

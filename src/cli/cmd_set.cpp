@@ -22,8 +22,8 @@ constexpr char kUsage[] = "Usage: tempex set FILE.tpx [DAY] COLUMN TEXT [COLUMN 
 // The columns of a day row, in the sheet's order, and the month's own cells.
 constexpr const char* kStampColumns[] = {"ent1", "usc1", "ent2", "usc2", "ent3", "usc3"};
 constexpr const char* kTripColumns[] = {"trip-in", "trip-out"};
-constexpr const char* kDayColumns[] = {"ent1", "usc1", "ent2", "usc2", "ent3", "usc3", "trip-in", "trip-out",
-                                       "elast", "lunch"};
+constexpr const char* kDayColumns[] = {"ent1", "usc1",    "ent2",     "usc2",  "ent3",
+                                       "usc3", "trip-in", "trip-out", "elast", "lunch"};
 constexpr const char* kMonthColumns[] = {"saldo-prec", "straordinario", "nome"};
 
 template <std::size_t N>
@@ -104,8 +104,8 @@ int RunSet(const QStringList& args) {
   doc.KeepRecentFiles(false);
   if (!doc.OnOpenDocument(file)) return 1;
   const QString dayName = day ? QStringLiteral("day %1 ").arg(*day) : QString();
-  const bool anyDayColumn = std::any_of(order.cbegin(), order.cend(),
-                                        [](const QString& c) { return IndexOf(kDayColumns, c) >= 0; });
+  const bool anyDayColumn =
+      std::any_of(order.cbegin(), order.cend(), [](const QString& c) { return IndexOf(kDayColumns, c) >= 0; });
   if (anyDayColumn && (*day < 1 || *day > doc.m_month.GetSize())) {
     err << "tempex set: " << file << " has no day " << *day << "; nothing was written\n";
     return 1;

@@ -34,7 +34,9 @@ QJsonValue Minutes(CHour h) { return h.IsSet() ? QJsonValue(h.GetMinutes()) : QJ
 QString LocalDateText(const CDay& day) {
   model::LocalDate d;
   if (!model::GetLocalDate(day.m_date, d)) return QString();
-  return QStringLiteral("%1-%2-%3").arg(d.year, 4, 10, QLatin1Char('0')).arg(d.month, 2, 10, QLatin1Char('0'))
+  return QStringLiteral("%1-%2-%3")
+      .arg(d.year, 4, 10, QLatin1Char('0'))
+      .arg(d.month, 2, 10, QLatin1Char('0'))
       .arg(d.day, 2, 10, QLatin1Char('0'));
 }
 
@@ -126,8 +128,8 @@ void PrintSheet(const CTempex& month, QTextStream& out) {
     out << "| " << row[COL_SALDO].text << (day.m_bValid ? "" : " !") << '\n';
   }
   out << '\n'
-      << "Totali: Lav " << month.m_totOreLavoro.Format() << "  AltreD " << month.m_totAltreDiur.Format()
-      << "  DeltT " << month.m_totDeltTrasf.Format() << "  Trasf " << month.m_totTrasf.Format() << "  Diurno "
+      << "Totali: Lav " << month.m_totOreLavoro.Format() << "  AltreD " << month.m_totAltreDiur.Format() << "  DeltT "
+      << month.m_totDeltTrasf.Format() << "  Trasf " << month.m_totTrasf.Format() << "  Diurno "
       << month.m_totDiurno.Format() << "  Saldo " << month.m_totSaldo.Format() << '\n'
       << "Straordinario:          " << month.m_straordinario.Format() << '\n'
       << "Saldo mese precedente:  " << month.m_saldoPrec.Format() << '\n'
@@ -184,8 +186,8 @@ int RunShow(const QStringList& args) {
   platform::ScriptedUi quiet;  // told below, once, with the file's name
   const auto result = model::LoadMonthFile(files.first(), month, quiet, &error);
   if (result == model::MonthFileResult::WrongType) {
-    err << "tempex show: " << files.first() << ": " << platform::ErrorWords(platform::ERROR_BAD_FORMAT) << " ("
-        << error << ")\n";
+    err << "tempex show: " << files.first() << ": " << platform::ErrorWords(platform::ERROR_BAD_FORMAT) << " (" << error
+        << ")\n";
     return 1;
   }
   if (result != model::MonthFileResult::Ok) {

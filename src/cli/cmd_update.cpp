@@ -96,7 +96,8 @@ int Run(const QStringList& args) {
   job.page = page;
   // The updater is told the folder; "." would mean whatever folder it runs in.
   if (!installDir.isNull()) job.installDir = QFileInfo(installDir).absoluteFilePath();
-  struct sigaction interrupt {}, previous {};
+  struct sigaction interrupt {
+  }, previous{};
   interrupt.sa_handler = OnInterrupt;
   interrupt.sa_flags = SA_RESETHAND;  // a second Ctrl+C ends the program at once
   sigemptyset(&interrupt.sa_mask);

@@ -1,12 +1,12 @@
 // tempex year: every month file of a year side by side, with the chain of carried
 // balances checked, as a table, JSON or CSV, and the balance as a chart.
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QPainter>
-#include <QBuffer>
 #include <QSvgRenderer>
 #include <QTextStream>
 
@@ -18,8 +18,7 @@
 namespace cli {
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: tempex year YYYY [--folder DIR] [--json|--csv] [--chart FILE.svg|FILE.png]\n";
+constexpr const char* kUsage = "Usage: tempex year YYYY [--folder DIR] [--json|--csv] [--chart FILE.svg|FILE.png]\n";
 
 // Drawn in memory, then written whole or not at all.
 bool WriteChart(const app::YearSummary& year, const QString& path, QString& error) {
@@ -51,12 +50,11 @@ int RunYear(const QStringList& args) {
       "carried out and the days still to justify. A month whose balance carried in\n"
       "differs from the balance the month before carried out is flagged.");
   parser.addHelpOption();
-  const QCommandLineOption folder("folder", "folder of the month files (default: the PATH setting, else the current folder)",
-                                  "DIR");
+  const QCommandLineOption folder(
+      "folder", "folder of the month files (default: the PATH setting, else the current folder)", "DIR");
   const QCommandLineOption json("json", "print the year as JSON (times in minutes, null when unset)");
   const QCommandLineOption csv("csv", "print the year as CSV, one line a month");
-  const QCommandLineOption chart("chart", "also draw the balance carried out, month by month, as SVG or PNG",
-                                 "FILE");
+  const QCommandLineOption chart("chart", "also draw the balance carried out, month by month, as SVG or PNG", "FILE");
   parser.addOptions({folder, json, csv, chart});
   parser.addPositionalArgument("YYYY", "the year");
   QTextStream out(stdout);

@@ -23,12 +23,11 @@ namespace {
 // Greyed while an import runs: everything that would change the month, the
 // file or the settings under the worker's feet. Cut and Paste write a cell, and
 // a cell written goes to the month.
-constexpr int kIdleCommands[] = {ID_FILE_NEW,           ID_FILE_OPEN,          ID_FILE_SAVE,
-                                 ID_FILE_SAVE_AS,       ID_FILE_PRINT_SETUP,   ID_FILE_PRINT,
-                                 ID_FILE_PRINT_PREVIEW, ID_FILE_MRU_FILE1,     ID_FILE_MRU_FILE1 + 1,
-                                 ID_FILE_MRU_FILE1 + 2, ID_FILE_MRU_FILE1 + 3, ID_IMPORT_HTML,
-                                 ID_IMPORT_WEB,         ID_PREFERENCES,        ID_APP_EXIT,
-                                 ID_EDIT_CUT,           ID_EDIT_PASTE};
+constexpr int kIdleCommands[] = {ID_FILE_NEW,           ID_FILE_OPEN,          ID_FILE_SAVE,          ID_FILE_SAVE_AS,
+                                 ID_FILE_PRINT_SETUP,   ID_FILE_PRINT,         ID_FILE_PRINT_PREVIEW, ID_FILE_MRU_FILE1,
+                                 ID_FILE_MRU_FILE1 + 1, ID_FILE_MRU_FILE1 + 2, ID_FILE_MRU_FILE1 + 3, ID_IMPORT_HTML,
+                                 ID_IMPORT_WEB,         ID_PREFERENCES,        ID_APP_EXIT,           ID_EDIT_CUT,
+                                 ID_EDIT_PASTE};
 
 }  // namespace
 
@@ -50,9 +49,8 @@ class CTempex_ZUNKApp::PrintDocument final : public print::IPrintDocument {
 CTempex_ZUNKApp::CTempex_ZUNKApp() {
   m_frame = std::make_unique<CMainFrame>();
   m_ui.SetOwner(m_frame.get());
-  m_ui.SetProgressSink([frame = m_frame.get()](std::int64_t done, std::int64_t total) {
-    frame->ShowProgress(done, total);
-  });
+  m_ui.SetProgressSink(
+      [frame = m_frame.get()](std::int64_t done, std::int64_t total) { frame->ShowProgress(done, total); });
   m_review = std::make_unique<dialogs::CWindowReviewHost>(m_ui, m_frame.get());
   m_doc = std::make_unique<app::CTempex_ZUNKDoc>(m_ui, *m_review);
   // The worker's view refreshes and renames run on the GUI thread while it waits.

@@ -17,9 +17,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/recentfiles.h"
 #include "commands.h"
 #include "looks.h"
-#include "app/recentfiles.h"
 #include "platform/settings.h"
 
 namespace desktop {
@@ -110,8 +110,7 @@ QAction* CMainFrame::Command(int id) const {
   return it == m_commands.end() ? nullptr : it->second;
 }
 
-QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, const QString& themeIcon,
-                                int standardIcon) {
+QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, const QString& themeIcon, int standardIcon) {
   auto* action = new QAction(text, this);
   if (!themeIcon.isEmpty()) {
     const QIcon fallback = standardIcon >= 0 ? style()->standardIcon(QStyle::StandardPixmap(standardIcon)) : QIcon();
@@ -164,7 +163,8 @@ void CMainFrame::BuildMenus() {
   m_looks->setExclusive(true);
   for (const desktop::Look& look : Looks()) {
     if (look.office2007 && !office2007) office2007 = looks->addMenu(tr("Office 200&7"));
-    QAction* action = AddCommand(look.office2007 ? office2007 : looks, look.command, QString::fromLatin1(look.menuText));
+    QAction* action =
+        AddCommand(look.office2007 ? office2007 : looks, look.command, QString::fromLatin1(look.menuText));
     action->setCheckable(true);
     m_looks->addAction(action);
     connect(action, &QAction::triggered, this, [this, command = look.command] { SetLook(command); });
@@ -183,13 +183,13 @@ void CMainFrame::BuildToolBar() {
   bar->setObjectName(QStringLiteral("Standard"));
   bar->setIconSize(QSize(16, 16));
   const std::pair<int, Picture> pictures[] = {{ID_EDIT_CUT, Picture::Cut},
-                                               {ID_EDIT_COPY, Picture::Copy},
-                                               {ID_EDIT_PASTE, Picture::Paste},
-                                               {ID_FILE_PRINT, Picture::Print}};
+                                              {ID_EDIT_COPY, Picture::Copy},
+                                              {ID_EDIT_PASTE, Picture::Paste},
+                                              {ID_FILE_PRINT, Picture::Print}};
   for (const auto& [id, picture] : pictures)
     if (Command(id)->icon().isNull()) Command(id)->setIcon(DrawnIcon(picture));
-  for (int id : std::initializer_list<int>{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0,
-                 ID_FILE_PRINT, 0, ID_APP_ABOUT}) {
+  for (int id : std::initializer_list<int>{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY,
+                                           ID_EDIT_PASTE, 0, ID_FILE_PRINT, 0, ID_APP_ABOUT}) {
     if (id == 0)
       bar->addSeparator();
     else

@@ -3,8 +3,8 @@
 #include <QBasicTimer>
 #include <QColor>
 #include <QMainWindow>
-#include <QStringList>
 #include <QStatusBar>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -78,8 +78,7 @@ class CMainFrame final : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  QAction* AddCommand(QMenu* menu, int id, const QString& text, const QString& themeIcon = {},
-                      int standardIcon = -1);
+  QAction* AddCommand(QMenu* menu, int id, const QString& text, const QString& themeIcon = {}, int standardIcon = -1);
   void BuildMenus();
   void BuildToolBar();
   void BuildStatusBar();

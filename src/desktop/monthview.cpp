@@ -20,10 +20,9 @@ bool IsDayRow(int row) { return row >= sheet::FIRST_DAY_ROW && row <= sheet::LAS
 
 CMonthView::CMonthView(app::CTempex_ZUNKDoc& doc, QWidget* parent) : grid::CGrid(parent), m_doc(doc) {
   connect(this, &grid::CGrid::cellCommitted, this, &CMonthView::CommitCell);
-  connect(this, &grid::CGrid::justificationRequested, this,
-          [this](int day, int slot) {
-            if (!m_doc.IsWorkerRunning()) m_doc.EditGiust(slot, day);
-          });
+  connect(this, &grid::CGrid::justificationRequested, this, [this](int day, int slot) {
+    if (!m_doc.IsWorkerRunning()) m_doc.EditGiust(slot, day);
+  });
   connect(&m_doc, &app::CTempex_ZUNKDoc::UpdateAllViews, this, &CMonthView::OnUpdate);
   connect(&m_doc, &app::CTempex_ZUNKDoc::MonthLayoutReset, this, &grid::CGrid::BuildMonthLayout);
   connect(&m_doc, &app::CTempex_ZUNKDoc::BusyChanged, this, [this](bool busy) { SetBusy(busy); });

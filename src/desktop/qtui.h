@@ -23,11 +23,12 @@ auto OnGuiThread(F&& f) -> std::invoke_result_t<F&> {
   using R = std::invoke_result_t<F&>;
   if (QThread::currentThread() == QCoreApplication::instance()->thread()) return f();
   if constexpr (std::is_void_v<R>) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&f] { f(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&f] { f(); }, Qt::BlockingQueuedConnection);
   } else {
     std::optional<R> result;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&f, &result] { result.emplace(f()); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&f, &result] { result.emplace(f()); }, Qt::BlockingQueuedConnection);
     return std::move(*result);
   }
 }
@@ -47,8 +48,8 @@ class QtUi final : public platform::UserInterface {
  protected:
   int ShowMessageBox(const QString& text, platform::MsgIcon icon, platform::MsgButtons buttons) override;
   std::optional<QDate> ShowMonthQuestion(const QDate& proposed) override;
-  QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter,
-                           const QString& defaultSuffix, const QString& initial) override;
+  QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter, const QString& defaultSuffix,
+                           const QString& initial) override;
   QString ShowFolderQuestion(const QString& title, const QString& initial, const QString& requiredFile) override;
   void ShowProgress(std::int64_t done, std::int64_t total) override;
 

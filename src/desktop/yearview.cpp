@@ -3,8 +3,8 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
-#include <QChart>
 #include <QCategoryAxis>
+#include <QChart>
 #include <QChartView>
 #include <QDate>
 #include <QDialogButtonBox>
@@ -22,8 +22,8 @@
 #include <QSvgGenerator>
 #include <QTableWidget>
 #include <QToolTip>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 
 #include "app/document.h"
@@ -33,7 +33,19 @@
 namespace desktop {
 namespace {
 
-enum Column { kMonth, kStatus, kWorked, kOther, kTrips, kBalance, kCarriedIn, kOvertime, kCarriedOut, kToJustify, kColumns };
+enum Column {
+  kMonth,
+  kStatus,
+  kWorked,
+  kOther,
+  kTrips,
+  kBalance,
+  kCarriedIn,
+  kOvertime,
+  kCarriedOut,
+  kToJustify,
+  kColumns
+};
 
 QString HourText(model::CHour h) { return h.IsSet() ? h.Format() : QString(); }
 
@@ -250,8 +262,9 @@ void CYearOverview::FillChart() {
   connect(series, &QStackedBarSeries::hovered, m_chartView, [this](bool on, int index, QBarSet*) {
     if (!on || index < 0 || index >= 12) return m_chartView->setToolTip({});
     const app::MonthSummary& s = m_summary.months.at(static_cast<std::size_t>(index));
-    m_chartView->setToolTip(tr("%1: carried out %2, balance %3")
-                                .arg(QLocale().standaloneMonthName(s.month), HourText(s.saldoSucc), HourText(s.totSaldo)));
+    m_chartView->setToolTip(
+        tr("%1: carried out %2, balance %3")
+            .arg(QLocale().standaloneMonthName(s.month), HourText(s.saldoSucc), HourText(s.totSaldo)));
   });
 }
 
@@ -293,7 +306,8 @@ void CYearOverview::FillDailyChart() {
   x->setRange(-0.5, count - 0.5);
   for (int day = 1; day <= count; day = day == 1 ? 5 : day + 5) x->append(QString::number(day), day - 1);
   QStackedBarSeries* series = AddSignedBars(chart, x, hours);
-  connect(series, &QStackedBarSeries::hovered, m_dailyView, [this](bool on, int index, QBarSet*) { ShowDayTip(on, index); });
+  connect(series, &QStackedBarSeries::hovered, m_dailyView,
+          [this](bool on, int index, QBarSet*) { ShowDayTip(on, index); });
 }
 
 void CYearOverview::ShowDayTip(bool on, int index) {
@@ -304,9 +318,9 @@ void CYearOverview::ShowDayTip(bool on, int index) {
   }
   const app::DayBalance& b = m_days.at(index);
   // The date as the grid heads it: its day label, month name and year.
-  QString tip = tr("%1 %2 %3\nWorked: %4\nFlexible: %5\nBalance: %6")
-                    .arg(b.label, app::SheetMonthName(m_dailyMonth), QString::number(m_dailyYear), b.worked, b.flex,
-                         b.balance);
+  QString tip =
+      tr("%1 %2 %3\nWorked: %4\nFlexible: %5\nBalance: %6")
+          .arg(b.label, app::SheetMonthName(m_dailyMonth), QString::number(m_dailyYear), b.worked, b.flex, b.balance);
   if (!b.consistent) tip += tr("\nThe day's stamps do not pair up");
   m_dailyView->setToolTip(tip);
   QToolTip::showText(QCursor::pos(), tip, m_dailyView);
@@ -336,15 +350,14 @@ bool CYearOverview::SaveCsv(const QString& path) const {
 }
 
 void CYearOverview::ExportChart() {
-  const QString path = m_ui.AskSaveFileName(tr("Export chart"), tr("PNG image (*.png);;SVG image (*.svg)"),
-                                            QStringLiteral("png"));
+  const QString path =
+      m_ui.AskSaveFileName(tr("Export chart"), tr("PNG image (*.png);;SVG image (*.svg)"), QStringLiteral("png"));
   if (path.isEmpty()) return;
   if (!SaveChart(path)) m_ui.MessageBox(tr("Could not write %1").arg(path), platform::MsgIcon::Error);
 }
 
 void CYearOverview::ExportCsv() {
-  const QString path =
-      m_ui.AskSaveFileName(tr("Export table"), tr("CSV file (*.csv)"), QStringLiteral("csv"));
+  const QString path = m_ui.AskSaveFileName(tr("Export table"), tr("CSV file (*.csv)"), QStringLiteral("csv"));
   if (path.isEmpty()) return;
   if (!SaveCsv(path)) m_ui.MessageBox(tr("Could not write %1").arg(path), platform::MsgIcon::Error);
 }

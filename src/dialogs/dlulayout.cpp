@@ -28,9 +28,7 @@ void CDluLayout::AddWidget(QWidget* widget, QRect dlu, Qt::Alignment textAlign) 
   invalidate();
 }
 
-void CDluLayout::addItem(QLayoutItem* item) {
-  m_items.push_back({std::unique_ptr<QLayoutItem>(item), QRect(), {}});
-}
+void CDluLayout::addItem(QLayoutItem* item) { m_items.push_back({std::unique_ptr<QLayoutItem>(item), QRect(), {}}); }
 
 QLayoutItem* CDluLayout::itemAt(int index) const {
   if (index < 0 || index >= count()) return nullptr;

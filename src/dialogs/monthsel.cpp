@@ -34,13 +34,11 @@ QDateTime ProposedMonth(const QDateTime& now) {
   return QDateTime(QDate(year, month, 1), kNoon);
 }
 
-CMonthSelDlg::CMonthSelDlg(QWidget* parent, const Clock& clock)
-    : QDialog(parent), m_time(ProposedMonth(clock())) {
+CMonthSelDlg::CMonthSelDlg(QWidget* parent, const Clock& clock) : QDialog(parent), m_time(ProposedMonth(clock())) {
   Build();
 }
 
-CMonthSelDlg::CMonthSelDlg(const QDate& proposed, QWidget* parent)
-    : QDialog(parent), m_time(proposed, kNoon) {
+CMonthSelDlg::CMonthSelDlg(const QDate& proposed, QWidget* parent) : QDialog(parent), m_time(proposed, kNoon) {
   Build();
 }
 

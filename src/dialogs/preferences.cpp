@@ -151,9 +151,9 @@ int RunPreferences(QWidget* parent, platform::UserInterface& ui) {
   const bool stored = StorePreferences(chosen);
   platform::WipeString(chosen.password);
   if (!stored)
-    ui.MessageBox(QStringLiteral("The preferences could not be stored completely in %1.")
-                      .arg(platform::SettingsFileName()),
-                  platform::MsgIcon::Error);
+    ui.MessageBox(
+        QStringLiteral("The preferences could not be stored completely in %1.").arg(platform::SettingsFileName()),
+        platform::MsgIcon::Error);
   return result;
 }
 

@@ -24,12 +24,9 @@ namespace {
 
 int AlignmentOf(int format) {
   switch (format) {
-    case FORMAT_CENTER:
-      return Qt::AlignHCenter;
-    case FORMAT_RIGHT:
-      return Qt::AlignRight;
-    default:
-      return Qt::AlignLeft;
+    case FORMAT_CENTER: return Qt::AlignHCenter;
+    case FORMAT_RIGHT: return Qt::AlignRight;
+    default: return Qt::AlignLeft;
   }
 }
 
@@ -157,15 +154,12 @@ void CGrid::LayoutChanged() {
 GridTable& CGrid::Table(int level) {
   if (level == kMainLevel) return m_table;
   if (level < 0 || level >= m_table.RowCount() || !m_hierarchy[level].table) {
-    throw platform::InvalidArgumentException("grid level " + std::to_string(level) +
-                                             " has no table");
+    throw platform::InvalidArgumentException("grid level " + std::to_string(level) + " has no table");
   }
   return *m_hierarchy[level].table;
 }
 
-const GridTable& CGrid::Table(int level) const {
-  return const_cast<CGrid*>(this)->Table(level);
-}
+const GridTable& CGrid::Table(int level) const { return const_cast<CGrid*>(this)->Table(level); }
 
 int CGrid::ColumnWidth(int column) const {
   if (column < 0 || column >= ColumnCount()) {
@@ -225,34 +219,25 @@ bool CGrid::IsExpanded(int mainRow) const {
 
 // ---- cells -----------------------------------------------------------------
 
-_GRIDDATA& CGrid::AnchorData(int level, int row, int column) {
-  return Table(level).Anchor(row, column);
-}
+_GRIDDATA& CGrid::AnchorData(int level, int row, int column) { return Table(level).Anchor(row, column); }
 
-const _GRIDDATA& CGrid::AnchorData(int level, int row, int column) const {
-  return Table(level).Anchor(row, column);
-}
+const _GRIDDATA& CGrid::AnchorData(int level, int row, int column) const { return Table(level).Anchor(row, column); }
 
 bool CGrid::IsValidPosition(int level, int row, int column) const {
-  if (level != kMainLevel &&
-      (level < 0 || level >= m_table.RowCount() || !m_hierarchy[level].table)) {
+  if (level != kMainLevel && (level < 0 || level >= m_table.RowCount() || !m_hierarchy[level].table)) {
     return false;
   }
   return Table(level).Contains(row, column);
 }
 
-void CGrid::SetCellText(int row, int column, const QString& text) {
-  SetCellText(kMainLevel, row, column, text);
-}
+void CGrid::SetCellText(int row, int column, const QString& text) { SetCellText(kMainLevel, row, column, text); }
 
 void CGrid::SetCellText(int level, int row, int column, const QString& text) {
   AnchorData(level, row, column).text = text;
   InvalidateCell(level, row, column);
 }
 
-QString CGrid::GetCellText(int level, int row, int column) const {
-  return AnchorData(level, row, column).text;
-}
+QString CGrid::GetCellText(int level, int row, int column) const { return AnchorData(level, row, column).text; }
 
 void CGrid::SetCellTextColor(int row, int column, const QColor& color) {
   AnchorData(kMainLevel, row, column).textColor[kStateNormal] = color;
@@ -260,8 +245,7 @@ void CGrid::SetCellTextColor(int row, int column, const QColor& color) {
 }
 
 void CGrid::SetCellBackColor(int row, int column, const QColor& color) {
-  AnchorData(kMainLevel, row, column).backBrush[kStateNormal] =
-      color.isValid() ? QBrush(color) : QBrush();
+  AnchorData(kMainLevel, row, column).backBrush[kStateNormal] = color.isValid() ? QBrush(color) : QBrush();
   InvalidateCell(kMainLevel, row, column);
 }
 
@@ -284,9 +268,7 @@ QColor CGrid::GetCellTextColor(int level, int row, int column, int state) const 
   return AnchorData(level, row, column).textColor[state];
 }
 
-int CGrid::GetCellEditor(int level, int row, int column) const {
-  return AnchorData(level, row, column).editor;
-}
+int CGrid::GetCellEditor(int level, int row, int column) const { return AnchorData(level, row, column).editor; }
 
 QStringList CGrid::GetCellChoices(int level, int row, int column) const {
   return AnchorData(level, row, column).choices;
@@ -304,9 +286,7 @@ void CGrid::SetCellFormat(int level, int row, int column, int format) {
   InvalidateCell(level, row, column);
 }
 
-int CGrid::GetCellFormat(int level, int row, int column) const {
-  return AnchorData(level, row, column).format;
-}
+int CGrid::GetCellFormat(int level, int row, int column) const { return AnchorData(level, row, column).format; }
 
 void CGrid::SetCellSelected(int level, int row, int column, bool selected) {
   AnchorData(level, row, column).selected = selected ? 1 : 0;
@@ -467,9 +447,7 @@ void CGrid::InvalidateCell(int level, int row, int column) {
 CGrid::Colors CGrid::SelectCellColors(int level, int row, int column) const {
   if (column == kStripColumn) return {m_stripBrush, m_defaultTextColor};
   const _GRIDDATA& cell = AnchorData(level, row, column);
-  const int state = !cell.selected ? kStateNormal
-                    : m_hasFocus   ? kStateSelectedActive
-                                   : kStateSelectedInactive;
+  const int state = !cell.selected ? kStateNormal : m_hasFocus ? kStateSelectedActive : kStateSelectedInactive;
   Colors colors{m_cellBrush, m_defaultTextColor};
   if (cell.backBrush[state].style() != Qt::NoBrush) {
     colors.brush = cell.backBrush[state];
@@ -479,8 +457,7 @@ CGrid::Colors CGrid::SelectCellColors(int level, int row, int column) const {
   if (cell.textColor[state].isValid()) {
     colors.text = cell.textColor[state];
   } else if (cell.selected) {
-    colors.text = state == kStateSelectedActive ? m_activeSelectionTextColor
-                                                : m_inactiveSelectionTextColor;
+    colors.text = state == kStateSelectedActive ? m_activeSelectionTextColor : m_inactiveSelectionTextColor;
   }
   return colors;
 }
@@ -671,9 +648,8 @@ void CGrid::MoveTo(int row, int column) {
 
 void CGrid::EnsureCurrentVisible() {
   if (!IsValidPosition(m_curLevel, m_curRow, m_curCol) || m_rowHeight <= 0) return;
-  const int index = m_curLevel == kMainLevel
-                        ? m_curRow + NestedRowsBefore(m_curRow)
-                        : m_curLevel + 1 + m_curRow + NestedRowsBefore(m_curLevel);
+  const int index = m_curLevel == kMainLevel ? m_curRow + NestedRowsBefore(m_curRow)
+                                             : m_curLevel + 1 + m_curRow + NestedRowsBefore(m_curLevel);
   QScrollBar* vertical = verticalScrollBar();
   const int page = std::max(viewport()->height() / m_rowHeight, 1);
   if (index < vertical->value()) {
@@ -702,8 +678,7 @@ void CGrid::BeginEdit(int level, int row, int column) {
   _GRIDDATA& anchor = AnchorData(level, row, column);
   const QBrush background =
       anchor.backBrush[kStateNormal].style() != Qt::NoBrush ? anchor.backBrush[kStateNormal] : m_cellBrush;
-  const QColor text = anchor.textColor[kStateNormal].isValid() ? anchor.textColor[kStateNormal]
-                                                               : m_defaultTextColor;
+  const QColor text = anchor.textColor[kStateNormal].isValid() ? anchor.textColor[kStateNormal] : m_defaultTextColor;
   m_edit->Bind(&anchor.text, &anchor.choices, anchor.editor, background, text);
   m_edit->Place(GetCellRect(level, row, column));
   m_edit->show();
@@ -773,11 +748,9 @@ void CGrid::Paste() {
 bool CGrid::HandleClipboardKey(QKeyEvent* event) {
   if (IsKey(event, Qt::Key_C, Qt::ControlModifier) || IsKey(event, Qt::Key_Insert, Qt::ControlModifier)) {
     Copy();
-  } else if (IsKey(event, Qt::Key_X, Qt::ControlModifier) ||
-             IsKey(event, Qt::Key_Delete, Qt::ShiftModifier)) {
+  } else if (IsKey(event, Qt::Key_X, Qt::ControlModifier) || IsKey(event, Qt::Key_Delete, Qt::ShiftModifier)) {
     Cut();
-  } else if (IsKey(event, Qt::Key_V, Qt::ControlModifier) ||
-             IsKey(event, Qt::Key_Insert, Qt::ShiftModifier)) {
+  } else if (IsKey(event, Qt::Key_V, Qt::ControlModifier) || IsKey(event, Qt::Key_Insert, Qt::ShiftModifier)) {
     Paste();
   } else {
     return false;
@@ -797,8 +770,8 @@ bool CGrid::event(QEvent* event) {
         IsKey(key, Qt::Key_X, Qt::ControlModifier) || IsKey(key, Qt::Key_Delete, Qt::ShiftModifier) ||
         IsKey(key, Qt::Key_V, Qt::ControlModifier) || IsKey(key, Qt::Key_Insert, Qt::ShiftModifier);
     const bool plain = key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier;
-    if (clipboard || (plain && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Return ||
-                                key->key() == Qt::Key_Enter))) {
+    if (clipboard ||
+        (plain && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))) {
       event->accept();
       return true;
     }
@@ -871,8 +844,8 @@ void CGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   m_curCol = hit.column;
   BeginEdit(hit.level, hit.row, hit.column);
   Q_EMIT cellDoubleClicked(hit.row, hit.column);
-  if (m_monthLayout && hit.level == kMainLevel && hit.row >= 3 && hit.row <= 33 &&
-      hit.column >= 19 && hit.column <= 21) {
+  if (m_monthLayout && hit.level == kMainLevel && hit.row >= 3 && hit.row <= 33 && hit.column >= 19 &&
+      hit.column <= 21) {
     Q_EMIT justificationRequested(hit.row - 3, hit.column - 19);
   }
 }
@@ -881,8 +854,8 @@ void CGrid::StartTyping(QKeyEvent* event) {
   if (!IsValidPosition(m_curLevel, m_curRow, m_curCol)) return;
   BeginEdit(m_curLevel, m_curRow, m_curCol);
   if (m_edit->isHidden()) return;
-  QKeyEvent forwarded(event->type(), event->key(), event->modifiers(), event->text(),
-                      event->isAutoRepeat(), static_cast<quint16>(event->count()));
+  QKeyEvent forwarded(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                      static_cast<quint16>(event->count()));
   QCoreApplication::sendEvent(m_edit, &forwarded);
 }
 

@@ -6,8 +6,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
-#include <QPen>
 #include <QHash>
+#include <QPen>
 #include <QRect>
 #include <QStaticText>
 

@@ -13,10 +13,7 @@ namespace grid {
 // ---- CGridEdit -----------------------------------------------------------------
 
 CGridEdit::CGridEdit(CGrid* grid, QWidget* parent)
-    : QLineEdit(parent),
-      m_grid(grid),
-      m_list(new CGridList(this, parent)),
-      m_button(new CGridButton(this, parent)) {
+    : QLineEdit(parent), m_grid(grid), m_list(new CGridList(this, parent)), m_button(new CGridButton(this, parent)) {
   setObjectName(QStringLiteral("gridEdit"));
   setFrame(false);
   setTextMargins(0, 0, 0, 0);
@@ -109,8 +106,8 @@ void CGridEdit::keyPressEvent(QKeyEvent* event) {
       hide();
       if (grid.isNull()) return;
       grid->setFocus(Qt::OtherFocusReason);
-      QKeyEvent enter(QEvent::KeyPress, event->key(), event->modifiers(), event->text(),
-                      event->isAutoRepeat(), static_cast<quint16>(event->count()));
+      QKeyEvent enter(QEvent::KeyPress, event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                      static_cast<quint16>(event->count()));
       QCoreApplication::sendEvent(grid, &enter);
       return;
     }
@@ -207,12 +204,9 @@ CGridButton::CGridButton(CGridEdit* owner, QWidget* parent) : QWidget(parent), m
 
 QColor CGridButton::StateColor(int state) {
   switch (state) {
-    case 1:
-      return QColor(110, 142, 241);  // pressed
-    case 2:
-      return QColor(221, 240, 254);  // hot
-    default:
-      return QColor(192, 211, 251);
+    case 1: return QColor(110, 142, 241);  // pressed
+    case 2: return QColor(221, 240, 254);  // hot
+    default: return QColor(192, 211, 251);
   }
 }
 

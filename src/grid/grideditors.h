@@ -38,8 +38,7 @@ class CGridEdit : public QLineEdit {
 
   // Binds the editor to a cell's text and choices for the next show. The
   // pointers stay valid until the editor hides or Unbind is called.
-  void Bind(QString* text, const QStringList* choices, int kind, const QBrush& background,
-            const QColor& textColor);
+  void Bind(QString* text, const QStringList* choices, int kind, const QBrush& background, const QColor& textColor);
   // Forgets the cell without writing to it (the cell is going away).
   void Unbind();
   // Places the edit, the button and the list for a cell rectangle.

@@ -21,9 +21,8 @@ void GridTable::Resize(int rows, int columns) {
 
 void GridTable::Check(int row, int column) const {
   if (!Contains(row, column)) {
-    throw platform::InvalidArgumentException("grid cell (" + std::to_string(row) + ", " +
-                                             std::to_string(column) + ") outside a table of " +
-                                             std::to_string(m_rows) + " x " +
+    throw platform::InvalidArgumentException("grid cell (" + std::to_string(row) + ", " + std::to_string(column) +
+                                             ") outside a table of " + std::to_string(m_rows) + " x " +
                                              std::to_string(m_columns));
   }
 }

@@ -48,8 +48,8 @@ struct _GRIDDATA {
 
 // One column of the main table; nested tables use the same records.
 struct _COLDATA {
-  int width = 50;    // pixels, without the border pixel shared with the neighbour
-  int sizable = 0;   // nonzero: the right border may be dragged
+  int width = 50;   // pixels, without the border pixel shared with the neighbour
+  int sizable = 0;  // nonzero: the right border may be dragged
 };
 
 // A table of cells stored column by column (cell (r, c) is element c * rows + r).
@@ -63,9 +63,7 @@ class GridTable {
 
   int RowCount() const { return m_rows; }
   int ColumnCount() const { return m_columns; }
-  bool Contains(int row, int column) const {
-    return row >= 0 && row < m_rows && column >= 0 && column < m_columns;
-  }
+  bool Contains(int row, int column) const { return row >= 0 && row < m_rows && column >= 0 && column < m_columns; }
 
   // Every cell new; counts may be 0.
   void Resize(int rows, int columns);

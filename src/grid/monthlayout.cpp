@@ -1,5 +1,5 @@
-#include "grid/cgrid.h"
 #include "grid/monthlayout.h"
+#include "grid/cgrid.h"
 
 #include <algorithm>
 #include <array>
@@ -9,10 +9,9 @@ namespace month {
 
 const QStringList& MonthChoices() {
   static const QStringList choices = {
-      QStringLiteral("Gennaio"), QStringLiteral("Febbraio"),  QStringLiteral("Marzo"),
-      QStringLiteral("Aprile"),  QStringLiteral("Maggio"),    QStringLiteral("Giugno"),
-      QStringLiteral("Luglio"),  QStringLiteral("Agosto"),    QStringLiteral("Settembre"),
-      QStringLiteral("Ottoble"), QStringLiteral("Novembre"),  QStringLiteral("Dicembre")};
+      QStringLiteral("Gennaio"),   QStringLiteral("Febbraio"), QStringLiteral("Marzo"),    QStringLiteral("Aprile"),
+      QStringLiteral("Maggio"),    QStringLiteral("Giugno"),   QStringLiteral("Luglio"),   QStringLiteral("Agosto"),
+      QStringLiteral("Settembre"), QStringLiteral("Ottoble"),  QStringLiteral("Novembre"), QStringLiteral("Dicembre")};
   return choices;
 }
 
@@ -20,12 +19,30 @@ const QStringList& MonthChoices() {
 
 namespace {
 
-constexpr std::array<const char*, CGrid::kMonthColumns> kLabels = {
-    "Data",     "Ent",      "Usc",          "Ent",           "Usc",
-    "Ent",      "Usc",      "",             "Trasf.\nKTB\nEnt", "Trasf.\nKTB\nUsc",
-    "",         "Temp.\nLav", "Altre\nDiur.", "Elast.",       "Pausa\nPranzo",
-    "Delt.\nTrasf.\nKTB", "Trasf.\nKTB", "Diurno", "",          "Giustif.",
-    "Giustif.", "Giustif.", "",             "Saldo"};
+constexpr std::array<const char*, CGrid::kMonthColumns> kLabels = {"Data",
+                                                                   "Ent",
+                                                                   "Usc",
+                                                                   "Ent",
+                                                                   "Usc",
+                                                                   "Ent",
+                                                                   "Usc",
+                                                                   "",
+                                                                   "Trasf.\nKTB\nEnt",
+                                                                   "Trasf.\nKTB\nUsc",
+                                                                   "",
+                                                                   "Temp.\nLav",
+                                                                   "Altre\nDiur.",
+                                                                   "Elast.",
+                                                                   "Pausa\nPranzo",
+                                                                   "Delt.\nTrasf.\nKTB",
+                                                                   "Trasf.\nKTB",
+                                                                   "Diurno",
+                                                                   "",
+                                                                   "Giustif.",
+                                                                   "Giustif.",
+                                                                   "Giustif.",
+                                                                   "",
+                                                                   "Saldo"};
 
 // Day-row columns that show computed values: never typed into.
 constexpr std::array<int, 9> kComputedColumns = {11, 12, 15, 16, 17, 19, 20, 21, 23};
@@ -63,8 +80,7 @@ void CGrid::BuildMonthLayout() {
     day.format = FORMAT_CENTER;
     for (int c = 1; c < kMonthColumns; ++c) {
       _GRIDDATA& cell = t.Cell(r, c);
-      const bool computed = std::find(kComputedColumns.begin(), kComputedColumns.end(), c) !=
-                            kComputedColumns.end();
+      const bool computed = std::find(kComputedColumns.begin(), kComputedColumns.end(), c) != kComputedColumns.end();
       if (kLabels[c][0] != '\0' && !computed) {
         cell.editor = EDITOR_EDIT;
       } else {

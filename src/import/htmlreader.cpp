@@ -172,16 +172,13 @@ bool CTempexHtmlReader::ReadRadio(CByteFile& file, qint64& pos, int day) {
 }
 
 bool CTempexHtmlReader::ReadIntPranzo(CByteFile& file, qint64& pos, int day) {
-  if (!Find(file, DayPattern(kIntPranzo, day, day, day), pos))
-    Abandon(DayMessage("ReadIntPranzo", day));
+  if (!Find(file, DayPattern(kIntPranzo, day, day, day), pos)) Abandon(DayMessage("ReadIntPranzo", day));
   return m_month.m_match.GetAlt(1) < 2;
 }
 
-std::uint32_t CTempexHtmlReader::Progress(CByteFile& file, int days, int done,
-                                          std::uint32_t reason) const {
+std::uint32_t CTempexHtmlReader::Progress(CByteFile& file, int days, int done, std::uint32_t reason) const {
   if (m_month.m_pfnProgress == nullptr) return platform::PROGRESS_CONTINUE;
-  return m_month.m_pfnProgress(days, done, days, done, 1, reason, &file, nullptr,
-                               m_month.m_pProgressData);
+  return m_month.m_pfnProgress(days, done, days, done, 1, reason, &file, nullptr, m_month.m_pProgressData);
 }
 
 bool CTempexHtmlReader::ReadHtml(const QString& path) {
@@ -224,8 +221,7 @@ bool CTempexHtmlReader::ReadHtml(const QString& path) {
       day.m_bLunchDeclared = ReadIntPranzo(file, pos, d) ? 1 : 0;
       if (day.m_bLunchDeclared) ChooseLunchExit(day);
       m_month.Add(day);
-      if (Progress(file, days, d, platform::CALLBACK_CHUNK_FINISHED) == platform::PROGRESS_CANCEL)
-        return false;
+      if (Progress(file, days, d, platform::CALLBACK_CHUNK_FINISHED) == platform::PROGRESS_CANCEL) return false;
     }
   } catch (const ReadAbandoned&) {
     return false;

@@ -80,23 +80,20 @@ QString WebLoginName(const QString& nome) {
   return words.first() + QLatin1Char(' ') + words.mid(1).join(QString());
 }
 
-QString WebFormBody(const QString& loginName, const QString& password, int month, int year,
-                    WebService service) {
+QString WebFormBody(const QString& loginName, const QString& password, int month, int year, WebService service) {
   const char* serviz = service == WebService::Justification ? "GIU" : "ELA";
   return QStringLiteral("NOME=") + net::EncodeFormValue(loginName) + QStringLiteral("&PASSWORD=") +
          net::EncodeFormValue(password) +
          QString::asprintf("&MESE=%02d&ANNO=%02d&SERVIZ=%s&SUBMITNOME=OK", month, year - 2000, serviz);
 }
 
-int GetWebPage(const QString& password, CWebPageFile& out, const model::CTempex& month,
-               const QString& loginName, int monthNumber, int year, platform::UserInterface& ui,
-               WebService service, int* httpStatus) {
+int GetWebPage(const QString& password, CWebPageFile& out, const model::CTempex& month, const QString& loginName,
+               int monthNumber, int year, platform::UserInterface& ui, WebService service, int* httpStatus) {
   out.Remove();
   // The file is made with mode 0600, so no one else reads the page; it goes
   // however the exchange ends, until it is complete and handed to out.
-  const QString prefix = out.m_target.isEmpty()
-                             ? QDir::tempPath() + QLatin1Char('/') + QLatin1String(kTempPrefix)
-                             : QFileInfo(out.m_target).absoluteFilePath() + QStringLiteral(".part-");
+  const QString prefix = out.m_target.isEmpty() ? QDir::tempPath() + QLatin1Char('/') + QLatin1String(kTempPrefix)
+                                                : QFileInfo(out.m_target).absoluteFilePath() + QStringLiteral(".part-");
   platform::AtomicFile file(out.m_target, platform::FileAccess::Private, prefix);
   if (!file.Open()) {
     platform::SetLastError(platform::ERROR_SUCCESS);
@@ -125,8 +122,7 @@ int GetWebPage(const QString& password, CWebPageFile& out, const model::CTempex&
   }
   if (writeError != 0) {
     out.Remove();
-    throw std::system_error(writeError, std::generic_category(),
-                            "cannot write the fetched page to its temporary file");
+    throw std::system_error(writeError, std::generic_category(), "cannot write the fetched page to its temporary file");
   }
   if (!fetched) {
     const std::uint32_t error = platform::GetLastError();

@@ -45,9 +45,9 @@ QString WebFormBody(const QString& loginName, const QString& password, int month
 // std::system_error, with the file removed.
 // httpStatus, when given, receives the server's final status (0: no reply), which
 // tells a refused request apart from the error page when the last error is 0.
-int GetWebPage(const QString& password, CWebPageFile& out, const model::CTempex& month,
-               const QString& loginName, int monthNumber, int year, platform::UserInterface& ui,
-               WebService service = WebService::TimeCard, int* httpStatus = nullptr);
+int GetWebPage(const QString& password, CWebPageFile& out, const model::CTempex& month, const QString& loginName,
+               int monthNumber, int year, platform::UserInterface& ui, WebService service = WebService::TimeCard,
+               int* httpStatus = nullptr);
 
 // A fetched page in a temporary file, readable by the user alone: by default a
 // "tpx..." file of the user's temporary folder; given a target, a file beside

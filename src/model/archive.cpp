@@ -91,8 +91,7 @@ QString ArchiveReader::ReadString() {
   RequireItems(length, 2);
   const QByteArrayView units = Take(static_cast<qsizetype>(length) * 2);
   QString text(static_cast<qsizetype>(length), Qt::Uninitialized);
-  for (qsizetype i = 0; i < text.size(); ++i)
-    text[i] = QChar(qFromLittleEndian<std::uint16_t>(units.data() + 2 * i));
+  for (qsizetype i = 0; i < text.size(); ++i) text[i] = QChar(qFromLittleEndian<std::uint16_t>(units.data() + 2 * i));
   return text;
 }
 

@@ -28,8 +28,8 @@ bool BreakDownLocal(std::int64_t seconds, std::tm& out) noexcept {
 
 int DaysInMonth(int year, int month) {
   if (year < 1900 || month < 1 || month > 12)
-    throw platform::InvalidArgumentException("DaysInMonth: no such month " + std::to_string(year) +
-                                             "-" + std::to_string(month));
+    throw platform::InvalidArgumentException("DaysInMonth: no such month " + std::to_string(year) + "-" +
+                                             std::to_string(month));
   // From 01:00 on the 28th, whole days of 86400 s land on the next calendar day
   // even across a daylight-saving change (the clock moves by one hour at 02:00
   // or 03:00, so the landing time is 00:00, 01:00 or 02:00 of the next date).
@@ -41,8 +41,8 @@ int DaysInMonth(int year, int month) {
   tm.tm_isdst = -1;
   const std::time_t start = std::mktime(&tm);
   if (start == static_cast<std::time_t>(-1))
-    throw platform::InvalidArgumentException("DaysInMonth: cannot make a local time for " +
-                                             std::to_string(year) + "-" + std::to_string(month));
+    throw platform::InvalidArgumentException("DaysInMonth: cannot make a local time for " + std::to_string(year) + "-" +
+                                             std::to_string(month));
   std::int64_t t = start;
   int n = 28;
   for (; n < 31; ++n) {

@@ -12,13 +12,13 @@ namespace model {
 namespace {
 
 // Minutes after midnight.
-constexpr CHour kWindowStart{510};    // 8:30, start of the standard window and the flexible band
-constexpr CHour kFlexBandEnd{570};    // 9:30, a later arrival counts one hour at most
-constexpr CHour kLunchFrom{720};      // 12:00
-constexpr CHour kLunchTo{750};        // 12:30, also the end of Friday's window
-constexpr CHour kMonThuEnd{1020};     // 17:00
+constexpr CHour kWindowStart{510};  // 8:30, start of the standard window and the flexible band
+constexpr CHour kFlexBandEnd{570};  // 9:30, a later arrival counts one hour at most
+constexpr CHour kLunchFrom{720};    // 12:00
+constexpr CHour kLunchTo{750};      // 12:30, also the end of Friday's window
+constexpr CHour kMonThuEnd{1020};   // 17:00
 constexpr CHour kLunchBreak{30};
-constexpr CHour kLongDay{360};        // from 6 hours in the window, an undeclared lunch is charged
+constexpr CHour kLongDay{360};  // from 6 hours in the window, an undeclared lunch is charged
 constexpr CHour kExpectedMonThu{480};
 constexpr CHour kExpectedFriday{240};
 
@@ -26,8 +26,8 @@ constexpr std::uint32_t kTripStartFlags = STAMP_VALID | STAMP_TRIP;
 constexpr std::uint32_t kTripEndFlags = STAMP_VALID | STAMP_TRIP | STAMP_EXIT;
 
 [[noreturn]] void ThrowBadDate(int year, int month, int day) {
-  throw platform::InvalidArgumentException("CDay: no such date " + std::to_string(year) + "-" +
-                                           std::to_string(month) + "-" + std::to_string(day));
+  throw platform::InvalidArgumentException("CDay: no such date " + std::to_string(year) + "-" + std::to_string(month) +
+                                           "-" + std::to_string(day));
 }
 
 // Walks the stamp pairs (entry, exit). Fails without calling back on an odd count;
@@ -55,8 +55,7 @@ CDay::CDay(int year, int month, int day) {
   tm.tm_isdst = -1;
   const std::time_t t = std::mktime(&tm);
   // mktime rolls 31 April over into 1 May; a date that moved did not exist.
-  if (t == static_cast<std::time_t>(-1) || tm.tm_year != year - 1900 || tm.tm_mon != month - 1 ||
-      tm.tm_mday != day)
+  if (t == static_cast<std::time_t>(-1) || tm.tm_year != year - 1900 || tm.tm_mon != month - 1 || tm.tm_mday != day)
     ThrowBadDate(year, month, day);
   m_date = static_cast<std::int64_t>(t);
 }
@@ -91,16 +90,19 @@ void CDay::RemoveAt(qsizetype i) {
 }
 
 void CDay::SetSize(qsizetype count) {
-  if (count < 0)
-    throw platform::InvalidArgumentException("CDay: negative stamp count " + std::to_string(count));
+  if (count < 0) throw platform::InvalidArgumentException("CDay: negative stamp count " + std::to_string(count));
   m_stamps.resize(count);
 }
 
 CDay::DayType CDay::GetDayType() const noexcept {
   switch (GetWeekdayNumber(m_date)) {
-    case 2: case 3: case 4: case 5: return DayType::MonThu;
+    case 2:
+    case 3:
+    case 4:
+    case 5: return DayType::MonThu;
     case 6: return DayType::Friday;
-    case 1: case 7: return DayType::Weekend;
+    case 1:
+    case 7: return DayType::Weekend;
     default: return DayType::Unknown;
   }
 }
@@ -135,11 +137,15 @@ bool CDay::ComputeOreLavoro(DayType type) {
   const bool ok = WalkPairs(m_stamps, [&](CHour e, CHour x) {
     if (!hasWindow) return;
     CHour start;
-    if (e < kWindowStart) start = kWindowStart;
-    else if (e >= kWindowStart && e < windowEnd) start = e;
+    if (e < kWindowStart)
+      start = kWindowStart;
+    else if (e >= kWindowStart && e < windowEnd)
+      start = e;
     CHour end;
-    if (x > kWindowStart && x <= windowEnd) end = x;
-    else if (x > windowEnd) end = windowEnd;
+    if (x > kWindowStart && x <= windowEnd)
+      end = x;
+    else if (x > windowEnd)
+      end = windowEnd;
     if (start.IsSet() && end.IsSet()) m_oreLavoro += end - start;
   });
 
@@ -223,8 +229,10 @@ void CDay::ComputeElast(DayType type) {
 
   // An exit and an entry at the same minute join two intervals into one.
   for (qsizetype i = 0; i + 1 < items.size();) {
-    if (SameTime(items[i], items[i + 1])) items.remove(i, 2);
-    else ++i;
+    if (SameTime(items[i], items[i + 1]))
+      items.remove(i, 2);
+    else
+      ++i;
   }
 
   // Ranges (first, second), each adding second - first, negative ones included.
@@ -235,8 +243,10 @@ void CDay::ComputeElast(DayType type) {
       const CTimbratura& e = items[i];
       const CTimbratura& x = items[i + 1];
       if (i == 0) {
-        if (e > kWindowStart && e < kFlexBandEnd) ranges.emplace_back(kWindowStart, e);
-        else if (e >= kFlexBandEnd) ranges.emplace_back(kWindowStart, kFlexBandEnd);
+        if (e > kWindowStart && e < kFlexBandEnd)
+          ranges.emplace_back(kWindowStart, e);
+        else if (e >= kFlexBandEnd)
+          ranges.emplace_back(kWindowStart, kFlexBandEnd);
       }
       if (monThu && x.IsLunch() && i + 2 < items.size()) {
         // Out before 12:00 or back after 12:30 counts; a break inside the half
@@ -248,11 +258,15 @@ void CDay::ComputeElast(DayType type) {
       if (i > 0) {
         const CTimbratura& p = items[i - 1];
         if (monThu) {
-          if (e <= kMonThuEnd && !p.IsLunch()) ranges.emplace_back(p, e);
-          else if (e > kMonThuEnd && p < kMonThuEnd) ranges.emplace_back(p, kMonThuEnd);
+          if (e <= kMonThuEnd && !p.IsLunch())
+            ranges.emplace_back(p, e);
+          else if (e > kMonThuEnd && p < kMonThuEnd)
+            ranges.emplace_back(p, kMonThuEnd);
         } else {
-          if (e <= kLunchTo) ranges.emplace_back(p, e);
-          else if (e > kLunchTo && p < kLunchTo) ranges.emplace_back(p, kLunchTo);
+          if (e <= kLunchTo)
+            ranges.emplace_back(p, e);
+          else if (e > kLunchTo && p < kLunchTo)
+            ranges.emplace_back(p, kLunchTo);
         }
       }
     }
@@ -269,30 +283,27 @@ void CDay::ComputeElast(DayType type) {
 }
 
 void CDay::ComputeSaldo(DayType type) {
-  if (type == DayType::MonThu) m_oreDovute = kExpectedMonThu;
-  else if (type == DayType::Friday) m_oreDovute = kExpectedFriday;
+  if (type == DayType::MonThu)
+    m_oreDovute = kExpectedMonThu;
+  else if (type == DayType::Friday)
+    m_oreDovute = kExpectedFriday;
   if (m_bHoliday && (type == DayType::MonThu || type == DayType::Friday)) m_oreDovute = CHour(0);
 
   for (int slot = 0; slot < GIUST_SLOTS; ++slot) {
     const CHour hours = m_giustTime[slot][0];
     switch (m_giustKind[slot]) {
       case GIUST_FERIE:
-      case GIUST_MALATTIA:
-        m_oreDovute = CHour(0);
-        break;
+      case GIUST_MALATTIA: m_oreDovute = CHour(0); break;
       case GIUST_FESTIVITA_ABOLITE:
       case GIUST_PERMESSO_RECUPERO:
       case GIUST_PERMESSO_STUDIO:
       case GIUST_PERMESSO_SINDACALE:
-      case GIUST_DIVERSI:
-        m_oreDovute = m_oreDovute - hours;
-        break;
+      case GIUST_DIVERSI: m_oreDovute = m_oreDovute - hours; break;
       case GIUST_TRASFERTA:
         // Extra hours of a trip are owed to the employee: a negative expectation.
         m_oreDovute = hours.IsSet() ? CHour(0) - hours : CHour(0);
         break;
-      default:
-        break;
+      default: break;
     }
   }
   m_saldo = (m_oreLavoro + m_altreDiur + m_deltTrasf) - m_oreDovute;
@@ -302,8 +313,10 @@ void CDay::ComputeTripCredit() {
   if (!m_deltTrasf.IsSet()) return;
   // The trip is credited only up to the expected time; the rest is m_diurno.
   const CHour total = m_oreLavoro + m_elast + m_deltTrasf;
-  if (total > m_oreDovute) m_trasf = m_oreDovute - m_oreLavoro - m_elast;
-  else m_trasf = m_deltTrasf;
+  if (total > m_oreDovute)
+    m_trasf = m_oreDovute - m_oreLavoro - m_elast;
+  else
+    m_trasf = m_deltTrasf;
 }
 
 void CDay::ComputeTripExcess() {
@@ -320,9 +333,8 @@ qsizetype FindLunchExit(const CDay& day, LunchExitRule rule) {
   for (qsizetype i = 0; i < candidates; ++i)
     if (day[i].IsExit()) exits.push_back(i);
   if (exits.empty()) return -1;
-  const bool shortDay = rule == LunchExitRule::Justification
-                            ? size <= 4
-                            : exits.size() == 1 || (exits.size() == 2 && size == 4);
+  const bool shortDay =
+      rule == LunchExitRule::Justification ? size <= 4 : exits.size() == 1 || (exits.size() == 2 && size == 4);
   if (shortDay) return exits.front();
   for (const qsizetype i : exits)
     if (day[i].GetTime() > kAfter && day[i].GetTime() < kBefore) return i;

@@ -13,18 +13,18 @@ namespace model {
 
 // Justification kinds, the positions of the justification dialog's list.
 inline constexpr std::int32_t GIUST_NONE = 0;
-inline constexpr std::int32_t GIUST_FERIE = 1;                  // expected time 0
-inline constexpr std::int32_t GIUST_FESTIVITA_ABOLITE = 2;      // expected time less time 0
-inline constexpr std::int32_t GIUST_TRASFERTA = 3;              // expected time -time 0 (extra hours)
-inline constexpr std::int32_t GIUST_TRASFERTA_LAB = 4;          // laboratory trip: start, end, lunch
-inline constexpr std::int32_t GIUST_MALATTIA = 5;               // expected time 0
-inline constexpr std::int32_t GIUST_PERMESSO_RECUPERO = 6;      // expected time less time 0
-inline constexpr std::int32_t GIUST_RIPOSO_COMPENSATIVO = 7;    // taken from the balance
-inline constexpr std::int32_t GIUST_PERMESSO_STUDIO = 8;        // expected time less time 0
-inline constexpr std::int32_t GIUST_PERMESSO_SINDACALE = 9;     // expected time less time 0
-inline constexpr std::int32_t GIUST_DIVERSI = 10;               // expected time less time 0, m_strMotivo
-inline constexpr std::int32_t GIUST_TIMBRATURA_MANCANTE = 11;   // missing entry, exit, entry, exit
-inline constexpr std::int32_t GIUST_FESTIVO = 12;               // the day is a holiday
+inline constexpr std::int32_t GIUST_FERIE = 1;                 // expected time 0
+inline constexpr std::int32_t GIUST_FESTIVITA_ABOLITE = 2;     // expected time less time 0
+inline constexpr std::int32_t GIUST_TRASFERTA = 3;             // expected time -time 0 (extra hours)
+inline constexpr std::int32_t GIUST_TRASFERTA_LAB = 4;         // laboratory trip: start, end, lunch
+inline constexpr std::int32_t GIUST_MALATTIA = 5;              // expected time 0
+inline constexpr std::int32_t GIUST_PERMESSO_RECUPERO = 6;     // expected time less time 0
+inline constexpr std::int32_t GIUST_RIPOSO_COMPENSATIVO = 7;   // taken from the balance
+inline constexpr std::int32_t GIUST_PERMESSO_STUDIO = 8;       // expected time less time 0
+inline constexpr std::int32_t GIUST_PERMESSO_SINDACALE = 9;    // expected time less time 0
+inline constexpr std::int32_t GIUST_DIVERSI = 10;              // expected time less time 0, m_strMotivo
+inline constexpr std::int32_t GIUST_TIMBRATURA_MANCANTE = 11;  // missing entry, exit, entry, exit
+inline constexpr std::int32_t GIUST_FESTIVO = 12;              // the day is a holiday
 
 inline constexpr int GIUST_SLOTS = 3;
 inline constexpr int GIUST_TIMES = 4;
@@ -76,29 +76,29 @@ class CDay {
   void RemoveAll() noexcept { m_stamps.clear(); }
 
   QList<CTimbratura> m_stamps;
-  QString m_strMotivo;                       // reason of a GIUST_DIVERSI justification
+  QString m_strMotivo;  // reason of a GIUST_DIVERSI justification
   std::array<std::array<CHour, GIUST_TIMES>, GIUST_SLOTS> m_giustTime{};
   std::array<std::int32_t, GIUST_SLOTS> m_giustKind{};  // GIUST_*
-  std::int32_t m_bServerError = 0;           // the server marked the row inconsistent
-  std::int64_t m_date = 0;                   // seconds since the epoch of 12:00 local time
-  std::int32_t m_bLunchFromGiust = 0;        // lunch mark added by a missing-stamp justification
+  std::int32_t m_bServerError = 0;                      // the server marked the row inconsistent
+  std::int64_t m_date = 0;                              // seconds since the epoch of 12:00 local time
+  std::int32_t m_bLunchFromGiust = 0;                   // lunch mark added by a missing-stamp justification
   std::int32_t m_bHoliday = 0;
-  std::int32_t m_bLunchDeclared = 0;         // a lunch break (clock code 30) is declared
+  std::int32_t m_bLunchDeclared = 0;  // a lunch break (clock code 30) is declared
   std::int32_t m_bServerJustified = 0;
-  CHour m_srvElast;                          // the server's three times for the day
+  CHour m_srvElast;  // the server's three times for the day
   CHour m_srvAssenze;
   CHour m_srvPresenza;
-  std::int32_t m_bElastManual = 0;           // m_elast was typed and is not recomputed
-  std::int32_t m_bValid = 0;                 // stamps and trip times were consistent
-  CHour m_oreLavoro;                         // worked inside the standard window
-  CHour m_altreDiur;                         // worked outside it, on weekdays
-  CHour m_elast;                             // flexible time: late arrival, gaps, long lunch
-  CHour m_pausaPranzo;                       // lunch break charged
-  CHour m_deltTrasf;                         // laboratory-trip time less its lunch
-  CHour m_trasf;                             // trip time credited within the expected time
-  CHour m_diurno;                            // trip time beyond that credit
-  CHour m_saldo;                             // the day's balance
-  CHour m_oreDovute;                         // expected working time
+  std::int32_t m_bElastManual = 0;  // m_elast was typed and is not recomputed
+  std::int32_t m_bValid = 0;        // stamps and trip times were consistent
+  CHour m_oreLavoro;                // worked inside the standard window
+  CHour m_altreDiur;                // worked outside it, on weekdays
+  CHour m_elast;                    // flexible time: late arrival, gaps, long lunch
+  CHour m_pausaPranzo;              // lunch break charged
+  CHour m_deltTrasf;                // laboratory-trip time less its lunch
+  CHour m_trasf;                    // trip time credited within the expected time
+  CHour m_diurno;                   // trip time beyond that credit
+  CHour m_saldo;                    // the day's balance
+  CHour m_oreDovute;                // expected working time
 
  private:
   enum class DayType { Unknown, MonThu, Friday, Weekend };

@@ -60,12 +60,8 @@ bool CTempex::Compute() {
         case GIUST_FERIE:
         case GIUST_TRASFERTA_LAB:
         case GIUST_MALATTIA:
-        case GIUST_DIVERSI:
-          ++m_nGiustDays[kind];
-          break;
-        case GIUST_FESTIVITA_ABOLITE:
-          m_giustHours[kind] += t0;
-          break;
+        case GIUST_DIVERSI: ++m_nGiustDays[kind]; break;
+        case GIUST_FESTIVITA_ABOLITE: m_giustHours[kind] += t0; break;
         case GIUST_TRASFERTA:
           ++m_nGiustDays[kind];
           if (t0.IsSet()) m_giustHours[kind] += t0;
@@ -74,8 +70,10 @@ bool CTempex::Compute() {
         case GIUST_RIPOSO_COMPENSATIVO:
         case GIUST_PERMESSO_STUDIO:
         case GIUST_PERMESSO_SINDACALE:
-          if (t0.IsSet()) m_giustHours[kind] += t0;
-          else ++m_nGiustDays[kind];
+          if (t0.IsSet())
+            m_giustHours[kind] += t0;
+          else
+            ++m_nGiustDays[kind];
           break;
         case GIUST_TIMBRATURA_MANCANTE:
           for (const CHour& t : times) {

@@ -66,7 +66,7 @@ class CTempex {
 
   QList<CDay> m_days;
   CGiustifDlg m_dlgGiust;  // one dialog object, reused for every day
-  QString m_strNome;  // surname first, as the server writes it
+  QString m_strNome;       // surname first, as the server writes it
   CHour m_totOreLavoro;
   CHour m_totAltreDiur;
   CHour m_totDeltTrasf;
@@ -80,7 +80,7 @@ class CTempex {
   void* m_pProgressData = nullptr;
   std::array<std::int32_t, GIUST_KINDS> m_nGiustDays{};  // uses counted as days, per kind
   std::array<CHour, GIUST_KINDS> m_giustHours{};         // hours given, per kind
-  CMatch m_match;  // reused by the page readers for each of their searches
+  CMatch m_match;                                        // reused by the page readers for each of their searches
 };
 
 }  // namespace model

@@ -9,10 +9,10 @@
 namespace model {
 
 // Flag bits of a stamp.
-inline constexpr std::uint32_t STAMP_EXIT = 0x1;    // an exit; clear means an entry
-inline constexpr std::uint32_t STAMP_LUNCH = 0x2;   // the exit begins the lunch break (clock code 30)
-inline constexpr std::uint32_t STAMP_TRIP = 0x4;    // start (entry) or end (exit) of a laboratory trip;
-                                                    // only in the day computation's working lists
+inline constexpr std::uint32_t STAMP_EXIT = 0x1;          // an exit; clear means an entry
+inline constexpr std::uint32_t STAMP_LUNCH = 0x2;         // the exit begins the lunch break (clock code 30)
+inline constexpr std::uint32_t STAMP_TRIP = 0x4;          // start (entry) or end (exit) of a laboratory trip;
+                                                          // only in the day computation's working lists
 inline constexpr std::uint32_t STAMP_VALID = 0x80000000;  // built from a valid time
 
 // A clock stamp: its time and a flag word. Stamps in a day carry 0x80000000

@@ -79,8 +79,8 @@ QStringList CGiustifDlg::KindNames() {
 
 int CGiustifDlg::CheckedSlot() const {
   if (m_nSlot < 0 || m_nSlot >= GIUST_SLOTS)
-    throw platform::InvalidArgumentException("CGiustifDlg: justification slot " +
-                                             std::to_string(m_nSlot) + " out of range");
+    throw platform::InvalidArgumentException("CGiustifDlg: justification slot " + std::to_string(m_nSlot) +
+                                             " out of range");
   return m_nSlot;
 }
 
@@ -110,9 +110,7 @@ void CGiustifDlg::LoadFromDay(CDay& day) {
       case GIUST_PERMESSO_RECUPERO:
       case GIUST_RIPOSO_COMPENSATIVO:
       case GIUST_PERMESSO_STUDIO:
-      case GIUST_PERMESSO_SINDACALE:
-        m_strTime[1] = times[0].Format();
-        break;
+      case GIUST_PERMESSO_SINDACALE: m_strTime[1] = times[0].Format(); break;
       case GIUST_TRASFERTA_LAB:
         m_strTime[0] = times[0].Format();
         m_strTime[1] = times[1].Format();
@@ -122,9 +120,7 @@ void CGiustifDlg::LoadFromDay(CDay& day) {
         m_strTime[1] = times[0].Format();
         m_strReason = day.m_strMotivo;
         break;
-      case GIUST_FESTIVO:
-        day.m_bHoliday = 0;
-        break;
+      case GIUST_FESTIVO: day.m_bHoliday = 0; break;
       case GIUST_TIMBRATURA_MANCANTE:
         for (int m = 0; m < GIUST_TIMES; ++m) m_strTime[m] = times[m].Format();
         // The slot's own stamps leave the day while it is edited; OK puts back
@@ -152,8 +148,7 @@ void CGiustifDlg::LoadFromDay(CDay& day) {
           m_bCodice30First = 1;
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -196,12 +191,8 @@ void CGiustifDlg::OnSelchangeKind() {
     case GIUST_FESTIVITA_ABOLITE:
     case GIUST_PERMESSO_RECUPERO:
     case GIUST_PERMESSO_STUDIO:
-    case GIUST_PERMESSO_SINDACALE:
-      show(1, u"Ore");
-      break;
-    case GIUST_TRASFERTA:
-      show(1, u"Ore in più");
-      break;
+    case GIUST_PERMESSO_SINDACALE: show(1, u"Ore"); break;
+    case GIUST_TRASFERTA: show(1, u"Ore in più"); break;
     case GIUST_TRASFERTA_LAB:
       show(0, u"Iniz");
       show(1, u"Fine");
@@ -293,9 +284,7 @@ void CGiustifDlg::ApplyToDay(CDay& day) const {
           times[0] = day.m_srvAssenze;
       }
       break;
-    case GIUST_TRASFERTA:
-      times[0] = ParseHours(m_strTime[1]);
-      break;
+    case GIUST_TRASFERTA: times[0] = ParseHours(m_strTime[1]); break;
     case GIUST_TRASFERTA_LAB:
       times[0] = ParseHours(m_strTime[0]);
       times[1] = ParseHours(m_strTime[1]);
@@ -341,9 +330,7 @@ void CGiustifDlg::ApplyToDay(CDay& day) const {
       }
       break;
     }
-    case GIUST_FESTIVO:
-      day.m_bHoliday = 1;
-      break;
+    case GIUST_FESTIVO: day.m_bHoliday = 1; break;
     default:  // none, "Ferie", "Malattia": the kind alone
       break;
   }

@@ -99,24 +99,24 @@ class CGiustifDlg {
   // atoi reads them ("+-5" is 0). A value beyond 32 bits gives no value.
   static CHour ParseHours(QStringView text);
 
-  QString m_strDayLabel;               // "LUN 14"
-  int m_bGiustif = 0;                  // the server's justification mark (read only)
-  int m_bPranzo = 0;                   // lunch break declared (read only)
-  QString m_strReason;                 // reason of "Diversi", at most REASON_MAX_CHARS
-  int m_nKind = GIUST_NONE;            // GIUST_*, the list's selection
+  QString m_strDayLabel;     // "LUN 14"
+  int m_bGiustif = 0;        // the server's justification mark (read only)
+  int m_bPranzo = 0;         // lunch break declared (read only)
+  QString m_strReason;       // reason of "Diversi", at most REASON_MAX_CHARS
+  int m_nKind = GIUST_NONE;  // GIUST_*, the list's selection
   QString m_strWarning;
-  int m_bCodice30First = 0;            // the missing first exit begins the lunch break
-  int m_bCodice30Second = 0;           // the same for the second exit
-  std::array<QString, 9> m_strShown;   // six stamp columns ENT USC ENT USC ENT USC, then the
-                                       // server's extra presence, flexible time, absence
-  std::array<QString, 4> m_strTime;    // the four time fields
+  int m_bCodice30First = 0;           // the missing first exit begins the lunch break
+  int m_bCodice30Second = 0;          // the same for the second exit
+  std::array<QString, 9> m_strShown;  // six stamp columns ENT USC ENT USC ENT USC, then the
+                                      // server's extra presence, flexible time, absence
+  std::array<QString, 4> m_strTime;   // the four time fields
   std::array<QString, 4> m_strTimeLabel;
   GiustifVisible m_visible;
-  CDay* m_pDay = nullptr;              // the day loaded last
-  int m_bEditSlot = 0;                 // LoadFromDay opens slot m_nSlot for editing
-  int m_nSlot = 0;                     // 0-2, the slot ApplyToDay writes
-  CDay m_dayBackup;                    // the day as it was before LoadFromDay edited a slot
-  int m_bRestore = 0;                  // m_dayBackup holds a day to put back on cancel
+  CDay* m_pDay = nullptr;  // the day loaded last
+  int m_bEditSlot = 0;     // LoadFromDay opens slot m_nSlot for editing
+  int m_nSlot = 0;         // 0-2, the slot ApplyToDay writes
+  CDay m_dayBackup;        // the day as it was before LoadFromDay edited a slot
+  int m_bRestore = 0;      // m_dayBackup holds a day to put back on cancel
 
  private:
   int CheckedSlot() const;

@@ -30,9 +30,8 @@ std::int32_t ReadFlag(ArchiveReader& r) { return r.ReadInt32(); }
 void WriteDay(ArchiveWriter& w, const CDay& day) {
   for (const auto& slot : day.m_giustTime)
     for (CHour t : slot) WriteHour(w, t);
-  for (CHour h : {day.m_srvElast, day.m_srvAssenze, day.m_srvPresenza, day.m_oreLavoro, day.m_altreDiur,
-                  day.m_elast, day.m_pausaPranzo, day.m_deltTrasf, day.m_trasf, day.m_diurno, day.m_saldo,
-                  day.m_oreDovute})
+  for (CHour h : {day.m_srvElast, day.m_srvAssenze, day.m_srvPresenza, day.m_oreLavoro, day.m_altreDiur, day.m_elast,
+                  day.m_pausaPranzo, day.m_deltTrasf, day.m_trasf, day.m_diurno, day.m_saldo, day.m_oreDovute})
     WriteHour(w, h);
   w.WriteString(day.m_strMotivo);
   w.WriteInt32(day.m_bServerError);
@@ -51,15 +50,15 @@ void WriteDay(ArchiveWriter& w, const CDay& day) {
 void ReadDay(ArchiveReader& r, CDay& day) {
   for (auto& slot : day.m_giustTime)
     for (CHour& t : slot) t = ReadHour(r);
-  for (CHour* h : {&day.m_srvElast, &day.m_srvAssenze, &day.m_srvPresenza, &day.m_oreLavoro, &day.m_altreDiur,
-                   &day.m_elast, &day.m_pausaPranzo, &day.m_deltTrasf, &day.m_trasf, &day.m_diurno, &day.m_saldo,
-                   &day.m_oreDovute})
+  for (CHour* h :
+       {&day.m_srvElast, &day.m_srvAssenze, &day.m_srvPresenza, &day.m_oreLavoro, &day.m_altreDiur, &day.m_elast,
+        &day.m_pausaPranzo, &day.m_deltTrasf, &day.m_trasf, &day.m_diurno, &day.m_saldo, &day.m_oreDovute})
     *h = ReadHour(r);
   day.m_strMotivo = r.ReadString();
   day.m_bServerError = ReadFlag(r);
   day.m_date = r.ReadDate();
-  for (std::int32_t* flag : {&day.m_bLunchFromGiust, &day.m_bHoliday, &day.m_bLunchDeclared,
-                             &day.m_bServerJustified, &day.m_bValid, &day.m_bElastManual})
+  for (std::int32_t* flag : {&day.m_bLunchFromGiust, &day.m_bHoliday, &day.m_bLunchDeclared, &day.m_bServerJustified,
+                             &day.m_bValid, &day.m_bElastManual})
     *flag = ReadFlag(r);
   for (std::int32_t& kind : day.m_giustKind) kind = r.ReadInt32();
   const std::int32_t stamps = r.ReadInt32();
@@ -75,9 +74,9 @@ void ReadDay(ArchiveReader& r, CDay& day) {
 }
 
 void ReadMonthRecord(ArchiveReader& r, CTempex& month) {
-  for (CHour* h : {&month.m_totOreLavoro, &month.m_totAltreDiur, &month.m_totDeltTrasf, &month.m_totTrasf,
-                   &month.m_totDiurno, &month.m_totSaldo, &month.m_saldoPrec, &month.m_straordinario,
-                   &month.m_saldoSucc})
+  for (CHour* h :
+       {&month.m_totOreLavoro, &month.m_totAltreDiur, &month.m_totDeltTrasf, &month.m_totTrasf, &month.m_totDiurno,
+        &month.m_totSaldo, &month.m_saldoPrec, &month.m_straordinario, &month.m_saldoSucc})
     *h = ReadHour(r);
   month.m_strNome = r.ReadString();
   const std::int32_t days = r.ReadInt32();
@@ -97,8 +96,8 @@ QByteArray SerializeMonth(const CTempex& month) {
   ArchiveWriter w;
   w.WriteUInt32(TPX_MAGIC);
   w.WriteUInt32(TPX_VERSION);
-  for (CHour h : {month.m_totOreLavoro, month.m_totAltreDiur, month.m_totDeltTrasf, month.m_totTrasf,
-                  month.m_totDiurno, month.m_totSaldo, month.m_saldoPrec, month.m_straordinario, month.m_saldoSucc})
+  for (CHour h : {month.m_totOreLavoro, month.m_totAltreDiur, month.m_totDeltTrasf, month.m_totTrasf, month.m_totDiurno,
+                  month.m_totSaldo, month.m_saldoPrec, month.m_straordinario, month.m_saldoSucc})
     WriteHour(w, h);
   w.WriteString(month.m_strNome);
   w.WriteInt32(static_cast<std::int32_t>(month.GetSize()));
@@ -168,8 +167,10 @@ MonthFileResult LoadMonthFile(const QString& path, CTempex& month, platform::Use
   }
   const MonthFileResult result = DeserializeMonth(bytes, month, ui);
   if (error) {
-    if (result == MonthFileResult::Damaged) *error = QStringLiteral("The month file %1 is damaged: it ends early or holds impossible counts.").arg(path);
-    else if (result == MonthFileResult::WrongType) *error = QString::fromUtf16(kWrongTypeMessage);
+    if (result == MonthFileResult::Damaged)
+      *error = QStringLiteral("The month file %1 is damaged: it ends early or holds impossible counts.").arg(path);
+    else if (result == MonthFileResult::WrongType)
+      *error = QString::fromUtf16(kWrongTypeMessage);
   }
   return result;
 }

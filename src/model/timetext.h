@@ -31,9 +31,7 @@ class DigitString {
 
 inline bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
 inline bool IsBlank(char16_t c) noexcept { return c == u' ' || c == u'\t'; }
-inline bool IsSeparator(char16_t c) noexcept {
-  return c == u',' || c == u'.' || c == u':' || c == u';';
-}
+inline bool IsSeparator(char16_t c) noexcept { return c == u',' || c == u'.' || c == u':' || c == u';'; }
 
 struct HourMinute {
   std::int32_t hours;

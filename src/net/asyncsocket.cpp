@@ -119,8 +119,7 @@ bool CAsyncSocket::Connect(const std::string& host, std::uint16_t port) {
   sockaddr_in remote{};
   std::memcpy(&remote, found->ai_addr, sizeof remote);
   remote.sin_port = htons(port);
-  if (::connect(m_hSocket, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0 &&
-      errno != EINPROGRESS)
+  if (::connect(m_hSocket, reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0 && errno != EINPROGRESS)
     return Fail(errno);
   // Even a connection made at once is told through OnConnect, as callers wait
   // for that notification in every case.

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -116,20 +116,18 @@ const QString* CHttpClient::GetPage(const QString& address) {
 
 const QString* CHttpClient::PostForm(const QString& formBody) {
   bool bodyRead = false;
-  const bool ok =
-      Exchange(Operation::Form, AttendanceScriptAddress(), &formBody, nullptr, bodyRead);
+  const bool ok = Exchange(Operation::Form, AttendanceScriptAddress(), &formBody, nullptr, bodyRead);
   return ok && bodyRead ? &m_text : nullptr;
 }
 
 int CHttpClient::PostFormTo(const QString& formBody, const BodySink& sink) {
   bool bodyRead = false;
-  const bool ok =
-      Exchange(Operation::FormToSink, AttendanceScriptAddress(), &formBody, nullptr, bodyRead, &sink);
+  const bool ok = Exchange(Operation::FormToSink, AttendanceScriptAddress(), &formBody, nullptr, bodyRead, &sink);
   return ok && bodyRead ? 1 : 0;
 }
 
-bool CHttpClient::Exchange(Operation op, const QString& address, const QString* formBody,
-                           const QString* filePath, bool& bodyRead, const BodySink* sink) {
+bool CHttpClient::Exchange(Operation op, const QString& address, const QString* formBody, const QString* filePath,
+                           bool& bodyRead, const BodySink* sink) {
   CloseHandles();
   const bool form = op == Operation::Form || op == Operation::FormToSink;
   if (form) m_nStatus = 0;
@@ -152,8 +150,7 @@ bool CHttpClient::Exchange(Operation op, const QString& address, const QString* 
   // The body goes out as the low byte of each character; it may hold the password.
   const qsizetype length = formBody ? formBody->size() : 0;
   platform::SecretBytes body(std::size_t(length > 0 ? length : 0));
-  for (qsizetype i = 0; i < length; ++i)
-    body.data()[i] = static_cast<unsigned char>(formBody->at(i).unicode() & 0xff);
+  for (qsizetype i = 0; i < length; ++i) body.data()[i] = static_cast<unsigned char>(formBody->at(i).unicode() & 0xff);
 
   std::uint32_t proxyScheme = 0;
   std::uint32_t previous = 0;
@@ -162,12 +159,10 @@ bool CHttpClient::Exchange(Operation op, const QString& address, const QString* 
   bool ok = false;
   for (;;) {
     if (proxyScheme)
-      m_hRequest->SetCredentials(WINHTTP_AUTH_TARGET_PROXY, proxyScheme, m_strProxyUser,
-                                 m_strProxyPassword);
-    const bool sent =
-        m_hRequest->SendRequest(form ? kFormHeaders : "", body.size()) &&
-        (body.size() == 0 || m_hRequest->WriteData(body.data(), body.size())) &&
-        m_hRequest->ReceiveResponse();
+      m_hRequest->SetCredentials(WINHTTP_AUTH_TARGET_PROXY, proxyScheme, m_strProxyUser, m_strProxyPassword);
+    const bool sent = m_hRequest->SendRequest(form ? kFormHeaders : "", body.size()) &&
+                      (body.size() == 0 || m_hRequest->WriteData(body.data(), body.size())) &&
+                      m_hRequest->ReceiveResponse();
     if (!sent) {
       if (platform::GetLastError() == ERROR_WINHTTP_RESEND_REQUEST && ++resends <= kMaxResends) continue;
       break;
@@ -223,8 +218,7 @@ bool CHttpClient::ReadBody(Operation op, const QString* filePath, const BodySink
   if (length > limit) return Fail(platform::ERROR_REPLY_TOO_LARGE);
   const bool form = op == Operation::Form || op == Operation::FormToSink;
   if (form)
-    m_nContentLength =
-        std::uint32_t(std::min<std::uint64_t>(length, std::numeric_limits<std::uint32_t>::max()));
+    m_nContentLength = std::uint32_t(std::min<std::uint64_t>(length, std::numeric_limits<std::uint32_t>::max()));
   // Without a length the reader guesses ten buffers, and doubles the guess when the
   // body passes it.
   std::int64_t expected = length ? std::int64_t(length) : std::int64_t(10 * m_buffer.size());
@@ -276,15 +270,14 @@ bool CHttpClient::ReadBody(Operation op, const QString* filePath, const BodySink
   }
 
   if (op == Operation::Download) return file.Close();
-  if (form && notify && !progress(platform::CALLBACK_CHUNK_FINISHED, expected, expected))
-    return false;
+  if (form && notify && !progress(platform::CALLBACK_CHUNK_FINISHED, expected, expected)) return false;
   return true;
 }
 
 std::uint32_t ChooseAuthScheme(std::uint32_t supportedSchemes) {
   static constexpr std::uint32_t kOrder[] = {
-      WINHTTP_AUTH_SCHEME_NEGOTIATE, WINHTTP_AUTH_SCHEME_NTLM, WINHTTP_AUTH_SCHEME_PASSPORT,
-      WINHTTP_AUTH_SCHEME_DIGEST, WINHTTP_AUTH_SCHEME_BASIC,
+      WINHTTP_AUTH_SCHEME_NEGOTIATE, WINHTTP_AUTH_SCHEME_NTLM,  WINHTTP_AUTH_SCHEME_PASSPORT,
+      WINHTTP_AUTH_SCHEME_DIGEST,    WINHTTP_AUTH_SCHEME_BASIC,
   };
   for (const std::uint32_t scheme : kOrder)
     if (supportedSchemes & scheme) return scheme;
@@ -296,8 +289,7 @@ QString AttendanceScriptAddress() {
   if (base.isEmpty()) base = QString::fromLatin1(platform::kDefaultAttendanceUrl);
   UrlComponents url;
   if (!CrackUrl(base, url)) return {};
-  return url.scheme + QStringLiteral("://") + url.host + ':' + QString::number(url.port) +
-         QLatin1String(kScriptPath);
+  return url.scheme + QStringLiteral("://") + url.host + ':' + QString::number(url.port) + QLatin1String(kScriptPath);
 }
 
 QString EncodeFormValue(const QString& value) {
@@ -306,8 +298,8 @@ QString EncodeFormValue(const QString& value) {
   out.reserve(value.size() * 3);
   for (const QChar c : value) {
     const unsigned char b = static_cast<unsigned char>(c.unicode() & 0xff);
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
-        b == '.' || b == '_' || b == '*') {
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.' ||
+        b == '_' || b == '*') {
       out += QChar(b);
     } else if (b == ' ') {
       out += '+';

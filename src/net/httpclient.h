@@ -64,7 +64,7 @@ class CHttpClient {
   std::unique_ptr<winhttp::Connection> m_hConnect;
   std::unique_ptr<winhttp::Request> m_hRequest;
   std::array<char, 4097> m_buffer{};
-  QString m_text;                     // last page read by GetPage or PostForm
+  QString m_text;                      // last page read by GetPage or PostForm
   std::uint32_t m_nContentLength = 0;  // of the last PostForm reply; 0 without the header
   std::int32_t m_nStatus = 0;          // of the last final reply of any operation
   QString m_strProxyUser;
@@ -76,8 +76,8 @@ class CHttpClient {
   enum class Operation { Download, Page, Form, FormToSink };
   class Target;
 
-  bool Exchange(Operation op, const QString& address, const QString* formBody,
-                const QString* filePath, bool& bodyRead, const BodySink* sink = nullptr);
+  bool Exchange(Operation op, const QString& address, const QString* formBody, const QString* filePath, bool& bodyRead,
+                const BodySink* sink = nullptr);
   bool ReadBody(Operation op, const QString* filePath, const BodySink* sink);
 };
 

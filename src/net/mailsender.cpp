@@ -28,9 +28,7 @@ bool WriteText(CPortIO& port, const QString& text) {
   return port.Write(bytes.constData(), static_cast<int>(bytes.size()));
 }
 
-bool HasLineBreak(const QString& text) {
-  return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
-}
+bool HasLineBreak(const QString& text) { return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')); }
 
 // The number at the start of a reply line, read as the C library's atoi reads
 // it; a number past int's range counts as the largest of its sign.
@@ -109,7 +107,8 @@ void CMailSender::BuildMessage(const QString& recipient, const QString& sender) 
     m += QStringLiteral("\r\n");
     for (qsizetype a = 0; a < m_attachments.size(); ++a) {
       m += QStringLiteral("--%1\r\n").arg(kBoundary);
-      m += QStringLiteral("Content-type: application/octet-stream; %1\r\n").arg(NameParameter(m_attachmentNames.value(a)));
+      m += QStringLiteral("Content-type: application/octet-stream; %1\r\n")
+               .arg(NameParameter(m_attachmentNames.value(a)));
       m += QStringLiteral("Content-transfer-encoding: base64\r\n\r\n");
       const QByteArray& text = m_attachments[a];
       // A break before the 999th character of a line, never after the last one.

@@ -210,8 +210,7 @@ bool CPortIO_Socket::StartReader(OnDataFn onData, void* dataArg, OnErrorFn onErr
     m_pfnOnError = onError;
     m_pOnErrorData = errorData;
   }
-  if (m_hReaderThread.joinable() && m_readerEnded.IsSet() &&
-      m_hReaderThread.get_id() != std::this_thread::get_id()) {
+  if (m_hReaderThread.joinable() && m_readerEnded.IsSet() && m_hReaderThread.get_id() != std::this_thread::get_id()) {
     m_hReaderThread.join();
     m_dwReaderThreadId = {};
   }

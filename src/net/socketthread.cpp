@@ -189,7 +189,8 @@ void CSocketThread::PollSockets() {
   fds.push_back({m_wakeFd, POLLIN, 0});
   for (CPortIO_Socket* port : ports) {
     short events = port->m_socket.PollEvents();
-    const bool sending = std::any_of(m_sends.begin(), m_sends.end(), [&](const PendingSend& s) { return s.port == port; });
+    const bool sending =
+        std::any_of(m_sends.begin(), m_sends.end(), [&](const PendingSend& s) { return s.port == port; });
     if (sending) events |= POLLOUT;
     // A socket with nothing awaited is left out, or its hang-up would wake the
     // loop again and again.

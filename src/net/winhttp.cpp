@@ -37,27 +37,19 @@ void GlobalInit() {
 
 std::uint32_t MapCurlError(CURLcode code) {
   switch (code) {
-    case CURLE_OK:
-      return platform::ERROR_SUCCESS;
+    case CURLE_OK: return platform::ERROR_SUCCESS;
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-      return ERROR_WINHTTP_INVALID_URL;
+    case CURLE_URL_MALFORMAT: return ERROR_WINHTTP_INVALID_URL;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return ERROR_WINHTTP_NAME_NOT_RESOLVED;
-    case CURLE_COULDNT_CONNECT:
-      return ERROR_WINHTTP_CANNOT_CONNECT;
-    case CURLE_OPERATION_TIMEDOUT:
-      return ERROR_WINHTTP_TIMEOUT;
-    case CURLE_OUT_OF_MEMORY:
-      return platform::ERROR_NOT_ENOUGH_MEMORY;
-    case CURLE_TOO_MANY_REDIRECTS:
-      return ERROR_WINHTTP_REDIRECT_FAILED;
+    case CURLE_COULDNT_RESOLVE_PROXY: return ERROR_WINHTTP_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT: return ERROR_WINHTTP_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT: return ERROR_WINHTTP_TIMEOUT;
+    case CURLE_OUT_OF_MEMORY: return platform::ERROR_NOT_ENOUGH_MEMORY;
+    case CURLE_TOO_MANY_REDIRECTS: return ERROR_WINHTTP_REDIRECT_FAILED;
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_BAD_CONTENT_ENCODING:
     case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-      return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_HTTP2_STREAM: return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
@@ -67,10 +59,8 @@ std::uint32_t MapCurlError(CURLcode code) {
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_SSL_CRL_BADFILE:
-    case CURLE_USE_SSL_FAILED:
-      return ERROR_WINHTTP_SECURE_FAILURE;
-    default:
-      return ERROR_WINHTTP_CONNECTION_ERROR;
+    case CURLE_USE_SSL_FAILED: return ERROR_WINHTTP_SECURE_FAILURE;
+    default: return ERROR_WINHTTP_CONNECTION_ERROR;
   }
 }
 
@@ -94,24 +84,18 @@ struct UrlHandle {
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) !=
-        std::tolower(static_cast<unsigned char>(prefix[i])))
+    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
       return false;
   return true;
 }
 
 unsigned long CurlAuthBit(std::uint32_t scheme) {
   switch (scheme) {
-    case WINHTTP_AUTH_SCHEME_BASIC:
-      return CURLAUTH_BASIC;
-    case WINHTTP_AUTH_SCHEME_NTLM:
-      return CURLAUTH_NTLM;
-    case WINHTTP_AUTH_SCHEME_DIGEST:
-      return CURLAUTH_DIGEST;
-    case WINHTTP_AUTH_SCHEME_NEGOTIATE:
-      return CURLAUTH_NEGOTIATE;
-    default:
-      return 0;  // Passport has no libcurl counterpart
+    case WINHTTP_AUTH_SCHEME_BASIC: return CURLAUTH_BASIC;
+    case WINHTTP_AUTH_SCHEME_NTLM: return CURLAUTH_NTLM;
+    case WINHTTP_AUTH_SCHEME_DIGEST: return CURLAUTH_DIGEST;
+    case WINHTTP_AUTH_SCHEME_NEGOTIATE: return CURLAUTH_NEGOTIATE;
+    default: return 0;  // Passport has no libcurl counterpart
   }
 }
 
@@ -162,7 +146,7 @@ std::uint32_t SchemeBit(std::string_view name) {
     std::uint32_t bit;
   };
   static constexpr Row kRows[] = {
-      {"Basic", WINHTTP_AUTH_SCHEME_BASIC},         {"NTLM", WINHTTP_AUTH_SCHEME_NTLM},
+      {"Basic", WINHTTP_AUTH_SCHEME_BASIC},          {"NTLM", WINHTTP_AUTH_SCHEME_NTLM},
       {"Passport1.4", WINHTTP_AUTH_SCHEME_PASSPORT}, {"Digest", WINHTTP_AUTH_SCHEME_DIGEST},
       {"Negotiate", WINHTTP_AUTH_SCHEME_NEGOTIATE},
   };
@@ -232,8 +216,7 @@ bool CrackUrl(const QString& address, UrlComponents& out) {
   if (!url.h || curl_url_set(url.h, CURLUPART_URL, utf8.constData(), 0) != CURLUE_OK)
     return Fail(ERROR_WINHTTP_INVALID_URL);
   const QString scheme = url.Part(CURLUPART_SCHEME).toLower();
-  if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-    return Fail(ERROR_WINHTTP_INVALID_URL);
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return Fail(ERROR_WINHTTP_INVALID_URL);
   UrlComponents parts;
   parts.scheme = scheme;
   parts.secure = scheme == QLatin1String("https");
@@ -270,8 +253,7 @@ std::unique_ptr<Session> Session::Open(const QString& userAgent) {
   return std::unique_ptr<Session>(new Session(ToUtf8(userAgent)));
 }
 
-std::unique_ptr<Connection> Connection::Connect(const Session& session, const QString& host,
-                                                std::uint16_t port) {
+std::unique_ptr<Connection> Connection::Connect(const Session& session, const QString& host, std::uint16_t port) {
   if (host.isEmpty() || port == 0) {
     Fail(ERROR_WINHTTP_INVALID_URL);
     return nullptr;
@@ -306,10 +288,10 @@ struct Request::Transfer {
   // The server scheme whose credentials go with every send (0: none yet), and
   // how a send that carried them ended.
   std::uint32_t serverScheme = 0;
-  int headStatus = 0;     // of the reply whose head is being read
-  int challenges = 0;     // 401 replies in this transfer
-  bool refused = false;   // stopped at a 401 to the credentials
-  ReplyHead head;  // of the latest reply
+  int headStatus = 0;    // of the reply whose head is being read
+  int challenges = 0;    // 401 replies in this transfer
+  bool refused = false;  // stopped at a 401 to the credentials
+  ReplyHead head;        // of the latest reply
   curl_off_t lastProgress = -1;
   Clock::time_point lastActivity;
 
@@ -410,11 +392,10 @@ struct Request::Transfer {
     t->lastActivity = Clock::now();
     return CURL_PREREQFUNC_OK;
   }
-
 };
 
-std::unique_ptr<Request> Request::Open(const Connection& connection, std::string_view verb,
-                                       const QString& objectName, bool secure) {
+std::unique_ptr<Request> Request::Open(const Connection& connection, std::string_view verb, const QString& objectName,
+                                       bool secure) {
   std::unique_ptr<Request> request(new Request);
   auto t = std::make_unique<Transfer>();
   t->easy = curl_easy_init();
@@ -430,9 +411,8 @@ std::unique_ptr<Request> Request::Open(const Connection& connection, std::string
   t->post = verb == "POST";
   t->timeouts = connection.GetSession().m_timeouts;
 
-  const QString url = QString::fromLatin1(secure ? "https://" : "http://") + connection.Host() +
-                      ':' + QString::number(connection.Port()) +
-                      (objectName.startsWith('/') ? objectName : '/' + objectName);
+  const QString url = QString::fromLatin1(secure ? "https://" : "http://") + connection.Host() + ':' +
+                      QString::number(connection.Port()) + (objectName.startsWith('/') ? objectName : '/' + objectName);
   CURL* e = t->easy;
   bool ok = curl_easy_setopt(e, CURLOPT_URL, url.toUtf8().constData()) == CURLE_OK;
   if (!ok) {
@@ -506,15 +486,13 @@ bool Request::WriteData(const void* data, std::size_t size) {
 
 bool Request::StartTransfer() {
   Transfer& t = *m_t;
-  if (!t.sendStarted || t.body.size() != t.declaredLength)
-    return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
+  if (!t.sendStarted || t.body.size() != t.declaredLength) return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
   if (t.post) {
     curl_easy_setopt(t.easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.body.size()));
     curl_easy_setopt(t.easy, CURLOPT_POSTFIELDS, t.body.c_str());
   }
   t.ResetPerTransfer();
-  if (curl_multi_add_handle(t.multi, t.easy) != CURLM_OK)
-    return Fail(ERROR_WINHTTP_INTERNAL_ERROR);
+  if (curl_multi_add_handle(t.multi, t.easy) != CURLM_OK) return Fail(ERROR_WINHTTP_INTERNAL_ERROR);
   t.added = true;
   t.sendStarted = false;
   return true;
@@ -542,9 +520,7 @@ void Request::FinishTransfer() {
 bool Request::Pump(std::size_t wantBytes, bool untilBody) {
   Transfer& t = *m_t;
   t.lastActivity = Clock::now();
-  auto satisfied = [&] {
-    return t.done || Available() >= wantBytes || (untilBody && t.bodyStarted);
-  };
+  auto satisfied = [&] { return t.done || Available() >= wantBytes || (untilBody && t.bodyStarted); };
   while (!satisfied()) {
     if (t.paused) {
       t.paused = false;
@@ -616,8 +592,8 @@ bool Request::ReceiveResponse() {
     return true;
   }
   // The reply's head came whole and the body then broke off: the read reports it.
-  if (t.head.complete && (t.result == CURLE_PARTIAL_FILE || t.result == CURLE_RECV_ERROR ||
-                            t.result == CURLE_OPERATION_TIMEDOUT))
+  if (t.head.complete &&
+      (t.result == CURLE_PARTIAL_FILE || t.result == CURLE_RECV_ERROR || t.result == CURLE_OPERATION_TIMEDOUT))
     return true;
   long connects = 0;
   curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connects);
@@ -646,8 +622,7 @@ bool Request::QueryContentLength(std::uint64_t& length) const {
   return ParseContentLength(*h, length);
 }
 
-bool Request::QueryAuthSchemes(std::uint32_t& supported, std::uint32_t& first,
-                               std::uint32_t& target) const {
+bool Request::QueryAuthSchemes(std::uint32_t& supported, std::uint32_t& first, std::uint32_t& target) const {
   std::uint32_t status = 0;
   if (!QueryStatusCode(status)) return false;
   const bool proxy = status == 407;

@@ -120,8 +120,7 @@ class Session {
 
 class Connection {
  public:
-  static std::unique_ptr<Connection> Connect(const Session& session, const QString& host,
-                                             std::uint16_t port);
+  static std::unique_ptr<Connection> Connect(const Session& session, const QString& host, std::uint16_t port);
 
   const Session& GetSession() const { return m_session; }
   const QString& Host() const { return m_host; }
@@ -140,8 +139,8 @@ class Request {
   // verb is "GET" or "POST"; objectName is the path alone. Every request asks
   // past caches (WINHTTP_FLAG_REFRESH); secure makes it https with the server's
   // certificate checked against the system's trusted authorities.
-  static std::unique_ptr<Request> Open(const Connection& connection, std::string_view verb,
-                                       const QString& objectName, bool secure);
+  static std::unique_ptr<Request> Open(const Connection& connection, std::string_view verb, const QString& objectName,
+                                       bool secure);
   ~Request();
   Request(const Request&) = delete;
   Request& operator=(const Request&) = delete;
@@ -162,8 +161,7 @@ class Request {
   // first of them in the reply's order, and whether the server or a proxy asks.
   bool QueryAuthSchemes(std::uint32_t& supported, std::uint32_t& first, std::uint32_t& target) const;
   // Used by the next send.
-  bool SetCredentials(std::uint32_t target, std::uint32_t scheme, const QString& userName,
-                      const QString& password);
+  bool SetCredentials(std::uint32_t target, std::uint32_t scheme, const QString& userName, const QString& password);
 
   // Reads the body: read is toRead except at the end of the body, and 0 there.
   bool ReadData(void* buffer, std::size_t toRead, std::size_t& read);

@@ -13,13 +13,9 @@ namespace pattern::detail {
 
 namespace {
 
-bool InBits(const std::array<std::uint64_t, 4>& bits, unsigned c) {
-  return (bits[c >> 6] >> (c & 63)) & 1;
-}
+bool InBits(const std::array<std::uint64_t, 4>& bits, unsigned c) { return (bits[c >> 6] >> (c & 63)) & 1; }
 
-void SetBit(std::array<std::uint64_t, 4>& bits, unsigned c) {
-  bits[c >> 6] |= std::uint64_t{1} << (c & 63);
-}
+void SetBit(std::array<std::uint64_t, 4>& bits, unsigned c) { bits[c >> 6] |= std::uint64_t{1} << (c & 63); }
 
 // The set of characters a match can start with, while it is being worked out.
 struct FirstSet {
@@ -68,8 +64,7 @@ qint64 ScanValues(const Char* d, qint64 from, qint64 to, const char16_t* values)
   constexpr int kPerVector = 16 / sizeof(Char);
   __m128i key[N];
   for (int n = 0; n < N; ++n) {
-    key[n] = kWide ? _mm_set1_epi16(static_cast<short>(values[n]))
-                   : _mm_set1_epi8(static_cast<char>(values[n]));
+    key[n] = kWide ? _mm_set1_epi16(static_cast<short>(values[n])) : _mm_set1_epi8(static_cast<char>(values[n]));
   }
   auto hits = [&](__m128i v) {
     __m128i m = kWide ? _mm_cmpeq_epi16(v, key[0]) : _mm_cmpeq_epi8(v, key[0]);
@@ -250,10 +245,8 @@ struct Engine {
           }
         }
         return false;
-      case EXP_CHAR:
-        break;
-      default:
-        return false;
+      case EXP_CHAR: break;
+      default: return false;
     }
 
     qint64 next = p;
@@ -270,8 +263,7 @@ struct Engine {
         e.m_nStart = p;
         e.m_nEnd = end = Test(e, s, p, next) ? next : p;
         return true;
-      default:
-        break;
+      default: break;
     }
 
     // REP_PLUS and REP_STAR take all they can. ^ and $ may succeed without
@@ -409,8 +401,7 @@ struct Engine {
   }
 
   static bool PlainOnce(const CObjExp& e) {
-    return e.m_nType == EXP_CHAR && e.m_nRepeat == REP_ONCE && !e.m_bAny && !e.m_bNot && !e.m_bEol &&
-           !e.m_bBol;
+    return e.m_nType == EXP_CHAR && e.m_nRepeat == REP_ONCE && !e.m_bAny && !e.m_bNot && !e.m_bEol && !e.m_bBol;
   }
 
   // What the second character of a match can be; false when unknown.

@@ -14,7 +14,7 @@ namespace pattern::detail {
 // The characters an unanchored match can start on, worked out at compile time,
 // so the search skips to candidate positions instead of attempting at each one.
 struct StartFilter {
-  bool usable = false;  // false: every position is a candidate
+  bool usable = false;                   // false: every position is a candidate
   std::array<std::uint64_t, 4> first{};  // first character, below 256
   std::vector<char16_t> firstHigh;       // first character, above 255
   std::array<char16_t, 4> firstList{};   // the same, when 4 values or fewer

@@ -60,15 +60,11 @@ void CObjExp::Prepare() {
 
 // Characters above 255 are not folded; members above 255 never equal a folded
 // character below 256.
-bool CObjExp::IsHighMember(char32_t c) const {
-  return std::find(m_chars.begin(), m_chars.end(), c) != m_chars.end();
-}
+bool CObjExp::IsHighMember(char32_t c) const { return std::find(m_chars.begin(), m_chars.end(), c) != m_chars.end(); }
 
 namespace {
 
-char16_t At(QStringView s, qsizetype i) {
-  return i < s.size() ? s[i].unicode() : char16_t{0};
-}
+char16_t At(QStringView s, qsizetype i) { return i < s.size() ? s[i].unicode() : char16_t{0}; }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -123,8 +119,7 @@ std::size_t LevelLength(QStringView pattern, qsizetype from) {
 
 // Elements are built in place in the list: a compile runs for every field a
 // reader looks for, and moving elements (or growing the list) is most of its cost.
-int CExpList::CompileAt(QStringView pattern, qsizetype from, qsizetype& stop, int noCase,
-                        int depth) {
+int CExpList::CompileAt(QStringView pattern, qsizetype from, qsizetype& stop, int noCase, int depth) {
   RemoveAll();
   // A whole pattern is compiled again and again into the same list, whose room
   // is kept: counting pays only for a new list.
@@ -147,8 +142,8 @@ int CExpList::CompileAt(QStringView pattern, qsizetype from, qsizetype& stop, in
       case u'+':
       case u'?': {
         if (m_elems.empty()) {
-          throw platform::InvalidArgumentException(
-              "pattern: quantifier with nothing before it at index " + std::to_string(i));
+          throw platform::InvalidArgumentException("pattern: quantifier with nothing before it at index " +
+                                                   std::to_string(i));
         }
         CObjExp& last = m_elems.back();
         last.m_nRepeat = c == u'*' ? REP_STAR : c == u'+' ? REP_PLUS : REP_OPTION;
@@ -176,8 +171,7 @@ int CExpList::CompileAt(QStringView pattern, qsizetype from, qsizetype& stop, in
         }
         break;
 
-      default:
-        break;
+      default: break;
     }
 
     CObjExp& e = m_elems.emplace_back();

@@ -63,9 +63,8 @@ bool AtomicFile::Open() {
   m_tempPath = QFile::decodeName(name);
   if (m_access == FileAccess::Shared) {
     struct stat st {};
-    const mode_t mode = ::stat(QFile::encodeName(m_path).constData(), &st) == 0
-                            ? (st.st_mode & 07777)
-                            : (0666 & ~CurrentUmask());
+    const mode_t mode =
+        ::stat(QFile::encodeName(m_path).constData(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
     if (::fchmod(m_fd, mode) != 0) return Fail(errno);
   }
   return true;

@@ -24,14 +24,9 @@ enum ProgressAnswer : std::uint32_t {
 // totalSize and streamSize are the expected total, the two transferred counts the
 // work done so far. The handles identify the source and the destination of the
 // work (null when there is none); the routine may only compare them.
-using LPPROGRESS_ROUTINE = std::uint32_t (*)(std::int64_t totalSize,
-                                             std::int64_t totalTransferred,
-                                             std::int64_t streamSize,
-                                             std::int64_t streamTransferred,
-                                             std::uint32_t streamNumber,
-                                             std::uint32_t reason,
-                                             void* sourceHandle,
-                                             void* destinationHandle,
-                                             void* data);
+using LPPROGRESS_ROUTINE = std::uint32_t (*)(std::int64_t totalSize, std::int64_t totalTransferred,
+                                             std::int64_t streamSize, std::int64_t streamTransferred,
+                                             std::uint32_t streamNumber, std::uint32_t reason, void* sourceHandle,
+                                             void* destinationHandle, void* data);
 
 }  // namespace platform

@@ -76,8 +76,7 @@ std::optional<SecretBytes> ReadKey(const QByteArray& path, bool* missing = nullp
   if (missing) *missing = fd.get() < 0 && errno == ENOENT;
   if (fd.get() < 0) return std::nullopt;
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != off_t(kKeyBytes) ||
-      (st.st_mode & 077) != 0)
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != off_t(kKeyBytes) || (st.st_mode & 077) != 0)
     return std::nullopt;
   SecretBytes key(kKeyBytes);
   if (!ReadExact(fd.get(), key.data(), key.size())) return std::nullopt;
@@ -90,8 +89,7 @@ std::optional<SecretBytes> MakeKey(const QByteArray& path) {
   SecretBytes key(kKeyBytes);
   crypto_aead_xchacha20poly1305_ietf_keygen(key.data());
   AtomicFile file(QFile::decodeName(path), FileAccess::Private);
-  if (file.Open() && file.Write(QByteArrayView(key.data(), qsizetype(key.size()))) && file.Commit(false))
-    return key;
+  if (file.Open() && file.Write(QByteArrayView(key.data(), qsizetype(key.size()))) && file.Commit(false)) return key;
   if (file.Errno() == EEXIST) return ReadKey(path);
   return std::nullopt;
 }
@@ -136,10 +134,9 @@ std::optional<QByteArray> ProtectData(std::span<const unsigned char> data, const
   auto* nonce = reinterpret_cast<unsigned char*>(blob.data()) + headerSize;
   randombytes_buf(nonce, kNonceBytes);
   unsigned long long sealedSize = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(
-      nonce + kNonceBytes, &sealedSize, data.data(), data.size(),
-      reinterpret_cast<const unsigned char*>(blob.constData()), std::size_t(headerSize), nullptr,
-      nonce, key->data());
+  crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + kNonceBytes, &sealedSize, data.data(), data.size(),
+                                             reinterpret_cast<const unsigned char*>(blob.constData()),
+                                             std::size_t(headerSize), nullptr, nonce, key->data());
   return blob;
 }
 
@@ -149,8 +146,7 @@ std::optional<Unprotected> UnprotectData(const QByteArray& blob) {
       static_cast<unsigned char>(blob[4]) != kVersion)
     return std::nullopt;
   const std::size_t descSize = platform::ReadLe32(blob.constData() + 5);
-  if (descSize > size - kFixedHeader || size - kFixedHeader - descSize < kNonceBytes + kTagBytes)
-    return std::nullopt;
+  if (descSize > size - kFixedHeader || size - kFixedHeader - descSize < kNonceBytes + kTagBytes) return std::nullopt;
   const auto key = LoadKey(false);
   if (!key) return std::nullopt;
   const std::size_t headerSize = kFixedHeader + descSize;
@@ -159,9 +155,8 @@ std::optional<Unprotected> UnprotectData(const QByteArray& blob) {
   const std::size_t sealedSize = size - headerSize - kNonceBytes;
   Unprotected out{QString(), SecretBytes(sealedSize - kTagBytes)};
   unsigned long long openedSize = 0;
-  if (crypto_aead_xchacha20poly1305_ietf_decrypt(out.data.data(), &openedSize, nullptr,
-                                                 nonce + kNonceBytes, sealedSize, bytes, headerSize,
-                                                 nonce, key->data()) != 0)
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(out.data.data(), &openedSize, nullptr, nonce + kNonceBytes, sealedSize,
+                                                 bytes, headerSize, nonce, key->data()) != 0)
     return std::nullopt;
   out.description = QString::fromUtf8(blob.constData() + kFixedHeader, qsizetype(descSize));
   return out;

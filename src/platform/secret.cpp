@@ -6,8 +6,7 @@
 
 namespace platform {
 
-SecretBytes::SecretBytes(std::size_t size)
-    : m_data(std::make_unique<unsigned char[]>(size)), m_size(size) {}
+SecretBytes::SecretBytes(std::size_t size) : m_data(std::make_unique<unsigned char[]>(size)), m_size(size) {}
 
 SecretBytes::~SecretBytes() { Wipe(); }
 

@@ -35,8 +35,7 @@ constexpr std::array kStrings = {
     StringDef{StringSetting::SERVER, kWorkspace, "SERVER", ""},
     StringDef{StringSetting::MAILTO, kWorkspace, "MAILTO", ""},
     StringDef{StringSetting::ATTENDANCE_URL, kWorkspace, "ATTENDANCE_URL", kDefaultAttendanceUrl},
-    StringDef{StringSetting::HTML_UpdatePage, "", "HTML_UpdatePage",
-              "https://tempex.zunk.invalid/update.htm"},
+    StringDef{StringSetting::HTML_UpdatePage, "", "HTML_UpdatePage", "https://tempex.zunk.invalid/update.htm"},
     StringDef{StringSetting::InstallDir, "", "InstallDir", ""},
     // The public half of the project's update signing key.
     StringDef{StringSetting::UpdatePublicKey, "", "UpdatePublicKey", kDefaultUpdatePublicKey},
@@ -67,9 +66,7 @@ QString Key(const char* group, const char* name) {
 }
 
 // QSettings honours XDG_CONFIG_HOME on Linux, and QSettings::setPath for tests.
-QSettings Store() {
-  return QSettings(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication);
-}
+QSettings Store() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication); }
 
 // QSettings saves through QSaveFile, whose commit renames a file whose last
 // buffered write failed at close: on a full disk the settings would be emptied

@@ -22,8 +22,7 @@ int ConsoleUi::ShowMessageBox(const QString& text, MsgIcon, MsgButtons buttons) 
 
 std::optional<QDate> ConsoleUi::ShowMonthQuestion(const QDate&) { return std::nullopt; }
 
-QString ConsoleUi::ShowFileQuestion(FileQuestion, const QString&, const QString&, const QString&,
-                                    const QString&) {
+QString ConsoleUi::ShowFileQuestion(FileQuestion, const QString&, const QString&, const QString&, const QString&) {
   return {};
 }
 

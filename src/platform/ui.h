@@ -93,8 +93,8 @@ class ConsoleUi final : public UserInterface {
  protected:
   int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) override;
   std::optional<QDate> ShowMonthQuestion(const QDate& proposed) override;
-  QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter,
-                           const QString& defaultSuffix, const QString& initial) override;
+  QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter, const QString& defaultSuffix,
+                           const QString& initial) override;
   QString ShowFolderQuestion(const QString& title, const QString& initial, const QString& requiredFile) override;
   void ShowProgress(std::int64_t done, std::int64_t total) override;
 };
@@ -139,8 +139,8 @@ class ScriptedUi final : public UserInterface {
  protected:
   int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) override;
   std::optional<QDate> ShowMonthQuestion(const QDate& proposed) override;
-  QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter,
-                           const QString& defaultSuffix, const QString& initial) override;
+  QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter, const QString& defaultSuffix,
+                           const QString& initial) override;
   QString ShowFolderQuestion(const QString& title, const QString& initial, const QString& requiredFile) override;
   void ShowProgress(std::int64_t done, std::int64_t total) override;
 

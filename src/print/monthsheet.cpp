@@ -20,14 +20,30 @@ constexpr double kRowHeight = 4.4;
 constexpr int kDayRows = 31;
 constexpr int kCentred = ML_HCENTER | ML_VCENTER;
 
-constexpr std::array<const char*, kColumns> kHeads = {
-    "Data",  "Ent",    "Usc",   "Ent",           "Usc",          "Ent",          "Usc",
-    "Trasf.\nKTB\nEnt", "Trasf.\nKTB\nUsc", "Temp.\nLav", "Altre\nDiur.", "Elast.", "Pausa\nPranzo",
-    "Delt.\nTrasf.\nKTB", "Trasf.\nKTB", "Diurno", "Giustif.", "Giustif.", "Giustif.", "Saldo"};
+constexpr std::array<const char*, kColumns> kHeads = {"Data",
+                                                      "Ent",
+                                                      "Usc",
+                                                      "Ent",
+                                                      "Usc",
+                                                      "Ent",
+                                                      "Usc",
+                                                      "Trasf.\nKTB\nEnt",
+                                                      "Trasf.\nKTB\nUsc",
+                                                      "Temp.\nLav",
+                                                      "Altre\nDiur.",
+                                                      "Elast.",
+                                                      "Pausa\nPranzo",
+                                                      "Delt.\nTrasf.\nKTB",
+                                                      "Trasf.\nKTB",
+                                                      "Diurno",
+                                                      "Giustif.",
+                                                      "Giustif.",
+                                                      "Giustif.",
+                                                      "Saldo"};
 
 // The print field shown in column j of a day row (column 0 is built apart).
-constexpr std::array<int, kColumns> kDayFields = {
-    -1, 34, 35, 36, 37, 38, 39, 28, 29, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50};
+constexpr std::array<int, kColumns> kDayFields = {-1, 34, 35, 36, 37, 38, 39, 28, 29, 40,
+                                                  41, 42, 43, 44, 45, 46, 47, 48, 49, 50};
 
 // Left edges: 12.8 apart, with one more millimetre after columns 6, 8, 15 and 18
 // to set the stamps, the trip, the computed values and the codes apart.
@@ -81,8 +97,7 @@ void DrawTable(CPrintContext& pc, IPrintFields& doc) {
   y += kRowHeight;
 
   Cell(pc, 19, y, kRowHeight, doc.GetPrintField(0, 59));
-  pc.DrawMultiline(QStringLiteral("Saldo mese successivo"), Ltrb(kX[15], y, kX[15] + 51.2, y + kRowHeight),
-                   ML_HCENTER);
+  pc.DrawMultiline(QStringLiteral("Saldo mese successivo"), Ltrb(kX[15], y, kX[15] + 51.2, y + kRowHeight), ML_HCENTER);
 }
 
 void DrawLegend(CPrintContext& pc) {

@@ -1,10 +1,10 @@
 #include "print/printcommands.h"
 
 #include <QPageSetupDialog>
-#include <algorithm>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <algorithm>
 
 #include "print/printjob.h"
 

@@ -16,9 +16,7 @@ constexpr double kHundredthsPerInch = 2540.0;
 
 // Whole hundredths of a millimetre from device pixels, as a printer reports its
 // offsets and its sheet.
-double PixelsToMillimetres(double pixels, int dpi) {
-  return std::lround(pixels * kHundredthsPerInch / dpi) / 100.0;
-}
+double PixelsToMillimetres(double pixels, int dpi) { return std::lround(pixels * kHundredthsPerInch / dpi) / 100.0; }
 
 // Pixels from hundredths, rounded to the nearest pixel the way the classic
 // integer scaling (multiply, then divide with rounding) does.
@@ -71,13 +69,9 @@ CPrintContext::~CPrintContext() {
   m_pDC->restore();
 }
 
-int CPrintContext::ToDeviceX(double hundredths) const noexcept {
-  return HundredthsToPixels(hundredths, m_nLogPixelsX);
-}
+int CPrintContext::ToDeviceX(double hundredths) const noexcept { return HundredthsToPixels(hundredths, m_nLogPixelsX); }
 
-int CPrintContext::ToDeviceY(double hundredths) const noexcept {
-  return HundredthsToPixels(hundredths, m_nLogPixelsY);
-}
+int CPrintContext::ToDeviceY(double hundredths) const noexcept { return HundredthsToPixels(hundredths, m_nLogPixelsY); }
 
 QPoint CPrintContext::MapPoint(double x, double y) const {
   if (!m_bRotate) return {ToDeviceX((x - m_offsetX) * 100), ToDeviceY((y - m_offsetY) * 100)};
@@ -109,8 +103,7 @@ void CPrintContext::LineTo(double x, double y) {
 }
 
 QRectF CPrintContext::RectCorners(double x1, double y1, double x2, double y2) {
-  const QPoint corners[5] = {MapPoint(x1, y1), MapPoint(x2, y1), MapPoint(x2, y2), MapPoint(x1, y2),
-                             MapPoint(x1, y1)};
+  const QPoint corners[5] = {MapPoint(x1, y1), MapPoint(x2, y1), MapPoint(x2, y2), MapPoint(x1, y2), MapPoint(x1, y1)};
   m_pDC->drawPolyline(corners, 5);
   m_current = corners[4];
   return QRectF(QPointF(x1, y1), QPointF(x2, y2));
@@ -202,9 +195,20 @@ void CPrintContext::DrawMultiline(const QString& text, const QRectF& rect, int f
   const int a = GetFontAngle();
   int bw = widest, bh = sumHeights, u = 0, t = 0;
   switch (a) {
-    case 90: bw = sumHeights; bh = widest; t = widest; break;
-    case 180: u = widest; t = sumHeights; break;
-    case 270: bw = sumHeights; bh = widest; u = sumHeights; break;
+    case 90:
+      bw = sumHeights;
+      bh = widest;
+      t = widest;
+      break;
+    case 180:
+      u = widest;
+      t = sumHeights;
+      break;
+    case 270:
+      bw = sumHeights;
+      bh = widest;
+      u = sumHeights;
+      break;
     default: break;
   }
   if (flags & ML_HCENTER)
@@ -221,18 +225,10 @@ void CPrintContext::DrawMultiline(const QString& text, const QRectF& rect, int f
     const int w = extents[i].width;
     int b = 0, c = 0;
     switch (a) {
-      case 0:
-        b = (flags & ML_HCENTER) ? (bw - w) / 2 : (flags & ML_RIGHT) ? bw - w : 0;
-        break;
-      case 90:
-        c = (flags & ML_VCENTER) ? -(bh - w) / 2 : (flags & ML_BOTTOM) ? 0 : w - bh;
-        break;
-      case 180:
-        b = (flags & ML_HCENTER) ? -(bw - w) / 2 : (flags & ML_RIGHT) ? 0 : w - bw;
-        break;
-      case 270:
-        c = (flags & ML_VCENTER) ? (bh - w) / 2 : (flags & ML_BOTTOM) ? bh - w : 0;
-        break;
+      case 0: b = (flags & ML_HCENTER) ? (bw - w) / 2 : (flags & ML_RIGHT) ? bw - w : 0; break;
+      case 90: c = (flags & ML_VCENTER) ? -(bh - w) / 2 : (flags & ML_BOTTOM) ? 0 : w - bh; break;
+      case 180: b = (flags & ML_HCENTER) ? -(bw - w) / 2 : (flags & ML_RIGHT) ? 0 : w - bw; break;
+      case 270: c = (flags & ML_VCENTER) ? (bh - w) / 2 : (flags & ML_BOTTOM) ? bh - w : 0; break;
       default: break;
     }
     const QPoint at(box.left() + u + b, box.top() + t + c);

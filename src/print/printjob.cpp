@@ -21,9 +21,7 @@ bool Continue(platform::UserInterface& ui, const QString& question) {
 
 }  // namespace
 
-int PageCount(const model::CTempex& month) {
-  return month.m_nGiustDays[model::GIUST_TRASFERTA_LAB] > 0 ? 3 : 2;
-}
+int PageCount(const model::CTempex& month) { return month.m_nGiustDays[model::GIUST_TRASFERTA_LAB] > 0 ? 3 : 2; }
 
 int PreparePrinting(IPrintDocument& doc, platform::UserInterface& ui) {
   doc.ComputeForPrint();

@@ -148,8 +148,7 @@ void DrawMissingStamps(CPrintContext& pc, IPrintFields& doc) {
     for (int j = 0; j < 5; ++j) {
       const double x = j == 0 ? 16 : 25 + kColumnWidth * (j - 1);
       const double w = j == 0 ? 9 : kColumnWidth;
-      Cell(pc, x, y, w, kRowHeight,
-           o == 0 ? QString::fromLatin1(kHeads[j]) : doc.GetPrintField(o - 1, 12 + j));
+      Cell(pc, x, y, w, kRowHeight, o == 0 ? QString::fromLatin1(kHeads[j]) : doc.GetPrintField(o - 1, 12 + j));
     }
   }
 }

@@ -40,12 +40,13 @@ double RowTop(int i) { return i == 0 ? 89 : 91 + 5 * i; }
 
 QString RequestText() {
   return QStringLiteral("IL SOTTOSCRITTO ") + QString(62, QLatin1Char('_')) +
-         QStringLiteral(" RICHIEDE\n"
-                        "LA LIQUIDAZIONE DELL'INDENNITA' DI TRASFERTA RELATIVA AI SEGUENTI VIAGGI PRESSO I\n"
-                        "LABORATORI NAZIONALI DI BRUSKO.\n"
-                        "DETTI VIAGGI SONO STATI ESEGUITI NELL'INTERESSE DEL GRUPPO") +
-         QString(25, QLatin1Char('_')) + QStringLiteral("\nESPERIMENTO / SERVIZIO ") +
-         QString(65, QLatin1Char('_')) + QStringLiteral("\nAUTORIZZAZIONE N.") + QString(11, QLatin1Char('_'));
+         QStringLiteral(
+             " RICHIEDE\n"
+             "LA LIQUIDAZIONE DELL'INDENNITA' DI TRASFERTA RELATIVA AI SEGUENTI VIAGGI PRESSO I\n"
+             "LABORATORI NAZIONALI DI BRUSKO.\n"
+             "DETTI VIAGGI SONO STATI ESEGUITI NELL'INTERESSE DEL GRUPPO") +
+         QString(25, QLatin1Char('_')) + QStringLiteral("\nESPERIMENTO / SERVIZIO ") + QString(65, QLatin1Char('_')) +
+         QStringLiteral("\nAUTORIZZAZIONE N.") + QString(11, QLatin1Char('_'));
 }
 
 }  // namespace

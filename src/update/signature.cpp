@@ -61,8 +61,8 @@ std::optional<std::string> DecodeBase64(std::string_view text, std::size_t size)
   std::string out(size + 1, '\0');
   std::size_t length = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
-                        text.size(), nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
+                        &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
       end != text.data() + text.size() || length != size) {
     sodium_memzero(out.data(), out.size());
     return std::nullopt;
@@ -87,21 +87,18 @@ std::optional<SecretKey> ParseSecretKey(std::string_view base64) {
   sodium_memzero(bytes->data(), bytes->size());
   // The second half must be the public key of the first, or signatures made with
   // it would never verify.
-  if (sodium_memcmp(key.Public().data(), key.bytes().data() + 32, kPublicKeyBytes) != 0)
-    return std::nullopt;
+  if (sodium_memcmp(key.Public().data(), key.bytes().data() + 32, kPublicKeyBytes) != 0) return std::nullopt;
   return key;
 }
 
 Signature Sign(std::span<const unsigned char> message, const SecretKey& secret) {
   InitSodium();
   Signature signature{};
-  crypto_sign_detached(signature.data(), nullptr, message.data(), message.size(),
-                       secret.bytes().data());
+  crypto_sign_detached(signature.data(), nullptr, message.data(), message.size(), secret.bytes().data());
   return signature;
 }
 
-bool Verify(std::span<const unsigned char> message, std::span<const unsigned char> signature,
-            const PublicKey& key) {
+bool Verify(std::span<const unsigned char> message, std::span<const unsigned char> signature, const PublicKey& key) {
   if (!InitSodium() || signature.size() != kSignatureBytes) return false;
   return crypto_sign_verify_detached(signature.data(), message.data(), message.size(), key.data()) == 0;
 }

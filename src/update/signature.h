@@ -58,7 +58,6 @@ std::optional<PublicKey> ParsePublicKey(std::string_view base64);
 std::optional<SecretKey> ParseSecretKey(std::string_view base64);
 
 Signature Sign(std::span<const unsigned char> message, const SecretKey& secret);
-bool Verify(std::span<const unsigned char> message, std::span<const unsigned char> signature,
-            const PublicKey& key);
+bool Verify(std::span<const unsigned char> message, std::span<const unsigned char> signature, const PublicKey& key);
 
 }  // namespace update

@@ -42,7 +42,8 @@ class DialogProgress final : public IProgressWindow {
   template <typename Change>
   void Post(Change change) {
     CProgressDlg* dlg = m_dlg;
-    QMetaObject::invokeMethod(dlg, [dlg, change] { change(*dlg); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        dlg, [dlg, change] { change(*dlg); }, Qt::QueuedConnection);
   }
 
   CProgressDlg* m_dlg;

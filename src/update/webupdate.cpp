@@ -91,8 +91,7 @@ bool SignatureHolds(const QByteArray& program, const QByteArray& signature) {
   const auto key = ParsePublicKey(std::string_view(keyText.constData(), std::size_t(keyText.size())));
   if (!key) return false;
   return Verify({reinterpret_cast<const unsigned char*>(program.constData()), std::size_t(program.size())},
-                {reinterpret_cast<const unsigned char*>(signature.constData()), std::size_t(signature.size())},
-                *key);
+                {reinterpret_cast<const unsigned char*>(signature.constData()), std::size_t(signature.size())}, *key);
 }
 
 std::uint32_t ErrnoError(int error) {
@@ -125,8 +124,7 @@ Fetch FetchUpdater(UpdateJob& job, const QString& address, const QString& update
   QTemporaryFile download(updaterPath.section('/', 0, -2) + QStringLiteral("/.UpdatePgm.XXXXXX"));
   errno = 0;
   if (!download.open()) return fail(ErrnoError(errno));
-  if (!DownloadToFile(download.fileName(), address, job.window, updaterPath))
-    return fail(GetLastError());
+  if (!DownloadToFile(download.fileName(), address, job.window, updaterPath)) return fail(GetLastError());
 
   QString signatureText;
   if (!LoadPage(signatureText, address + QLatin1String(kSignatureSuffix))) return Fetch::Refused;
@@ -153,10 +151,8 @@ VersionInfo GetOwnVersion() {
 }
 
 UpdateOutcome WebUpdate(UpdateJob& job) {
-  const QString page =
-      job.page.isNull() ? platform::GetSetting(platform::StringSetting::HTML_UpdatePage) : job.page;
-  QString folder =
-      job.installDir.isNull() ? platform::GetSetting(platform::StringSetting::InstallDir) : job.installDir;
+  const QString page = job.page.isNull() ? platform::GetSetting(platform::StringSetting::HTML_UpdatePage) : job.page;
+  QString folder = job.installDir.isNull() ? platform::GetSetting(platform::StringSetting::InstallDir) : job.installDir;
 
   const QString program = platform::PathAppend(folder, QLatin1String(kProgramFile));
   if (folder.isEmpty() || !QFileInfo::exists(program)) {
@@ -325,9 +321,8 @@ QString FormatLastError(const QString& prefix) {
   return words.isEmpty() ? head : head + words + '\n';
 }
 
-std::uint32_t ProgressRoutine(std::int64_t totalSize, std::int64_t totalTransferred, std::int64_t,
-                              std::int64_t, std::uint32_t, std::uint32_t reason, void*,
-                              void* destinationHandle, void* data) {
+std::uint32_t ProgressRoutine(std::int64_t totalSize, std::int64_t totalTransferred, std::int64_t, std::int64_t,
+                              std::uint32_t, std::uint32_t reason, void*, void* destinationHandle, void* data) {
   auto* progress = static_cast<DownloadProgress*>(data);
   IProgressWindow* window = progress ? progress->window : nullptr;
   if (!window) return platform::PROGRESS_CONTINUE;

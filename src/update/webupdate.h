@@ -39,8 +39,8 @@ class IProgressWindow {
   virtual ~IProgressWindow() = default;
   virtual void SetRange(std::uint32_t upper) = 0;  // the bar runs from 0 to upper
   virtual void SetPos(std::uint32_t pos) = 0;
-  virtual void SetText(const QString& text) = 0;   // the line above the bar
-  virtual bool IsAbortSet() const = 0;             // the user asked to stop
+  virtual void SetText(const QString& text) = 0;  // the line above the bar
+  virtual bool IsAbortSet() const = 0;            // the user asked to stop
 };
 
 enum class UpdateOutcome {
@@ -91,8 +91,7 @@ bool LoadPage(QString& text, const QString& address);
 // The file from the address, with progress in the window. False on a failure, a
 // cancel (995) and a reply other than 200 (2 for 404 and 410, 5 for 401 and 403,
 // 12152 for any other); nothing is kept then.
-bool DownloadToFile(const QString& filePath, const QString& address, IProgressWindow* window,
-                    const QString& shownName);
+bool DownloadToFile(const QString& filePath, const QString& address, IProgressWindow* window, const QString& shownName);
 
 // Starts the updater with its arguments when the signature beside it
 // (path + ".sig") holds under the "UpdatePublicKey" setting. The program neither
@@ -108,9 +107,8 @@ struct DownloadProgress {
   IProgressWindow* window = nullptr;
   QString shownName;  // the file named in "Updating %s"
 };
-std::uint32_t ProgressRoutine(std::int64_t totalSize, std::int64_t totalTransferred,
-                              std::int64_t streamSize, std::int64_t streamTransferred,
-                              std::uint32_t streamNumber, std::uint32_t reason, void* sourceHandle,
-                              void* destinationHandle, void* data);
+std::uint32_t ProgressRoutine(std::int64_t totalSize, std::int64_t totalTransferred, std::int64_t streamSize,
+                              std::int64_t streamTransferred, std::uint32_t streamNumber, std::uint32_t reason,
+                              void* sourceHandle, void* destinationHandle, void* data);
 
 }  // namespace update

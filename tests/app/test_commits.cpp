@@ -8,9 +8,9 @@
 
 #include "app/document.h"
 #include "app/monthsheet.h"
-#include "support/scriptedreview.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "support/scriptedreview.h"
 #include "support/tempsettings.h"
 
 namespace {
@@ -52,16 +52,40 @@ TEST_F(CommitTest, typed_stamps) {
     std::array<QString, 6> shownAfterRefill;
   };
   const Case cases[] = {
-      {"8.30 becomes 08:30", {"8.30", "", "", "", "", ""}, {"08:30", "", "", "", "", ""}, {}, 1, false,
+      {"8.30 becomes 08:30",
+       {"8.30", "", "", "", "", ""},
+       {"08:30", "", "", "", "", ""},
+       {},
+       1,
+       false,
        {"08:30", "", "", "", "", ""}},
-      {"abc is refused, the others stay", {"8:00", "abc", "13:00", "17:00", "", ""},
-       {"08:00", "abc", "13:00", "17:00", "", ""}, {false, true}, 3, false,
+      {"abc is refused, the others stay",
+       {"8:00", "abc", "13:00", "17:00", "", ""},
+       {"08:00", "abc", "13:00", "17:00", "", ""},
+       {false, true},
+       3,
+       false,
        {"08:00", "", "13:00", "17:00", "", ""}},
-      {"a lone exit stays in its column", {"", "12:00", "", "", "", ""}, {"", "12:00", "", "", "", ""}, {}, 1, false,
+      {"a lone exit stays in its column",
+       {"", "12:00", "", "", "", ""},
+       {"", "12:00", "", "", "", ""},
+       {},
+       1,
+       false,
        {"", "12:00", "", "", "", ""}},
-      {"P 13:00 marks the lunch exit", {"8:00", "P 13:00", "13:45", "17:00", "", ""},
-       {"08:00", "P 13:00", "13:45", "17:00", "", ""}, {}, 4, true, {"08:00", "P 13:00", "13:45", "17:00", "", ""}},
-      {"a signed time is no stamp", {"-8:00", "", "", "", "", ""}, {"-8:00", "", "", "", "", ""}, {true}, 0, false,
+      {"P 13:00 marks the lunch exit",
+       {"8:00", "P 13:00", "13:45", "17:00", "", ""},
+       {"08:00", "P 13:00", "13:45", "17:00", "", ""},
+       {},
+       4,
+       true,
+       {"08:00", "P 13:00", "13:45", "17:00", "", ""}},
+      {"a signed time is no stamp",
+       {"-8:00", "", "", "", "", ""},
+       {"-8:00", "", "", "", "", ""},
+       {true},
+       0,
+       false,
        {"", "", "", "", "", ""}},
   };
   for (const auto& c : cases) {
@@ -94,11 +118,9 @@ TEST_F(CommitTest, flexible_time_typed_with_a_star_survives_recomputation) {
     QString shown;  // empty: the computed value
   };
   const Case cases[] = {
-      {"* 1:15", false, true, "* 01:15"},
-      {"1:15", false, false, ""},
+      {"* 1:15", false, true, "* 01:15"}, {"1:15", false, false, ""},
       {"abc", true, false, ""},  // refused: nothing changes
-      {"*1.05", false, true, "* 01:05"},
-      {"", false, false, ""},
+      {"*1.05", false, true, "* 01:05"},  {"", false, false, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(doc.SetDayFlexTime(c.typed, 2), c.error) << c.typed;
@@ -164,8 +186,8 @@ TEST_F(CommitTest, trip_lunch_only_on_a_trip_day) {
     EXPECT_EQ(doc.SetDayTripLunch(c.typed, 8), c.error);
     if (c.tripDay) {
       EXPECT_EQ(doc.m_month[8].m_giustTime[0][2], c.lunch);
-    }
-    else EXPECT_EQ(doc.m_month[8].m_giustTime[0][2], CHour(12));
+    } else
+      EXPECT_EQ(doc.m_month[8].m_giustTime[0][2], CHour(12));
   }
   EXPECT_TRUE(ui.Messages().empty());
 }

@@ -12,9 +12,9 @@
 #include "app/recentfiles.h"
 #include "model/calendar.h"
 #include "model/monthfile.h"
-#include "support/scriptedreview.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "support/scriptedreview.h"
 #include "support/tempsettings.h"
 
 namespace {
@@ -56,12 +56,12 @@ TEST_F(DocumentTest, february_2024_has_29_blank_days_with_the_absence_to_justify
     CHour absence;
   };
   const Case cases[] = {
-      {1, CHour(240)},  // Thursday
-      {2, CHour(120)},  // Friday
-      {3, CHour()},     // Saturday
-      {4, CHour()},     // Sunday
-      {5, CHour(240)},  // Monday
-      {29, CHour(240)}, // Thursday
+      {1, CHour(240)},   // Thursday
+      {2, CHour(120)},   // Friday
+      {3, CHour()},      // Saturday
+      {4, CHour()},      // Sunday
+      {5, CHour(240)},   // Monday
+      {29, CHour(240)},  // Thursday
   };
   for (const auto& c : cases) {
     const model::CDay& day = doc.m_month[c.day - 1];
@@ -128,11 +128,10 @@ TEST_F(DocumentTest, month_and_year_cells_that_name_no_month_are_refused_and_cha
     int expectYear;
   };
   const Case cases[] = {
-      {"gennaio", "2024", false, 2024},      // month names are case-sensitive
-      {"", "2024", false, 2024},
-      {"Giugno", "99999999999", false, 2024},  // beyond any calendar
-      {"Marzo", "  +2025xyz", true, 2025},     // read as atoi reads it
-      {"Marzo", "1969", true, 1970},           // the sheet starts in 1970
+      {"gennaio", "2024", false, 2024},                                             // month names are case-sensitive
+      {"", "2024", false, 2024},           {"Giugno", "99999999999", false, 2024},  // beyond any calendar
+      {"Marzo", "  +2025xyz", true, 2025},                                          // read as atoi reads it
+      {"Marzo", "1969", true, 1970},                                                // the sheet starts in 1970
   };
   for (const auto& c : cases) {
     EXPECT_EQ(doc.CommitMonthYear(c.month, c.year), c.accepted) << c.month << " " << c.year;
@@ -163,11 +162,10 @@ TEST_F(DocumentTest, the_third_slot_of_a_weekday_holiday_is_the_holidays_own) {
     bool opens;
   };
   const Case cases[] = {
-      {0, 2, GIUST_NONE, false},    // weekday holiday, third slot
-      {0, 2, GIUST_FESTIVO, true},  // ... unless it holds the holiday
-      {0, 1, GIUST_NONE, true},
-      {4, 2, GIUST_NONE, true},     // a Sunday holiday keeps its third slot
-      {40, 0, GIUST_NONE, false},   // no such day
+      {0, 2, GIUST_NONE, false},                              // weekday holiday, third slot
+      {0, 2, GIUST_FESTIVO, true},                            // ... unless it holds the holiday
+      {0, 1, GIUST_NONE, true},    {4, 2, GIUST_NONE, true},  // a Sunday holiday keeps its third slot
+      {40, 0, GIUST_NONE, false},                             // no such day
   };
   for (const auto& c : cases) {
     if (c.day < doc.m_month.GetSize()) doc.m_month[c.day].m_giustKind[2] = c.kindBefore;

@@ -7,11 +7,11 @@
 
 #include "app/document.h"
 #include "app/monthimport.h"
-#include "support/pages.h"
 #include "model/monthfile.h"
-#include "support/scriptedreview.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "support/pages.h"
+#include "support/scriptedreview.h"
 #include "support/tempsettings.h"
 
 namespace {

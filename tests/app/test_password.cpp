@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <thread>
@@ -185,8 +185,7 @@ TEST_P(LoadBlobsTest, rebuilds_the_list) {
 
 INSTANTIATE_TEST_SUITE_P(
     blob_list, LoadBlobsTest,
-    ::testing::Values(LoadCase{"count_0", Le32(0), true, 0},
-                      LoadCase{"one_entry", Le32(1) + Le32(2) + "xy", true, 1},
+    ::testing::Values(LoadCase{"count_0", Le32(0), true, 0}, LoadCase{"one_entry", Le32(1) + Le32(2) + "xy", true, 1},
                       LoadCase{"empty_value", QByteArray(), false, 0},
                       LoadCase{"entry_cut_short", Le32(2) + Le32(2) + "xy" + Le32(5) + "abc", false, 1},
                       LoadCase{"count_beyond_the_data", Le32(0xffffffff) + Le32(1) + "z", false, 1},
@@ -208,16 +207,13 @@ TEST_F(PasswordTest, stored_password_follows_the_name_and_stays_out_of_the_files
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
     const QByteArray content = f.readAll();
     EXPECT_FALSE(content.contains(password.toUtf8())) << file.toStdString();
-    EXPECT_FALSE(content.contains(QByteArray(reinterpret_cast<const char*>(password.utf16()),
-                                             password.size() * 2)))
+    EXPECT_FALSE(content.contains(QByteArray(reinterpret_cast<const char*>(password.utf16()), password.size() * 2)))
         << file.toStdString();
   }
   ASSERT_TRUE(StorePassword("second", "ROSSI MARIO"));
   EXPECT_EQ(LoadPassword("ROSSI MARIO"), "second");
 }
 
-TEST_F(PasswordTest, no_setting_gives_an_empty_password) {
-  EXPECT_TRUE(LoadPassword("ROSSI MARIO").isEmpty());
-}
+TEST_F(PasswordTest, no_setting_gives_an_empty_password) { EXPECT_TRUE(LoadPassword("ROSSI MARIO").isEmpty()); }
 
 }  // namespace

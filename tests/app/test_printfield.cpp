@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/document.h"
-#include "support/scriptedreview.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "support/scriptedreview.h"
 #include "support/tempsettings.h"
 
 namespace {
@@ -54,20 +54,29 @@ TEST_F(PrintFieldTest, day_fields) {
     QString text;
   };
   const Case cases[] = {
-      {2, 11, "00:45"},              // the lunch of a laboratory trip
+      {2, 11, "00:45"},  // the lunch of a laboratory trip
       {2, 4, Day(2).m_deltTrasf.Format()},
-      {2, 28, "07:30"}, {2, 29, "18:00"}, {2, 30, Day(2).m_deltTrasf.Format()}, {2, 31, "20"},
-      {3, 4, "X +01:30"}, {4, 4, "X"},
-      {3, 28, ""}, {3, 31, ""},      // no trip, no claim
-      {5, 2, "X"}, {6, 2, ""},
+      {2, 28, "07:30"},
+      {2, 29, "18:00"},
+      {2, 30, Day(2).m_deltTrasf.Format()},
+      {2, 31, "20"},
+      {3, 4, "X +01:30"},
+      {4, 4, "X"},
+      {3, 28, ""},
+      {3, 31, ""},  // no trip, no claim
+      {5, 2, "X"},
+      {6, 2, ""},
       {8, 5, "X"},
       {9, 3, "02:00"},
-      {10, 6, "01:00"}, {11, 7, "X"},
+      {10, 6, "01:00"},
+      {11, 7, "X"},
       {12, 10, "Cod30"},
       {15, 10, "00:30"},
-      {1, 33, "LUN"}, {7, 33, "DOM"},
-      {1, 0, "ROSSI MARIO"}, {1, 1, "Aprile 2024"},
-      {5, 47, "F"},                  // the sheet's first justification cell
+      {1, 33, "LUN"},
+      {7, 33, "DOM"},
+      {1, 0, "ROSSI MARIO"},
+      {1, 1, "Aprile 2024"},
+      {5, 47, "F"},  // the sheet's first justification cell
       {2, 47, "KTB"},
   };
   for (const auto& c : cases) EXPECT_EQ(F(c.day - 1, c.field), c.text) << "day " << c.day << " field " << c.field;

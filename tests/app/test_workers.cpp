@@ -15,16 +15,16 @@
 
 #include "app/document.h"
 #include "app/password.h"
-#include "support/files.h"
-#include "support/pages.h"
 #include "import/webpage.h"
 #include "model/monthfile.h"
-#include "support/scriptedreview.h"
 #include "net/httpclient.h"
-#include "support/smtppeer.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "support/fakeserver.h"
+#include "support/files.h"
+#include "support/pages.h"
+#include "support/scriptedreview.h"
+#include "support/smtppeer.h"
 #include "support/tempsettings.h"
 
 namespace {
@@ -120,8 +120,7 @@ class WebImportTest : public ::testing::Test {
 
   testing_support::TempSettings settings;
   DemoData data;
-  std::unique_ptr<testing_support::FakeServer> server =
-      testing_support::FakeServer::Demo({"--data", data.Path()});
+  std::unique_ptr<testing_support::FakeServer> server = testing_support::FakeServer::Demo({"--data", data.Path()});
   platform::ScriptedUi ui;
   reviewtest::ScriptedReviewHost review{ui};
   CTempex_ZUNKDoc doc{ui, review};
@@ -137,10 +136,12 @@ TEST_F(WebImportTest, alfa_beta_logs_in_as_alfa_plus_beta_and_mails_both_pages_a
   EXPECT_EQ(doc.m_month.m_strNome, "BETA ALFA");
   EXPECT_TRUE(doc.IsModified());
   EXPECT_EQ(doc.GetPathName(), Months() + "/2024_02.tpx");
-  EXPECT_TRUE(MessageTexts(ui).contains("Send Mail To capo@example.invalid ?")) << MessageTexts(ui).join("|").toStdString();
+  EXPECT_TRUE(MessageTexts(ui).contains("Send Mail To capo@example.invalid ?"))
+      << MessageTexts(ui).join("|").toStdString();
   const QStringList bodies = LoggedFormBodies();
   ASSERT_EQ(bodies.size(), 3) << "the month, then the two mailed pages";
-  for (const QString& b : bodies) EXPECT_TRUE(b.startsWith("NOME=Alfa+Beta&PASSWORD=pw-2024&MESE=02&ANNO=24")) << b.toStdString();
+  for (const QString& b : bodies)
+    EXPECT_TRUE(b.startsWith("NOME=Alfa+Beta&PASSWORD=pw-2024&MESE=02&ANNO=24")) << b.toStdString();
   EXPECT_TRUE(bodies[1].contains("SERVIZ=ELA"));
   EXPECT_TRUE(bodies[2].contains("SERVIZ=GIU"));
 
@@ -226,8 +227,8 @@ TEST_F(WebImportTest, a_cut_reply_leaves_the_blank_month_and_touches_no_file) {
   EXPECT_EQ(doc.m_month.GetSize(), 29);
   EXPECT_EQ(doc.m_month.m_strNome, "") << "the blank month of the question";
   EXPECT_EQ(doc.m_month[0].GetSize(), 0);
-  EXPECT_EQ(MessageTexts(ui).filter("Fail Read HTML page (").size(), 1) << MessageTexts(ui).join("|").toStdString()
-                                                                << LoggedFormBodies().size();
+  EXPECT_EQ(MessageTexts(ui).filter("Fail Read HTML page (").size(), 1)
+      << MessageTexts(ui).join("|").toStdString() << LoggedFormBodies().size();
   EXPECT_EQ(ReadFile(january), before);
   EXPECT_EQ(QDir(Months()).entryList(QDir::Files), QStringList{"2024_01.tpx"});
 }
@@ -298,8 +299,7 @@ TEST(html_import, reads_the_page_carries_december_and_names_the_month_in_path) {
   testing_support::TempSettings settings;
   PageMaker pages;
   ASSERT_TRUE(pages.IsValid());
-  QJsonObject month =
-      QJsonDocument::fromJson(ReadFile(TEMPEX_FIXTURES_DIR "/attendance/rossi-2024-02.json")).object();
+  QJsonObject month = QJsonDocument::fromJson(ReadFile(TEMPEX_FIXTURES_DIR "/attendance/rossi-2024-02.json")).object();
   month["month"] = 1;
   const QString page = pages.Page("gennaio", QJsonDocument(month).toJson());
   ASSERT_FALSE(page.isEmpty()) << pages.LastError().toStdString();
@@ -347,7 +347,8 @@ TEST(html_import, a_page_that_fails_before_its_first_day_leaves_an_empty_month) 
   doc.StopWorker();
   EXPECT_EQ(doc.m_month.GetSize(), 0);
   ASSERT_FALSE(ui.Messages().empty());
-  EXPECT_TRUE(ui.Messages()[0].text.startsWith("Errore Nome non trovato\n")) << ui.Messages()[0].text.toUtf8().toStdString();
+  EXPECT_TRUE(ui.Messages()[0].text.startsWith("Errore Nome non trovato\n"))
+      << ui.Messages()[0].text.toUtf8().toStdString();
 }
 
 TEST(html_import, a_stop_from_the_user_thread_serves_a_hand_over_already_on_its_way) {

@@ -14,12 +14,12 @@
 #include <optional>
 
 #include "app/yearoverview.h"
-#include "support/monthfiles.h"
 #include "model/calendar.h"
 #include "model/cday.h"
 #include "model/ctempex.h"
 #include "model/ctimbratura.h"
 #include "model/monthfile.h"
+#include "support/monthfiles.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ TEST(YearOverview, ChainedYearReadsAsStoredWithoutBreaks) {
     EXPECT_EQ(s.saldoPrec.GetMinutes(), m.m_saldoPrec.GetMinutes());
     EXPECT_EQ(s.saldoSucc.GetMinutes(), m.m_saldoSucc.GetMinutes());
     EXPECT_FALSE(s.chainBreak);
-    EXPECT_EQ(s.previousSaldoSucc.GetMinutes(),
-              s.month == 1 ? MakeMonth(2023, 12, 20, CHour(90)).m_saldoSucc.GetMinutes()
-                           : written.at(s.month - 1).m_saldoSucc.GetMinutes());
+    EXPECT_EQ(s.previousSaldoSucc.GetMinutes(), s.month == 1
+                                                    ? MakeMonth(2023, 12, 20, CHour(90)).m_saldoSucc.GetMinutes()
+                                                    : written.at(s.month - 1).m_saldoSucc.GetMinutes());
   }
   // The months with few worked days end in debt; the chart must show both signs.
   EXPECT_LT(year.months[2].totSaldo.GetMinutes(), 0);
@@ -59,10 +59,10 @@ TEST(YearOverview, ChainedYearReadsAsStoredWithoutBreaks) {
 // Each case writes the chained year, then spoils it one way.
 struct ChainCase {
   const char* name;
-  int month;                        // the month spoiled
+  int month;  // the month spoiled
   enum { Remove, Damage, Garbage, WrongBalance, NoBalance } how;
-  MonthSummary::Status status;      // of the spoiled month
-  int comparedWith;                 // the month whose saldoSucc the next existing month is checked against
+  MonthSummary::Status status;  // of the spoiled month
+  int comparedWith;             // the month whose saldoSucc the next existing month is checked against
 };
 
 void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
@@ -75,9 +75,7 @@ TEST_P(YearChain, SpoiledMonthIsReportedAndTheChainCheckedAcrossIt) {
   auto written = MakeChainedYear(dir.path(), std::nullopt);
   const QString path = model::MonthFileName(dir.path(), 2024, c.month);
   switch (c.how) {
-    case ChainCase::Remove:
-      ASSERT_TRUE(QFile::remove(path));
-      break;
+    case ChainCase::Remove: ASSERT_TRUE(QFile::remove(path)); break;
     case ChainCase::Damage: {  // cut in the middle of the days
       QFile f(path);
       ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -115,8 +113,7 @@ TEST_P(YearChain, SpoiledMonthIsReportedAndTheChainCheckedAcrossIt) {
     EXPECT_TRUE(spoiled.chainBreak);
     EXPECT_EQ(spoiled.previousSaldoSucc.GetMinutes(), written.at(c.month - 1).m_saldoSucc.GetMinutes());
     EXPECT_EQ(spoiled.saldoPrec.GetMinutes(), written.at(c.month).m_saldoPrec.GetMinutes());
-    EXPECT_TRUE(year.months[c.month].chainBreak)
-        << "the next month carried the old balance, not the spoiled month's";
+    EXPECT_TRUE(year.months[c.month].chainBreak) << "the next month carried the old balance, not the spoiled month's";
   }
   for (const MonthSummary& s : year.months)
     if (s.month != c.month && s.month != c.month + 1) {

@@ -12,12 +12,12 @@
 #include <memory>
 
 #include "app/password.h"
-#include "support/run.h"
 #include "platform/settings.h"
 #include "support/casename.h"
 #include "support/fakeserver.h"
 #include "support/files.h"
 #include "support/pages.h"
+#include "support/run.h"
 #include "support/tempsettings.h"
 
 using testing_support::FakeServer;

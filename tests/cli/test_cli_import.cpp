@@ -21,8 +21,7 @@ using testing_support::ReadFile;
 using testing_support::RunTempex;
 using testing_support::TempexRun;
 
-TempexRun Tempex(const QStringList& args,
-                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+TempexRun Tempex(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   return RunTempex(args, {}, env);
 }
 
@@ -149,9 +148,11 @@ namespace {
 // January carries in December of the year before.
 TEST_F(ImportCommandTest, january_carries_the_previous_years_december) {
   const QString december = pages.Page(
-      "december", R"({"name": "ROSSI MARIO", "year": 2023, "month": 12, "days": [{"day": 4, "stamps": ["8:00", "17:00"]}]})");
+      "december",
+      R"({"name": "ROSSI MARIO", "year": 2023, "month": 12, "days": [{"day": 4, "stamps": ["8:00", "17:00"]}]})");
   const QString january = pages.Page(
-      "january", R"({"name": "ROSSI MARIO", "year": 2024, "month": 1, "days": [{"day": 2, "stamps": ["8:00", "15:12"]}]})");
+      "january",
+      R"({"name": "ROSSI MARIO", "year": 2024, "month": 1, "days": [{"day": 2, "stamps": ["8:00", "15:12"]}]})");
   ASSERT_FALSE(december.isEmpty());
   ASSERT_FALSE(january.isEmpty());
   ASSERT_EQ(Tempex({"import", december, "--folder", folder}).exitCode, 0);

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <algorithm>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "support/files.h"
 #include "support/run.h"
@@ -29,9 +29,9 @@ TEST(cli_mail, sends_the_files_as_attachments) {
   ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("cartellino.htm")), page));
   ASSERT_TRUE(WriteFile(dir.filePath(QStringLiteral("giustificativi.htm")), QByteArray(3000, 'g')));
 
-  const TempexRun run = RunTempex({"mail", "--server", server.Address(), "--to", "boss@example.org", "--from",
-                          "me@example.org", dir.filePath(QStringLiteral("cartellino.htm")),
-                          dir.filePath(QStringLiteral("giustificativi.htm"))});
+  const TempexRun run =
+      RunTempex({"mail", "--server", server.Address(), "--to", "boss@example.org", "--from", "me@example.org",
+                 dir.filePath(QStringLiteral("cartellino.htm")), dir.filePath(QStringLiteral("giustificativi.htm"))});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
   ASSERT_EQ(server.Messages().size(), 1);
@@ -57,11 +57,18 @@ TEST(cli_mail, failures_and_usage_errors) {
     int exitCode;
     QString message;
   } const cases[] = {
-      {"refused", {"--server", server.Address(), "--to", "a@example.org", "--from", "b@example.org", file}, 1,
+      {"refused",
+       {"--server", server.Address(), "--to", "a@example.org", "--from", "b@example.org", file},
+       1,
        "the server answered \"550"},
-      {"no file", {"--server", server.Address(), "--to", "a@example.org", "--from", "b@example.org"}, 2, "a FILE is needed"},
+      {"no file",
+       {"--server", server.Address(), "--to", "a@example.org", "--from", "b@example.org"},
+       2,
+       "a FILE is needed"},
       {"no recipient", {"--server", server.Address(), "--from", "b@example.org", file}, 2, "--to is needed"},
-      {"unreadable file", {"--server", server.Address(), "--to", "a", "--from", "b", dir.filePath("missing")}, 1,
+      {"unreadable file",
+       {"--server", server.Address(), "--to", "a", "--from", "b", dir.filePath("missing")},
+       1,
        "cannot read"},
       {"unknown option", {"--bcc", "x"}, 2, "Unknown option"},
   };
@@ -92,9 +99,9 @@ TEST(cli_mail, waits_for_a_slow_server_and_tells_a_closed_connection) {
   for (const Case& c : cases) {
     SmtpPeer server(QString::fromLatin1(c.mode));
     ASSERT_NE(server.Port(), 0) << server.Error().toStdString();
-    const TempexRun run = RunTempex(QStringList{"mail", "--server", server.Address(), "--to", "a@example.org", "--from",
-                                           "b@example.org", file} +
-                               c.extra);
+    const TempexRun run = RunTempex(
+        QStringList{"mail", "--server", server.Address(), "--to", "a@example.org", "--from", "b@example.org", file} +
+        c.extra);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.mode << ": " << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(c.message)) << c.mode << ": " << run.err.toStdString();
   }

@@ -14,7 +14,6 @@
 #include <memory>
 
 #include "app/password.h"
-#include "support/run.h"
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "platform/protect.h"
@@ -24,6 +23,7 @@
 #include "support/fakeserver.h"
 #include "support/files.h"
 #include "support/pages.h"
+#include "support/run.h"
 #include "support/tempsettings.h"
 
 using testing_support::ChildLimits;
@@ -33,7 +33,6 @@ using testing_support::RunLimited;
 using testing_support::TempSettings;
 
 namespace {
-
 
 using testing_support::ReadFile;
 using testing_support::WriteFile;

@@ -6,11 +6,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "support/run.h"
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "support/run.h"
 #include "support/tempsettings.h"
 
 namespace {
@@ -45,7 +45,7 @@ TEST_F(NewSetTest, new_writes_the_blank_month_in_path_and_never_overwrites_witho
   ASSERT_EQ(month.GetSize(), 30);
   EXPECT_EQ(month[0].m_srvAssenze, model::CHour(240));  // Monday
   EXPECT_EQ(month[4].m_srvAssenze, model::CHour(120));  // Friday
-  EXPECT_FALSE(month[5].m_srvAssenze.IsSet());         // Saturday
+  EXPECT_FALSE(month[5].m_srvAssenze.IsSet());          // Saturday
 
   const TempexRun again = RunTempex({"new", "2024-04"});
   EXPECT_EQ(again.exitCode, 1);
@@ -61,13 +61,16 @@ TEST_F(NewSetTest, set_commits_cells_as_the_grid_does_and_prints_them) {
     QString out;
   };
   const Case cases[] = {
-      {{"4", "ent1", "8.30", "usc1", "P 12:30", "ent2", "13:15", "usc2", "17:00"}, 0,
+      {{"4", "ent1", "8.30", "usc1", "P 12:30", "ent2", "13:15", "usc2", "17:00"},
+       0,
        "ent1 08:30\nusc1 P 12:30\nent2 13:15\nusc2 17:00\n"},
       {{"4", "usc2", "17.45"}, 0, "usc2 17:45\n"},  // the other stamps of the row stay
-      {{"2", "trip-in", "7:30", "trip-out", "18:00", "lunch", "T 0:45"}, 0,
+      {{"2", "trip-in", "7:30", "trip-out", "18:00", "lunch", "T 0:45"},
+       0,
        "trip-in 07:30\ntrip-out 18:00\nlunch T 00:45\n"},
       {{"3", "elast", "* 1:15"}, 0, "elast * 01:15\n"},
-      {{"saldo-prec", "-1.30", "straordinario", "2:00", "nome", "ROSSI MARIO"}, 0,
+      {{"saldo-prec", "-1.30", "straordinario", "2:00", "nome", "ROSSI MARIO"},
+       0,
        "saldo-prec -01:30\nstraordinario 02:00\nnome ROSSI MARIO\n"},
   };
   for (const auto& c : cases) {

@@ -6,11 +6,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "support/run.h"
-#include "support/formgeometry.h"
 #include "model/ctempex.h"
 #include "model/monthfile.h"
+#include "support/formgeometry.h"
 #include "support/pdfreader.h"
+#include "support/run.h"
 
 namespace {
 
@@ -85,8 +85,9 @@ class CliPrintTest : public ::testing::Test {
 TEST_F(CliPrintTest, five_diversi_stop_a_script_unless_it_says_yes) {
   const TempexRun refused = Tempex({Path("2024_04.tpx"), "--pdf", Path("april.pdf")});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_TRUE(refused.err.contains(QStringLiteral("Troppi giustificativi DIVERSI\nper quelli in eccesso non\n"
-                                                  "comparirà la motivzione sulla distinta\ncontinuare la stampa?")))
+  EXPECT_TRUE(
+      refused.err.contains(QStringLiteral("Troppi giustificativi DIVERSI\nper quelli in eccesso non\n"
+                                          "comparirà la motivzione sulla distinta\ncontinuare la stampa?")))
       << refused.err.toStdString();
   EXPECT_FALSE(QFile::exists(Path("april.pdf")));
 

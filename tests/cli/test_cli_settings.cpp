@@ -28,9 +28,9 @@ Result Tempex(const std::vector<std::string>& args, const std::string& input = {
   for (const std::string& a : args) arguments << QString::fromStdString(a);
   QByteArray out, err;
   Result r;
-  r.status = testing_support::RunProgram(testing_support::TempexProgram(), arguments, &out, &err, 20000,
-                                         QProcessEnvironment::systemEnvironment(), {},
-                                         QByteArray::fromStdString(input));
+  r.status =
+      testing_support::RunProgram(testing_support::TempexProgram(), arguments, &out, &err, 20000,
+                                  QProcessEnvironment::systemEnvironment(), {}, QByteArray::fromStdString(input));
   r.out = out.toStdString();
   r.err = err.toStdString();
   return r;
@@ -60,9 +60,9 @@ TEST_F(CliSettingsTest, config_refuses_what_it_does_not_know) {
     std::vector<std::string> args;
     int status;
   };
-  for (const Case& c : {Case{{"config", "SETTING", "x"}, 2}, Case{{"config", "nome"}, 2},
-                        Case{{"config", "NOME", "a\nNOME=b"}, 2}, Case{{"config", "NOME", "a", "b"}, 2},
-                        Case{{"config", "--unset"}, 2}}) {
+  for (const Case& c :
+       {Case{{"config", "SETTING", "x"}, 2}, Case{{"config", "nome"}, 2}, Case{{"config", "NOME", "a\nNOME=b"}, 2},
+        Case{{"config", "NOME", "a", "b"}, 2}, Case{{"config", "--unset"}, 2}}) {
     const Result r = Tempex(c.args);
     EXPECT_EQ(r.status, c.status) << c.args[1];
     EXPECT_FALSE(r.err.empty());

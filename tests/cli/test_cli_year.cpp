@@ -12,10 +12,10 @@
 
 #include <optional>
 
-#include "support/run.h"
 #include "model/chour.h"
 #include "model/ctempex.h"
 #include "support/monthfiles.h"
+#include "support/run.h"
 
 namespace {
 
@@ -37,11 +37,10 @@ TEST(YearCommand, PrintsTheYearAndDrawsTheChart) {
   const TempexRun table = RunTempex({"year", "2024", "--folder", dir.path()});
   ASSERT_EQ(table.exitCode, 0) << table.err.toStdString();
   EXPECT_TRUE(table.out.contains("chain break")) << table.out.toStdString();
-  EXPECT_TRUE(table.out.contains("Giugno: carried in " + broken.m_saldoPrec.Format()))
-      << table.out.toStdString();
+  EXPECT_TRUE(table.out.contains("Giugno: carried in " + broken.m_saldoPrec.Format())) << table.out.toStdString();
 
-  const TempexRun json = RunTempex({"year", "2024", "--folder", dir.path(), "--json", "--chart",
-                                    dir.filePath("chart.svg")});
+  const TempexRun json =
+      RunTempex({"year", "2024", "--folder", dir.path(), "--json", "--chart", dir.filePath("chart.svg")});
   ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
   const QJsonArray months = QJsonDocument::fromJson(json.out.toUtf8()).object()["months"].toArray();
   ASSERT_EQ(months.size(), 12);
@@ -49,19 +48,20 @@ TEST(YearCommand, PrintsTheYearAndDrawsTheChart) {
   EXPECT_EQ(months[5].toObject()["previousSaldoSucc"].toInt(), written.at(5).m_saldoSucc.GetMinutes());
   EXPECT_TRUE(QFile::exists(dir.filePath("chart.svg")));
 
-  const TempexRun png = RunTempex({"year", "2024", "--folder", dir.path(), "--csv", "--chart",
-                                   dir.filePath("chart.png")});
+  const TempexRun png =
+      RunTempex({"year", "2024", "--folder", dir.path(), "--csv", "--chart", dir.filePath("chart.png")});
   ASSERT_EQ(png.exitCode, 0) << png.err.toStdString();
   EXPECT_TRUE(png.out.startsWith("month,status,"));
   const QImage image(dir.filePath("chart.png"));
   ASSERT_FALSE(image.isNull());
   EXPECT_GT(image.width(), 700);
 
-  const TempexRun unwritable = RunTempex({"year", "2024", "--folder", dir.path(), "--chart",
-                                          dir.filePath("no/such/folder/chart.svg")});
+  const TempexRun unwritable =
+      RunTempex({"year", "2024", "--folder", dir.path(), "--chart", dir.filePath("no/such/folder/chart.svg")});
   EXPECT_EQ(unwritable.exitCode, 1);
 
-  for (const QStringList& bad : {QStringList{"year"}, QStringList{"year", "24"}, QStringList{"year", "2024", "--json", "--csv"}}) {
+  for (const QStringList& bad :
+       {QStringList{"year"}, QStringList{"year", "24"}, QStringList{"year", "2024", "--json", "--csv"}}) {
     const TempexRun run = RunTempex(bad);
     EXPECT_EQ(run.exitCode, 2) << bad.join(' ').toStdString();
   }

@@ -58,8 +58,7 @@ TEST(cli_show, prints_the_month_sheet) {
   const QStringList lines = run.out.split('\n');
   ASSERT_GE(lines.size(), 6);
   EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("D'AMICO NICCOL\u00d2  Dicembre 2026"))) << lines[0].toStdString();
-  EXPECT_TRUE(run.out.contains(QRegularExpression("MAR 15 +08:00 +P 12:30 +13:15 +17:30")))
-      << run.out.toStdString();
+  EXPECT_TRUE(run.out.contains(QRegularExpression("MAR 15 +08:00 +P 12:30 +13:15 +17:30"))) << run.out.toStdString();
   EXPECT_TRUE(run.out.contains(QRegularExpression("MER 16 {9,}12:00 ")))
       << "an exit alone stands under the exit column";
   EXPECT_TRUE(run.out.contains(QRegularExpression("GIO 17 .*\\| 07:00 +15:00 +\\|.*T 00:30.*KTB")));
@@ -98,10 +97,11 @@ TEST(cli_show, json_uses_the_documented_names_and_nulls) {
   EXPECT_TRUE(thu["giustTime"].toArray()[0].toArray()[3].isNull());
   EXPECT_EQ(thu["deltTrasf"].toInt(), 450);
   EXPECT_TRUE(thu["srvElast"].isNull());
-  for (const char* key : {"stamps", "motivo", "giustKind", "giustTime", "serverError", "holiday", "lunchDeclared",
-                          "lunchFromGiust", "serverJustified", "elastManual", "valid", "srvElast", "srvAssenze",
-                          "srvPresenza", "oreLavoro", "altreDiur", "elast", "pausaPranzo", "deltTrasf", "trasf",
-                          "diurno", "saldo", "oreDovute"})
+  for (const char* key :
+       {"stamps",        "motivo",         "giustKind",       "giustTime",   "serverError", "holiday",
+        "lunchDeclared", "lunchFromGiust", "serverJustified", "elastManual", "valid",       "srvElast",
+        "srvAssenze",    "srvPresenza",    "oreLavoro",       "altreDiur",   "elast",       "pausaPranzo",
+        "deltTrasf",     "trasf",          "diurno",          "saldo",       "oreDovute"})
     EXPECT_TRUE(tue.contains(key)) << key;
 }
 

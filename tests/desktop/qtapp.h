@@ -7,8 +7,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTest>
-#include <QWidget>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 

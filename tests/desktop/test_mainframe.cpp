@@ -14,11 +14,11 @@
 #include <atomic>
 #include <thread>
 
+#include "app/recentfiles.h"
 #include "desktop/commands.h"
 #include "desktop/looks.h"
 #include "desktop/mainframe.h"
 #include "desktop/qtui.h"
-#include "app/recentfiles.h"
 #include "platform/settings.h"
 #include "qtapp.h"
 #include "support/tempsettings.h"
@@ -56,8 +56,8 @@ TEST_F(MainFrameTest, AnUnreadableSettingsFileStartsWithTheDefaults) {
 TEST_F(MainFrameTest, EveryLookAppliesWithoutAWarningAndIsKept) {
   static QStringList warnings;
   warnings.clear();
-  const QtMessageHandler previous = qInstallMessageHandler(
-      [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         // The offscreen platform says this of every window it resizes.
         if (type != QtDebugMsg && type != QtInfoMsg && !text.contains("propagateSizeHints")) warnings << text;
       });
@@ -128,7 +128,8 @@ TEST_F(MainFrameTest, ReaderProgressFromAWorkerShowsAndGoesAwayAfterTheEnd) {
     for (int d = 0; d <= kDays; ++d) {
       ui.Progress(d, kDays);
       // Each call waited for the bar, so the bar already shows this day.
-      if (d == 15) shownMidway = OnGuiThread([&] { return frame.ProgressShown() && frame.ProgressBar()->value() == 15; });
+      if (d == 15)
+        shownMidway = OnGuiThread([&] { return frame.ProgressShown() && frame.ProgressBar()->value() == 15; });
     }
     ui.ProgressEnd();
     finished = true;
@@ -177,8 +178,8 @@ TEST_F(MainFrameTest, CloseIsRefusedWhileTheWorkerRunsOrTheSaveQuestionIsCancell
 TEST_F(MainFrameTest, RecentFilesShowTheFourNewestAndDropOneThatFailed) {
   {
     CMainFrame frame;
-    for (const char* name : {"/m/2024_01.tpx", "/m/2024_02.tpx", "/m/2024_03.tpx", "/m/2024_01.tpx",
-                             "/m/2024_04.tpx", "/m/2024_05.tpx"})
+    for (const char* name :
+         {"/m/2024_01.tpx", "/m/2024_02.tpx", "/m/2024_03.tpx", "/m/2024_01.tpx", "/m/2024_04.tpx", "/m/2024_05.tpx"})
       app::AddRecentFile(QString::fromLatin1(name));
     frame.ReloadRecentFiles();
     EXPECT_EQ(frame.RecentFiles(),

@@ -13,22 +13,22 @@
 #include <atomic>
 
 #include "app/document.h"
+#include "app/password.h"
 #include "desktop/application.h"
 #include "desktop/commands.h"
 #include "desktop/monthview.h"
-#include "app/password.h"
 #include "dialogs/giustifwindow.h"
 #include "dialogs/monthsel.h"
 #include "grid/grideditors.h"
-#include "support/files.h"
-#include "support/pages.h"
-#include "support/run.h"
-#include "support/smtppeer.h"
-#include "support/fakeserver.h"
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "platform/settings.h"
 #include "qtapp.h"
+#include "support/fakeserver.h"
+#include "support/files.h"
+#include "support/pages.h"
+#include "support/run.h"
+#include "support/smtppeer.h"
 #include "support/tempsettings.h"
 
 namespace desktop {

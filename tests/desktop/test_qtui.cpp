@@ -50,11 +50,19 @@ struct BoxCase {
 TEST(QtUiTest, MessageBoxesShowTheirIconButtonsAndAnswer) {
   const BoxCase cases[] = {
       {MsgIcon::Error, MsgButtons::Ok, QMessageBox::Ok, QMessageBox::Critical, {"OK"}, platform::IDOK},
-      {MsgIcon::Warning, MsgButtons::OkCancel, QMessageBox::Cancel, QMessageBox::Warning, {"Cancel", "OK"},
+      {MsgIcon::Warning,
+       MsgButtons::OkCancel,
+       QMessageBox::Cancel,
+       QMessageBox::Warning,
+       {"Cancel", "OK"},
        platform::IDCANCEL},
       {MsgIcon::Question, MsgButtons::YesNo, QMessageBox::No, QMessageBox::Question, {"No", "Yes"}, platform::IDNO},
-      {MsgIcon::Question, MsgButtons::YesNoCancel, QMessageBox::Yes, QMessageBox::Question,
-       {"Cancel", "No", "Yes"}, platform::IDYES},
+      {MsgIcon::Question,
+       MsgButtons::YesNoCancel,
+       QMessageBox::Yes,
+       QMessageBox::Question,
+       {"Cancel", "No", "Yes"},
+       platform::IDYES},
       {MsgIcon::Information, MsgButtons::Ok, QMessageBox::Ok, QMessageBox::Information, {"OK"}, platform::IDOK},
   };
   QtUi ui;

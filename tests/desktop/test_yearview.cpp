@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QMenu>
-#include <QMenuBar>
-#include <QStackedBarSeries>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
+#include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,11 +31,11 @@
 #include "model/ctempex.h"
 #include "model/ctimbratura.h"
 #include "model/monthfile.h"
-#include "support/scriptedreview.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "qtapp.h"
 #include "support/monthfiles.h"
+#include "support/scriptedreview.h"
 #include "support/tempsettings.h"
 
 namespace desktop {
@@ -254,9 +254,9 @@ TEST_F(DailyChartTest, HoveringABarTellsTheDaysFigures) {
   ASSERT_TRUE(desktop_test::WaitUntil([&] { return !chartView.toolTip().isEmpty(); }, 3000));
   const QString tip = chartView.toolTip();
   EXPECT_TRUE(tip.startsWith("MAR 02 Aprile 2024\n")) << tip.toStdString();
-  for (const QString& line : {"Worked: " + row(1, app::sheet::COL_ORE_LAVORO),
-                              "Flexible: " + row(1, app::sheet::COL_ELAST),
-                              "Balance: " + row(1, app::sheet::COL_SALDO)})
+  for (const QString& line :
+       {"Worked: " + row(1, app::sheet::COL_ORE_LAVORO), "Flexible: " + row(1, app::sheet::COL_ELAST),
+        "Balance: " + row(1, app::sheet::COL_SALDO)})
     EXPECT_TRUE(tip.contains(line)) << tip.toStdString() << " lacks " << line.toStdString();
   EXPECT_FALSE(tip.contains("pair")) << "a consistent day";
 

@@ -14,10 +14,10 @@
 
 #include "dialogs/giustifwindow.h"
 #include "modal.h"
-#include "support/daybuilder.h"
 #include "model/ctempex.h"
 #include "model/giustifdlg.h"
 #include "platform/ui.h"
+#include "support/daybuilder.h"
 
 namespace {
 
@@ -171,11 +171,14 @@ TEST_F(GiustifWindowTest, ReviewPassSuggestsTimesFromTheDay) {
   CDay absent = Day(kTue, {In(u"8:00"), Out(u"12:00")});
   absent.m_srvAssenze = T(u"3:30");
   const DefaultCase cases[] = {
-      {"trip, two stamps", Day(kTue, {In(u"8:00"), Out(u"10:15")}), model::GIUST_TRASFERTA_LAB,
-       {"10:15", "", "", ""}},
-      {"trip, four stamps", Day(kTue, {In(u"8:00"), Out(u"10:15"), In(u"15:40"), Out(u"18:00")}),
-       model::GIUST_TRASFERTA_LAB, {"10:15", "15:40", "", ""}},
-      {"trip, three stamps", Day(kTue, {In(u"8:00"), Out(u"10:15"), In(u"15:40")}), model::GIUST_TRASFERTA_LAB,
+      {"trip, two stamps", Day(kTue, {In(u"8:00"), Out(u"10:15")}), model::GIUST_TRASFERTA_LAB, {"10:15", "", "", ""}},
+      {"trip, four stamps",
+       Day(kTue, {In(u"8:00"), Out(u"10:15"), In(u"15:40"), Out(u"18:00")}),
+       model::GIUST_TRASFERTA_LAB,
+       {"10:15", "15:40", "", ""}},
+      {"trip, three stamps",
+       Day(kTue, {In(u"8:00"), Out(u"10:15"), In(u"15:40")}),
+       model::GIUST_TRASFERTA_LAB,
        {"", "", "", ""}},
       {"compensatory rest", absent, model::GIUST_RIPOSO_COMPENSATIVO, {"", "03:30", "", ""}},
       {"leave", absent, model::GIUST_PERMESSO_RECUPERO, {"", "", "", ""}},
@@ -225,7 +228,7 @@ TEST_F(GiustifWindowTest, MissingExitWithCodice30GoesInWithTheLunchMark) {
   OpenReview(day);
   ChooseKind(model::GIUST_TIMBRATURA_MANCANTE);
   TypeTime(1, "12:30");
-  QTest::mouseClick(Child<QCheckBox>("codice30First"), Qt::LeftButton,{}, QPoint(4, 4));
+  QTest::mouseClick(Child<QCheckBox>("codice30First"), Qt::LeftButton, {}, QPoint(4, 4));
   Click("ok");
   ASSERT_EQ(m_window->result(), CGiustifDlg::RESULT_OK);
   m_dlg.ApplyToDay(day);
@@ -365,8 +368,8 @@ TEST_F(GiustifWindowTest, TabWalksTheControlsInOrder) {
   CDay day = Day(kTue);
   OpenReview(day);
   ChooseKind(model::GIUST_TIMBRATURA_MANCANTE);
-  const char* const order[] = {"time0", "time1", "time2", "time3", "codice30First", "codice30Second", "ok",
-                               "ignora", "termina", "kind"};
+  const char* const order[] = {"time0",          "time1", "time2",  "time3",   "codice30First",
+                               "codice30Second", "ok",    "ignora", "termina", "kind"};
   for (const char* name : order) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_NE(QApplication::focusWidget(), nullptr);

@@ -37,8 +37,7 @@ TEST(MonthProposal, IsNoonOfTheFirstOfThePreviousMonth) {
     EXPECT_EQ(proposal.time(), QTime(12, 0));
     EXPECT_EQ(proposal.timeSpec(), Qt::LocalTime);
   }
-  EXPECT_THROW(dialogs::ProposedMonth(QDateTime(QDate(1900, 1, 10), QTime(12, 0))),
-               platform::InvalidArgumentException);
+  EXPECT_THROW(dialogs::ProposedMonth(QDateTime(QDate(1900, 1, 10), QTime(12, 0))), platform::InvalidArgumentException);
 }
 
 TEST(MonthSelDlg, OpensOnTheProposalWithoutTodaysMark) {

@@ -41,7 +41,8 @@ class PreferencesTest : public testing::Test {
     QTest::mouseClick(w.findChild<QPushButton*>(name), Qt::LeftButton);
   }
   void StoreSample() {
-    ASSERT_TRUE(dialogs::StorePreferences({"/home/rossi/tempex", "ROSSI MARIO", "segreto", "smtp.example", "capo@example"}));
+    ASSERT_TRUE(
+        dialogs::StorePreferences({"/home/rossi/tempex", "ROSSI MARIO", "segreto", "smtp.example", "capo@example"}));
   }
 
   testing_support::TempSettings m_settings;

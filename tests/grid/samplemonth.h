@@ -28,8 +28,8 @@ inline void FillSampleMonth(grid::CGrid& sheet) {
       sheet.SetCellText(row, kSaldoColumn, QStringLiteral("00:00"));
       continue;
     }
-    const QString stamps[] = {QStringLiteral("08:02"), QStringLiteral("P 12:31"),
-                              QStringLiteral("13:05"), QStringLiteral("17:14")};
+    const QString stamps[] = {QStringLiteral("08:02"), QStringLiteral("P 12:31"), QStringLiteral("13:05"),
+                              QStringLiteral("17:14")};
     for (int i = 0; i < 4; ++i) sheet.SetCellText(row, kFirstStampColumn + i, stamps[i]);
     sheet.SetCellText(row, kWorkColumn, QStringLiteral("07:38"));
     sheet.SetCellText(row, kOtherDaytimeColumn, QStringLiteral("00:00"));

@@ -35,9 +35,7 @@ class GridTest : public ::testing::Test {
   CGrid& Grid() { return *m_grid; }
   QWidget* View() { return m_grid->viewport(); }
   QPoint CenterOf(int row, int column) { return m_grid->GetCellRect(-1, row, column).center(); }
-  void Click(int row, int column) {
-    QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(row, column));
-  }
+  void Click(int row, int column) { QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(row, column)); }
   std::pair<int, int> Current() const { return {m_grid->CurrentRow(), m_grid->CurrentColumn()}; }
   QColor PixelAt(const QImage& image, const QPoint& point) const {
     return image.pixelColor(point * image.devicePixelRatio());
@@ -102,7 +100,8 @@ TEST_F(GridTest, every_span_member_shows_the_whole_span) {
       {kBalanceRow, 19, 22, kBalanceRow, "Saldo mese sucessivo   "},
   };
   for (const Span& span : spans) {
-    const QRect whole = Grid().GetCellRect(-1, span.row, span.firstColumn)
+    const QRect whole = Grid()
+                            .GetCellRect(-1, span.row, span.firstColumn)
                             .united(Grid().GetCellRect(-1, span.lastRow, span.lastColumn));
     for (int r = span.row; r <= span.lastRow; ++r) {
       for (int c = span.firstColumn; c <= span.lastColumn; ++c) {
@@ -159,10 +158,10 @@ TEST_F(GridTest, hit_tests_snap_to_anchors_and_follow_scrolling) {
     int row, column;
   };
   const Case cases[] = {
-      {QPoint(5, 3), true, 0, -1},                       // the strip
-      {QPoint(14 + 100 + 50 * 4 + 10, 2 * h + 3), true, 0, 5},  // row 2 of a label span
+      {QPoint(5, 3), true, 0, -1},                                                  // the strip
+      {QPoint(14 + 100 + 50 * 4 + 10, 2 * h + 3), true, 0, 5},                      // row 2 of a label span
       {QPoint(14 + 100 + 50 * 5 + 10, kBalanceRow * h + 3), true, kBalanceRow, 3},  // "Nome"
-      {QPoint(1100, 3 * h + 3), false, 3, 24},             // past the last column
+      {QPoint(1100, 3 * h + 3), false, 3, 24},                                      // past the last column
   };
   for (const Case& c : cases) {
     const CGrid::Hit hit = Grid().HitTest(c.point);
@@ -334,8 +333,7 @@ TEST_F(GridTest, month_list_picks_marzo_with_one_commit) {
   EXPECT_EQ(list->geometry().top(), Grid().GetCellRect(-1, kMonthRow, 0).bottom() + 1);
 
   QListWidgetItem* marzo = list->item(2);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    list->visualItemRect(marzo).center());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(marzo).center());
   EXPECT_FALSE(list->isVisible());
   EXPECT_EQ(edit->text(), "Marzo");
   EXPECT_EQ(Grid().GetCellText(kMonthRow, 0), "Marzo");
@@ -467,8 +465,8 @@ TEST_F(GridTest, busy_drops_clicks_and_keys_but_not_scrolling_or_the_clipboard) 
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "08:02");
   Grid().verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   EXPECT_EQ(Grid().verticalScrollBar()->value(), 1);
-  QWheelEvent wheel(QPointF(50, 50), Grid().viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
-                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent wheel(QPointF(50, 50), Grid().viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(Grid().viewport(), &wheel);
   EXPECT_GT(Grid().verticalScrollBar()->value(), 1);
 
@@ -569,8 +567,7 @@ TEST_F(GridTest, a_commit_handler_may_rebuild_the_sheet) {
   QWidget* button = Grid().Editor()->Button();
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
   CGridList* list = Grid().Editor()->List();
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    list->visualItemRect(list->item(4)).center());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(4)).center());
   EXPECT_EQ(m_commits->count(), 1);
   EXPECT_EQ(Grid().GetCellText(kMonthRow, 0), "Rebuilt");
   EXPECT_FALSE(Grid().IsEditing());
@@ -594,15 +591,14 @@ TEST_F(GridTest, nested_tables_expand_under_their_row) {
   EXPECT_EQ(hit.row, 1);
   EXPECT_EQ(hit.column, 2);
   EXPECT_EQ(Grid().GetCellText(1, 1, 2), "inner");
-  EXPECT_EQ(Grid().verticalScrollBar()->maximum(),
-            std::max(6 - Grid().viewport()->height() / h, 0));
+  EXPECT_EQ(Grid().verticalScrollBar()->maximum(), std::max(6 - Grid().viewport()->height() / h, 0));
   // The picture: expander with a minus, then a tree connector in the strip.
   Grid().viewport()->repaint();
   const QImage image = Grab();
   const QPoint centre(7, h + (h + 1) / 2);
-  EXPECT_EQ(PixelAt(image, centre), QColor(Qt::black));                 // the minus
+  EXPECT_EQ(PixelAt(image, centre), QColor(Qt::black));                          // the minus
   EXPECT_EQ(PixelAt(image, centre + QPoint(0, -2)), CGrid::DefaultGridColor());  // no plus
-  EXPECT_EQ(PixelAt(image, QPoint(7, 2 * h + 1)), QColor(Qt::black));  // the connector
+  EXPECT_EQ(PixelAt(image, QPoint(7, 2 * h + 1)), QColor(Qt::black));            // the connector
   Click(1, 0);
   QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(7, h + h / 2));
   EXPECT_FALSE(Grid().IsExpanded(1));
@@ -674,8 +670,7 @@ TEST_F(GridTest, drop_down_button_states_and_chevron) {
   const QPoint centre = button->rect().center();
   EXPECT_EQ(PixelAt(button->grab().toImage(), corner), CGridButton::StateColor(0));
   EXPECT_EQ(PixelAt(button->grab().toImage(), QPoint((side + 1) / 2, (side + 1) / 2)), QColor(Qt::black));
-  QMouseEvent hover(QEvent::MouseMove, centre, button->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
-                    Qt::NoModifier);
+  QMouseEvent hover(QEvent::MouseMove, centre, button->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(button, &hover);
   EXPECT_EQ(button->State(), 2);
   EXPECT_EQ(PixelAt(button->grab().toImage(), corner), QColor(221, 240, 254));

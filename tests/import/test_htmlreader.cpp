@@ -91,7 +91,9 @@ const model::CDay& Day(const CTempex& m, int d) { return m[d - 1]; }
 
 std::vector<WholeCase> WholeCases() {
   return {
-      {"ordinary_month", {}, {},
+      {"ordinary_month",
+       {},
+       {},
        [](const CTempex& m) {
          EXPECT_EQ(m.m_strNome, "ROSSI MARIO");
          EXPECT_EQ(m.GetYear(), 2024);
@@ -110,7 +112,9 @@ std::vector<WholeCase> WholeCases() {
          EXPECT_EQ(Day(m, 28).m_bServerJustified, 0);
          EXPECT_EQ(Day(m, 2).GetSize(), 0);
        }},
-      {"fridays_and_weekends", March(R"({"day": 1, "stamps": ["8:00", "14:30"]})"), {},
+      {"fridays_and_weekends",
+       March(R"({"day": 1, "stamps": ["8:00", "14:30"]})"),
+       {},
        [](const CTempex& m) {
          for (int d : {1, 4, 8, 29}) EXPECT_EQ(Day(m, d).m_bHoliday, 0) << d;
          for (int d : {2, 3, 9, 10, 30, 31}) EXPECT_EQ(Day(m, d).m_bHoliday, 1) << d;
@@ -135,7 +139,8 @@ std::vector<WholeCase> WholeCases() {
          EXPECT_EQ(Day(m, 7).m_bServerError, 0);
          EXPECT_EQ(Day(m, 8).m_bServerError, 0);
        }},
-      {"stamp_texts", March(R"({"day": 4, "stamps": ["8:05", "8:", "", "0805", "12:00", "13:00"]},
+      {"stamp_texts",
+       March(R"({"day": 4, "stamps": ["8:05", "8:", "", "0805", "12:00", "13:00"]},
                               {"day": 5, "stamps": ["7:5", "99:99"], "presenza": "1:00", "elast": "0805", "assenze": "2:"})"),
        {},
        [](const CTempex& m) {
@@ -171,7 +176,8 @@ std::vector<WholeCase> WholeCases() {
          EXPECT_EQ(Flags(Day(m, 14)), (std::vector<std::uint32_t>{kIn, kOut, kIn, kOut, kIn, kOut}));
          for (int d : {12, 13, 14}) EXPECT_EQ(Day(m, d).m_bLunchDeclared, 0) << d;
        }},
-      {"radio_forms", March(R"({"day": 4, "justified": true}, {"day": 5, "justified": true},
+      {"radio_forms",
+       March(R"({"day": 4, "justified": true}, {"day": 5, "justified": true},
                               {"day": 6, "justified": true}, {"day": 7, "justified": true})"),
        {"--radio-form", "mixed", "--seed", "11", "--case", "mixed"},
        [](const CTempex& m) {
@@ -183,15 +189,19 @@ std::vector<WholeCase> WholeCases() {
       {"year_90", March("", R"("anno": "90", )"), {}, [](const CTempex& m) { EXPECT_EQ(m.GetYear(), 1990); }},
       {"year_99", March("", R"("anno": "99", )"), {}, [](const CTempex& m) { EXPECT_EQ(m.GetYear(), 1999); }},
       {"name_with_apostrophe",
-       R"({"name": "D'AMICO GIULIA", "year": 2024, "month": 2, "days": []})", {},
+       R"({"name": "D'AMICO GIULIA", "year": 2024, "month": 2, "days": []})",
+       {},
        [](const CTempex& m) {
          EXPECT_EQ(m.m_strNome, "D'AMICO GIULIA");
          EXPECT_EQ(m.GetSize(), 29);
        }},
       {"name_with_latin1_letters_hyphen_period",
-       QString(R"({"name": "DELL'ACQUA-RÈ NICCOLÒ J.", "year": 2024, "month": 3, "days": []})").toUtf8(), {},
+       QString(R"({"name": "DELL'ACQUA-RÈ NICCOLÒ J.", "year": 2024, "month": 3, "days": []})").toUtf8(),
+       {},
        [](const CTempex& m) { EXPECT_EQ(m.m_strNome, QString("DELL'ACQUA-RÈ NICCOLÒ J.")); }},
-      {"fewer_days_than_the_month", March(R"({"day": 3, "stamps": ["9:00", "10:00"]})", R"("mday": 3, )"), {},
+      {"fewer_days_than_the_month",
+       March(R"({"day": 3, "stamps": ["9:00", "10:00"]})", R"("mday": 3, )"),
+       {},
        [](const CTempex& m) {
          EXPECT_EQ(m.GetSize(), 3);
          EXPECT_EQ(Day(m, 3).GetSize(), 2);
@@ -262,7 +272,10 @@ std::vector<BrokenCase> BrokenCases() {
   return {
       {"missing_day_label", month, {"--drop-label", "5"}, 4, "Error on CTempex::ReadError() day=5\r\n"},
       {"day_out_of_order", month, {"--swap", "5"}, 5, "Error on CTempex::ReadError() day=6\r\n"},
-      {"name_with_other_signs", R"({"name": "ROSSI@MARIO", "year": 2024, "month": 3, "days": []})", {}, 0,
+      {"name_with_other_signs",
+       R"({"name": "ROSSI@MARIO", "year": 2024, "month": 3, "days": []})",
+       {},
+       0,
        "Errore Nome non trovato\nfile non valido\n"},
       {"error_page", month, {"--page", "error"}, 0, "Errore Nome non trovato\nfile non valido\n"},
   };
@@ -301,8 +314,8 @@ TEST_F(ReaderTest, a_page_cut_at_every_hundredth_byte_names_the_missing_field) {
   const QString full = pages.FixturePage("whole", "rossi-2024-03.json", {"--vary", "--seed", "7"});
   ASSERT_FALSE(full.isEmpty());
   QByteArray oracle;
-  ASSERT_EQ(RunProgram("/usr/bin/python3",
-                       {TEMPEX_SOURCE_DIR "/tests/import/cut_oracle.py", full, "100"}, &oracle, nullptr, 120000),
+  ASSERT_EQ(RunProgram("/usr/bin/python3", {TEMPEX_SOURCE_DIR "/tests/import/cut_oracle.py", full, "100"}, &oracle,
+                       nullptr, 120000),
             0);
   const QByteArray bytes = ReadFile(full);
   const QString cutPath = pages.Dir() + "/cut.htm";
@@ -379,8 +392,7 @@ std::uint32_t Record(std::int64_t total, std::int64_t done, std::int64_t streamT
                      std::uint32_t stream, std::uint32_t reason, void* source, void* destination, void* data) {
   auto* log = static_cast<ProgressLog*>(data);
   log->calls.push_back({total, done, streamTotal, streamDone, stream, reason, source, destination});
-  return (log->cancelAfter != 0 && done == log->cancelAfter) ? platform::PROGRESS_CANCEL
-                                                           : platform::PROGRESS_CONTINUE;
+  return (log->cancelAfter != 0 && done == log->cancelAfter) ? platform::PROGRESS_CANCEL : platform::PROGRESS_CONTINUE;
 }
 
 TEST_F(ReaderTest, progress_hears_the_day_count_then_each_day) {

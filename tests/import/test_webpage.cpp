@@ -48,14 +48,14 @@ TEST_P(LoginNameTest, joins_the_words_after_the_first) {
   EXPECT_EQ(WebLoginName(QString::fromUtf16(GetParam().nome)), QString::fromUtf16(GetParam().login));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    webpage, LoginNameTest,
-    ::testing::Values(LoginNameCase{"two_words", u"Alfa Beta", u"Alfa Beta"},
-                      LoginNameCase{"one_word", u"Alfa", u"Alfa "},
-                      LoginNameCase{"three_words", u"Alfa Beta Gamma", u"Alfa BetaGamma"},
-                      LoginNameCase{"plus_signs_and_runs", u"  Alfa++Beta  Gamma ", u"Alfa BetaGamma"},
-                      LoginNameCase{"empty", u"", u""}, LoginNameCase{"blanks_only", u" + ", u""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(webpage, LoginNameTest,
+                         ::testing::Values(LoginNameCase{"two_words", u"Alfa Beta", u"Alfa Beta"},
+                                           LoginNameCase{"one_word", u"Alfa", u"Alfa "},
+                                           LoginNameCase{"three_words", u"Alfa Beta Gamma", u"Alfa BetaGamma"},
+                                           LoginNameCase{"plus_signs_and_runs", u"  Alfa++Beta  Gamma ",
+                                                         u"Alfa BetaGamma"},
+                                           LoginNameCase{"empty", u"", u""}, LoginNameCase{"blanks_only", u" + ", u""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(webpage, form_body_encodes_every_value) {
   EXPECT_EQ(WebFormBody(WebLoginName("Alfa Beta Gamma"), "a&b%c+d=e", 3, 2024),
@@ -81,8 +81,8 @@ constexpr char kMonth[] =
                  {"day": 4, "stamps": ["8:10", "11:00", "15:00", "17:30"], "assenze": "1:30"}]})";
 
 // Counts the progress calls the client makes for the month.
-std::uint32_t CountCalls(std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::uint32_t, std::uint32_t,
-                         void*, void*, void* data) {
+std::uint32_t CountCalls(std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::uint32_t, std::uint32_t, void*,
+                         void*, void* data) {
   ++*static_cast<int*>(data);
   return 0;
 }
@@ -93,8 +93,7 @@ class WebPageTest : public ::testing::Test {
     ASSERT_TRUE(m_data.isValid() && m_tmp.isValid());
     ASSERT_TRUE(WriteFile(m_data.filePath("users.json"), kUsers));
     ASSERT_TRUE(WriteFile(m_data.filePath("bianchi.json"), QString::fromUtf8(kMonth).toUtf8()));
-    ASSERT_TRUE(
-        QFile::copy(TEMPEX_FIXTURES_DIR "/attendance/rossi-2024-03.json", m_data.filePath("rossi.json")));
+    ASSERT_TRUE(QFile::copy(TEMPEX_FIXTURES_DIR "/attendance/rossi-2024-03.json", m_data.filePath("rossi.json")));
     const char* old = std::getenv("TMPDIR");
     if (old) m_oldTmp = old;
     ::setenv("TMPDIR", m_tmp.path().toLocal8Bit().constData(), 1);
@@ -116,8 +115,7 @@ class WebPageTest : public ::testing::Test {
 
   int Fetch(const QString& password, CWebPageFile& out, WebService service = WebService::TimeCard,
             int* status = nullptr) {
-    return GetWebPage(password, out, m_month, WebLoginName(QString::fromUtf16(kLogin)), 3, 2024, m_ui,
-                      service, status);
+    return GetWebPage(password, out, m_month, WebLoginName(QString::fromUtf16(kLogin)), 3, 2024, m_ui, service, status);
   }
 
   // The page as the generator writes it, apart from the server.
@@ -145,8 +143,7 @@ TEST_F(WebPageTest, saves_the_page_byte_for_byte_in_a_private_file) {
   CWebPageFile page;
   int status = 0;
   platform::SetLastError(87);
-  ASSERT_EQ(Fetch(QString::fromUtf16(kPassword), page, WebService::TimeCard, &status), 1)
-      << platform::GetLastError();
+  ASSERT_EQ(Fetch(QString::fromUtf16(kPassword), page, WebService::TimeCard, &status), 1) << platform::GetLastError();
   EXPECT_EQ(platform::GetLastError(), 0u);
   EXPECT_EQ(status, 200);
   EXPECT_GT(calls, 0);
@@ -200,8 +197,8 @@ TEST_P(WebPageRefusalTest, error_page_gives_0_silently) {
   Start({"--error-case", c.errorCase});
   CWebPageFile page;
   platform::SetLastError(87);
-  EXPECT_EQ(GetWebPage(QString::fromUtf16(c.password), page, m_month,
-                       WebLoginName(QString::fromUtf16(kLogin)), c.month, 2024, m_ui),
+  EXPECT_EQ(GetWebPage(QString::fromUtf16(c.password), page, m_month, WebLoginName(QString::fromUtf16(kLogin)), c.month,
+                       2024, m_ui),
             0);
   EXPECT_EQ(platform::GetLastError(), 0u);
   EXPECT_TRUE(page.Path().isEmpty());
@@ -209,19 +206,17 @@ TEST_P(WebPageRefusalTest, error_page_gives_0_silently) {
   EXPECT_TRUE(TempEntries().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    webpage, WebPageRefusalTest,
-    ::testing::Values(RefusalCase{"wrong_password", "asis", u"p&w%25+x=1", 3},
-                      RefusalCase{"wrong_password_in_capitals", "upper", u"p&w%25+x=1", 3},
-                      RefusalCase{"unknown_month_in_small_letters", "lower", kPassword, 5},
-                      RefusalCase{"empty_password", "upper", u"", 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(webpage, WebPageRefusalTest,
+                         ::testing::Values(RefusalCase{"wrong_password", "asis", u"p&w%25+x=1", 3},
+                                           RefusalCase{"wrong_password_in_capitals", "upper", u"p&w%25+x=1", 3},
+                                           RefusalCase{"unknown_month_in_small_letters", "lower", kPassword, 5},
+                                           RefusalCase{"empty_password", "upper", u"", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WebPageTest, error_page_really_comes_in_capitals) {
   Start({"--error-case", "upper"});
   net::CHttpClient client;
-  const QString* reply =
-      client.PostForm(WebFormBody(WebLoginName(QString::fromUtf16(kLogin)), "wrong", 3, 2024));
+  const QString* reply = client.PostForm(WebFormBody(WebLoginName(QString::fromUtf16(kLogin)), "wrong", 3, 2024));
   ASSERT_NE(reply, nullptr);
   EXPECT_TRUE(reply->contains("ERRORE DI IMPOSTAZIONE NEI DATI"));
   EXPECT_FALSE(reply->contains("Errore di impostazione nei dati"));
@@ -273,14 +268,15 @@ TEST_P(WebPageFailureTest, failed_request_shows_the_message_and_keeps_the_error)
   EXPECT_TRUE(TempEntries().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(webpage, WebPageFailureTest,
-                         ::testing::Values(FailureCase{"nothing_listens", {}, 0,
-                                                       "Fail Read HTML page (connection refused: error 12029)"},
-                                           FailureCase{"server_error", {"--fault", "status=500"}, 500,
-                                                       "Fail Read HTML page"},
-                                           FailureCase{"cut_body", {"--fault", "cut=100"}, 200,
-                                                       "Fail Read HTML page (the connection to the server failed "
-                                                       "before the reply was complete: error 12030)"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    webpage, WebPageFailureTest,
+    ::testing::Values(FailureCase{"nothing_listens", {}, 0, "Fail Read HTML page (connection refused: error 12029)"},
+                      FailureCase{"server_error", {"--fault", "status=500"}, 500, "Fail Read HTML page"},
+                      FailureCase{"cut_body",
+                                  {"--fault", "cut=100"},
+                                  200,
+                                  "Fail Read HTML page (the connection to the server failed "
+                                  "before the reply was complete: error 12030)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

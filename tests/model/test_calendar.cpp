@@ -15,19 +15,30 @@ TEST(calendar_days_in_month, gregorian_lengths) {
   const struct {
     int year, month, days;
   } cases[] = {
-      {2026, 1, 31}, {2026, 2, 28}, {2024, 2, 29}, {2000, 2, 29}, {2100, 2, 28}, {1900, 2, 28},
-      {1900, 1, 31}, {2026, 4, 30}, {2026, 6, 30}, {2026, 9, 30}, {2026, 11, 30}, {2026, 12, 31},
+      {2026, 1, 31},
+      {2026, 2, 28},
+      {2024, 2, 29},
+      {2000, 2, 29},
+      {2100, 2, 28},
+      {1900, 2, 28},
+      {1900, 1, 31},
+      {2026, 4, 30},
+      {2026, 6, 30},
+      {2026, 9, 30},
+      {2026, 11, 30},
+      {2026, 12, 31},
       // Months with a daylight-saving change in Europe/Rome (last Sundays: 29 March,
       // 25 October 2026; 28 March 2027 falls on the 28th itself).
-      {2026, 3, 31}, {2026, 10, 31}, {2027, 3, 31}, {2027, 10, 31},
+      {2026, 3, 31},
+      {2026, 10, 31},
+      {2027, 3, 31},
+      {2027, 10, 31},
   };
   for (const auto& c : cases) EXPECT_EQ(DaysInMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
 }
 
 TEST(calendar_days_in_month, out_of_range_raises_invalid_argument) {
-  const struct {
-    int year, month;
-  } cases[] = {{1899, 12}, {2026, 0}, {2026, 13}, {2026, -1}, {-5, 3}};
+  const struct { int year, month; } cases[] = {{1899, 12}, {2026, 0}, {2026, 13}, {2026, -1}, {-5, 3}};
   for (const auto& c : cases)
     EXPECT_THROW(DaysInMonth(c.year, c.month), platform::InvalidArgumentException) << c.year << "-" << c.month;
 }

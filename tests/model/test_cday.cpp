@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "support/daybuilder.h"
 #include "model/calendar.h"
 #include "model/cday.h"
 #include "platform/exceptions.h"
+#include "support/daybuilder.h"
 
 using namespace daytest;
 using namespace model;
@@ -45,12 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {.oreLavoro = 359, .saldo = -121, .oreDovute = 480}},
         // The 15-minute break is short by 15: charged as a half hour.
         ComputeCase{"monday_declared_lunch_break_too_short",
-                    DayBuilder(kMon).LunchDeclared().Stamps(
-                        {In(u"8:30"), Out(u"P12:30"), In(u"12:45"), Out(u"17:00")}),
+                    DayBuilder(kMon).LunchDeclared().Stamps({In(u"8:30"), Out(u"P12:30"), In(u"12:45"), Out(u"17:00")}),
                     {.oreLavoro = 495 - 15, .pausaPranzo = 15, .saldo = 0, .oreDovute = 480}},
         ComputeCase{"monday_declared_lunch_break_of_half_an_hour",
-                    DayBuilder(kMon).LunchDeclared().Stamps(
-                        {In(u"8:30"), Out(u"P12:30"), In(u"13:00"), Out(u"17:00")}),
+                    DayBuilder(kMon).LunchDeclared().Stamps({In(u"8:30"), Out(u"P12:30"), In(u"13:00"), Out(u"17:00")}),
                     {.oreLavoro = 480, .saldo = 0, .oreDovute = 480}},
         // Declared lunch without a marked exit: nothing is charged, not even the
         // half hour an undeclared long day pays.
@@ -59,21 +57,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {.oreLavoro = 510, .altreDiur = 60, .saldo = 90, .oreDovute = 480}},
         // Lunch taken entirely outside the window: the short break still makes the
         // unset worked time negative. (Flexible time: 60 late, -360 + 340 of lunch.)
-        ComputeCase{"declared_short_break_with_nothing_in_the_window",
-                    DayBuilder(kTue).LunchDeclared().Stamps(
-                        {In(u"17:30"), Out(u"P18:00"), In(u"18:10"), Out(u"19:00")}),
-                    {.oreLavoro = -20, .altreDiur = 30 + 50, .elast = 40, .pausaPranzo = 20, .saldo = -420,
-                     .oreDovute = 480}},
+        ComputeCase{
+            "declared_short_break_with_nothing_in_the_window",
+            DayBuilder(kTue).LunchDeclared().Stamps({In(u"17:30"), Out(u"P18:00"), In(u"18:10"), Out(u"19:00")}),
+            {.oreLavoro = -20, .altreDiur = 30 + 50, .elast = 40, .pausaPranzo = 20, .saldo = -420, .oreDovute = 480}},
         ComputeCase{"exit_at_8_30_is_all_outside",
                     DayBuilder(kWed).Stamps({In(u"8:00"), Out(u"8:30")}),
                     {.altreDiur = 30, .saldo = -450, .oreDovute = 480}},
         ComputeCase{"entry_at_17_00_is_all_outside",
                     DayBuilder(kWed).Stamps({In(u"17:00"), Out(u"18:00")}),
                     {.altreDiur = 60, .elast = 60, .saldo = -420, .oreDovute = 480}},
-        ComputeCase{"saturday_work_counts_nowhere",
-                    DayBuilder(kSat).Stamps({In(u"9:00"), Out(u"13:00")}), {}},
-        ComputeCase{"sunday_work_counts_nowhere",
-                    DayBuilder(kSun).Stamps({In(u"7:00"), Out(u"19:00")}), {}}),
+        ComputeCase{"saturday_work_counts_nowhere", DayBuilder(kSat).Stamps({In(u"9:00"), Out(u"13:00")}), {}},
+        ComputeCase{"sunday_work_counts_nowhere", DayBuilder(kSun).Stamps({In(u"7:00"), Out(u"19:00")}), {}}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,8 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A bad stamp does not hide the trip: every step runs.
         ComputeCase{"bad_stamps_still_show_the_trip",
                     DayBuilder(kTue).Stamps({In(u"8:30"), In(u"12:00")}).Trip(T(u"13:00"), T(u"17:00")),
-                    {.elast = 60, .deltTrasf = 240, .trasf = 240, .saldo = -240, .oreDovute = 480,
-                     .valid = false}}),
+                    {.elast = 60, .deltTrasf = 240, .trasf = 240, .saldo = -240, .oreDovute = 480, .valid = false}}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         ComputeCase{"holiday_wednesday_no_stamps", DayBuilder(kWed).Holiday(), {.saldo = 0, .oreDovute = 0}},
         ComputeCase{"holiday_friday_no_stamps", DayBuilder(kFri).Holiday(), {.saldo = 0, .oreDovute = 0}},
         ComputeCase{"holiday_saturday_expects_nothing", DayBuilder(kSat).Holiday(), {}},
-        ComputeCase{"ferie_wednesday_no_stamps", DayBuilder(kWed).Giust(0, GIUST_FERIE),
-                    {.saldo = 0, .oreDovute = 0}},
+        ComputeCase{"ferie_wednesday_no_stamps", DayBuilder(kWed).Giust(0, GIUST_FERIE), {.saldo = 0, .oreDovute = 0}},
         ComputeCase{"holiday_wednesday_worked_is_all_balance",
                     DayBuilder(kWed).Holiday().Stamps({In(u"8:30"), Out(u"12:30")}),
                     {.oreLavoro = 240, .saldo = 240, .oreDovute = 0}},
@@ -126,18 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
         ComputeCase{"trasferta_two_extra_hours_no_stamps",
                     DayBuilder(kWed).Giust(0, GIUST_TRASFERTA, {T(u"2:00")}),
                     {.saldo = 120, .oreDovute = -120}},
-        ComputeCase{"trasferta_without_extra_hours",
-                    DayBuilder(kWed).Giust(0, GIUST_TRASFERTA), {.saldo = 0, .oreDovute = 0}},
+        ComputeCase{
+            "trasferta_without_extra_hours", DayBuilder(kWed).Giust(0, GIUST_TRASFERTA), {.saldo = 0, .oreDovute = 0}},
         // On a Saturday the extra hours of a Trasferta are the balance.
         ComputeCase{"trasferta_on_saturday_sets_an_expectation",
                     DayBuilder(kSat).Giust(0, GIUST_TRASFERTA, {T(u"1:00")}),
                     {.saldo = 60, .oreDovute = -60}},
         // Later slots: a reduction after a reduction adds up; Ferie or Trasferta
         // later discards the reductions before it.
-        ComputeCase{"two_reductions_add_up",
-                    DayBuilder(kWed).Giust(0, GIUST_PERMESSO_RECUPERO, {T(u"1:00")})
-                        .Giust(2, GIUST_DIVERSI, {T(u"0:30")}),
-                    {.saldo = -390, .oreDovute = 390}},
+        ComputeCase{
+            "two_reductions_add_up",
+            DayBuilder(kWed).Giust(0, GIUST_PERMESSO_RECUPERO, {T(u"1:00")}).Giust(2, GIUST_DIVERSI, {T(u"0:30")}),
+            {.saldo = -390, .oreDovute = 390}},
         ComputeCase{"ferie_after_a_reduction_discards_it",
                     DayBuilder(kWed).Giust(0, GIUST_PERMESSO_STUDIO, {T(u"2:00")}).Giust(1, GIUST_FERIE),
                     {.saldo = 0, .oreDovute = 0}},
@@ -145,11 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DayBuilder(kWed).Giust(0, GIUST_FERIE).Giust(1, GIUST_PERMESSO_SINDACALE, {T(u"1:00")}),
                     {.saldo = 60, .oreDovute = -60}},
         ComputeCase{"trasferta_after_a_reduction_discards_it",
-                    DayBuilder(kWed).Giust(0, GIUST_DIVERSI, {T(u"3:00")})
-                        .Giust(1, GIUST_TRASFERTA, {T(u"1:00")}),
+                    DayBuilder(kWed).Giust(0, GIUST_DIVERSI, {T(u"3:00")}).Giust(1, GIUST_TRASFERTA, {T(u"1:00")}),
                     {.saldo = 60, .oreDovute = -60}},
         ComputeCase{"reduction_without_hours_changes_nothing",
-                    DayBuilder(kWed).Giust(0, GIUST_PERMESSO_RECUPERO), {.saldo = -480, .oreDovute = 480}}),
+                    DayBuilder(kWed).Giust(0, GIUST_PERMESSO_RECUPERO),
+                    {.saldo = -480, .oreDovute = 480}}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,35 +158,52 @@ INSTANTIATE_TEST_SUITE_P(
                     DayBuilder(kThu).Trip(CHour(), T(u"15:00")),
                     {.saldo = -480, .oreDovute = 480, .valid = false}},
         // Lunch without times: the trip is -lunch.
-        ComputeCase{"trip_with_only_a_lunch",
-                    DayBuilder(kThu).Trip(CHour(), CHour(), T(u"0:30")),
-                    {.pausaPranzo = 30, .deltTrasf = -30, .trasf = -30, .saldo = -510, .oreDovute = 480,
-                     .valid = false}},
+        ComputeCase{
+            "trip_with_only_a_lunch",
+            DayBuilder(kThu).Trip(CHour(), CHour(), T(u"0:30")),
+            {.pausaPranzo = 30, .deltTrasf = -30, .trasf = -30, .saldo = -510, .oreDovute = 480, .valid = false}},
         // Without a trip lunch nothing is taken from the trip; the gap between the
         // trip's end and the entry is flexible time, and the credit stops at the
         // expected time.
         ComputeCase{"trip_without_lunch_and_stamps_after_it",
                     DayBuilder(kTue).Trip(T(u"7:00"), T(u"15:00")).Stamps({In(u"16:00"), Out(u"17:00")}),
-                    {.oreLavoro = 60, .elast = 60, .deltTrasf = 480, .trasf = 480 - 60 - 60,
-                     .diurno = 120, .saldo = 60, .oreDovute = 480}},
+                    {.oreLavoro = 60,
+                     .elast = 60,
+                     .deltTrasf = 480,
+                     .trasf = 480 - 60 - 60,
+                     .diurno = 120,
+                     .saldo = 60,
+                     .oreDovute = 480}},
         // A trip lunch stands in for the undeclared lunch of a long day.
         ComputeCase{"trip_lunch_replaces_undeclared_lunch_charge",
-                    DayBuilder(kTue).Stamps({In(u"8:00"), Out(u"15:00")})
-                        .Trip(T(u"15:30"), T(u"18:00"), T(u"0:30")),
-                    {.oreLavoro = 390, .altreDiur = 30, .pausaPranzo = 30, .deltTrasf = 120, .trasf = 90,
-                     .diurno = 30, .saldo = 60, .oreDovute = 480}},
+                    DayBuilder(kTue).Stamps({In(u"8:00"), Out(u"15:00")}).Trip(T(u"15:30"), T(u"18:00"), T(u"0:30")),
+                    {.oreLavoro = 390,
+                     .altreDiur = 30,
+                     .pausaPranzo = 30,
+                     .deltTrasf = 120,
+                     .trasf = 90,
+                     .diurno = 30,
+                     .saldo = 60,
+                     .oreDovute = 480}},
         ComputeCase{"same_day_without_trip_lunch",
                     DayBuilder(kTue).Stamps({In(u"8:00"), Out(u"15:00")}).Trip(T(u"15:30"), T(u"18:00")),
-                    {.oreLavoro = 360, .altreDiur = 30, .pausaPranzo = 30, .deltTrasf = 150, .trasf = 120,
-                     .diurno = 30, .saldo = 60, .oreDovute = 480}},
+                    {.oreLavoro = 360,
+                     .altreDiur = 30,
+                     .pausaPranzo = 30,
+                     .deltTrasf = 150,
+                     .trasf = 120,
+                     .diurno = 30,
+                     .saldo = 60,
+                     .oreDovute = 480}},
         // The trip pays for the whole lunch of the day: its own 20 minutes and the
         // 15 charged for the short declared break.
-        ComputeCase{"trip_lunch_takes_the_whole_lunch_charge",
-                    DayBuilder(kTue).LunchDeclared()
-                        .Stamps({In(u"8:30"), Out(u"P12:30"), In(u"12:45"), Out(u"14:00")})
-                        .Trip(T(u"14:00"), T(u"17:00"), T(u"0:20")),
-                    {.oreLavoro = 300, .pausaPranzo = 35, .deltTrasf = 145, .trasf = 145, .saldo = -35,
-                     .oreDovute = 480}},
+        ComputeCase{
+            "trip_lunch_takes_the_whole_lunch_charge",
+            DayBuilder(kTue)
+                .LunchDeclared()
+                .Stamps({In(u"8:30"), Out(u"P12:30"), In(u"12:45"), Out(u"14:00")})
+                .Trip(T(u"14:00"), T(u"17:00"), T(u"0:20")),
+            {.oreLavoro = 300, .pausaPranzo = 35, .deltTrasf = 145, .trasf = 145, .saldo = -35, .oreDovute = 480}},
         ComputeCase{"saturday_trip_is_all_balance",
                     DayBuilder(kSat).Trip(T(u"8:00"), T(u"12:00")),
                     {.deltTrasf = 240, .trasf = 240, .saldo = 240}},
@@ -259,9 +269,8 @@ TEST(day_construct, default_day_is_empty) {
     for (CHour t : slot) EXPECT_FALSE(t.IsSet());
   for (auto kind : day.m_giustKind) EXPECT_EQ(kind, GIUST_NONE);
   EXPECT_EQ(day.m_date, 0);
-  for (CHour v : {day.m_srvElast, day.m_srvAssenze, day.m_srvPresenza, day.m_oreLavoro, day.m_altreDiur,
-                  day.m_elast, day.m_pausaPranzo, day.m_deltTrasf, day.m_trasf, day.m_diurno, day.m_saldo,
-                  day.m_oreDovute})
+  for (CHour v : {day.m_srvElast, day.m_srvAssenze, day.m_srvPresenza, day.m_oreLavoro, day.m_altreDiur, day.m_elast,
+                  day.m_pausaPranzo, day.m_deltTrasf, day.m_trasf, day.m_diurno, day.m_saldo, day.m_oreDovute})
     EXPECT_FALSE(v.IsSet());
   for (auto flag : {day.m_bServerError, day.m_bLunchFromGiust, day.m_bHoliday, day.m_bLunchDeclared,
                     day.m_bServerJustified, day.m_bElastManual, day.m_bValid})
@@ -357,14 +366,16 @@ TEST(day_lunch_exit, page_box_and_justification_rules_side_by_side) {
       {"one_pair_the_day_end_only_for_the_page", {In(u"8:00"), Out(u"17:00")}, 1, -1},
       {"two_pairs", {In(u"8:00"), Out(u"12:30"), In(u"13:15"), Out(u"17:00")}, 1, 1},
       {"three_stamps_window_or_first_exit", {In(u"8:00"), Out(u"10:00"), Out(u"17:00")}, -1, 1},
-      {"window_open_at_both_ends",
-       {In(u"8:00"), Out(u"11:50"), In(u"12:30"), Out(u"14:00"), Out(u"15:00")}, -1, -1},
+      {"window_open_at_both_ends", {In(u"8:00"), Out(u"11:50"), In(u"12:30"), Out(u"14:00"), Out(u"15:00")}, -1, -1},
       {"three_pairs_break_in_the_window",
-       {In(u"8:00"), Out(u"10:00"), In(u"10:30"), Out(u"12:40"), In(u"13:20"), Out(u"17:00")}, 3, 3},
+       {In(u"8:00"), Out(u"10:00"), In(u"10:30"), Out(u"12:40"), In(u"13:20"), Out(u"17:00")},
+       3,
+       3},
       {"last_stamp_in_the_window",
-       {In(u"8:00"), Out(u"9:00"), In(u"9:30"), Out(u"10:00"), In(u"10:30"), Out(u"13:00")}, 5, -1},
-      {"only_exit_ends_a_long_day",
-       {In(u"8:00"), In(u"9:00"), In(u"10:00"), In(u"11:00"), Out(u"17:00")}, 4, -1},
+       {In(u"8:00"), Out(u"9:00"), In(u"9:30"), Out(u"10:00"), In(u"10:30"), Out(u"13:00")},
+       5,
+       -1},
+      {"only_exit_ends_a_long_day", {In(u"8:00"), In(u"9:00"), In(u"10:00"), In(u"11:00"), Out(u"17:00")}, 4, -1},
   };
   for (const auto& c : cases) {
     const CDay day = DayBuilder(kMon).Stamps(c.stamps).Build();

@@ -36,36 +36,25 @@ TEST_P(hour_parse, gives_minutes_or_no_value) {
 
 INSTANTIATE_TEST_SUITE_P(
     separators_and_signs, hour_parse,
-    testing::Values(ParseCase{"dot", u"8.30", 510}, ParseCase{"comma", u"8,30", 510},
-                    ParseCase{"colon", u"8:30", 510}, ParseCase{"semicolon", u"8;30", 510},
-                    ParseCase{"blank_then_plus", u" +7:05", 425},
-                    ParseCase{"single_minute_digit", u"7:5", 425},
-                    ParseCase{"tab_before", u"\t8:30", 510},
-                    ParseCase{"minute_part_over_59", u"12:75", 795},
-                    ParseCase{"doubled_separator", u"1::30", 90},
-                    ParseCase{"mixed_separators_in_one_run", u"1:.30", 90},
-                    ParseCase{"minus_blank", u"- 1:30", -90},
-                    ParseCase{"two_minus", u"--1:00", -60},
-                    ParseCase{"plus_minus_plus", u"+-+1:00", -60},
-                    ParseCase{"negative_minutes_only", u"-0:30", -30},
-                    ParseCase{"zero", u"0:00", 0}, ParseCase{"negative_zero", u"-0:00", 0},
+    testing::Values(ParseCase{"dot", u"8.30", 510}, ParseCase{"comma", u"8,30", 510}, ParseCase{"colon", u"8:30", 510},
+                    ParseCase{"semicolon", u"8;30", 510}, ParseCase{"blank_then_plus", u" +7:05", 425},
+                    ParseCase{"single_minute_digit", u"7:5", 425}, ParseCase{"tab_before", u"\t8:30", 510},
+                    ParseCase{"minute_part_over_59", u"12:75", 795}, ParseCase{"doubled_separator", u"1::30", 90},
+                    ParseCase{"mixed_separators_in_one_run", u"1:.30", 90}, ParseCase{"minus_blank", u"- 1:30", -90},
+                    ParseCase{"two_minus", u"--1:00", -60}, ParseCase{"plus_minus_plus", u"+-+1:00", -60},
+                    ParseCase{"negative_minutes_only", u"-0:30", -30}, ParseCase{"zero", u"0:00", 0},
+                    ParseCase{"negative_zero", u"-0:00", 0},
                     ParseCase{"leading_zeros", u"00000000000000000008:30", 510}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     invalid_texts, hour_parse,
-    testing::Values(ParseCase{"minus_after_digits", u"1-:00", NONE},
-                    ParseCase{"no_separator", u"12", NONE},
-                    ParseCase{"no_minutes", u"12:", NONE},
-                    ParseCase{"no_hours", u":30", NONE},
-                    ParseCase{"empty", u"", NONE},
-                    ParseCase{"blank_only", u"  ", NONE},
-                    ParseCase{"two_separator_runs", u"1:3:0", NONE},
-                    ParseCase{"trailing_blank", u"8:30 ", NONE},
-                    ParseCase{"blank_after_hours", u"8 :30", NONE},
-                    ParseCase{"blank_after_separator", u"8: 30", NONE},
-                    ParseCase{"plus_after_digits", u"8+:30", NONE},
-                    ParseCase{"letter", u"8h30", NONE},
+    testing::Values(ParseCase{"minus_after_digits", u"1-:00", NONE}, ParseCase{"no_separator", u"12", NONE},
+                    ParseCase{"no_minutes", u"12:", NONE}, ParseCase{"no_hours", u":30", NONE},
+                    ParseCase{"empty", u"", NONE}, ParseCase{"blank_only", u"  ", NONE},
+                    ParseCase{"two_separator_runs", u"1:3:0", NONE}, ParseCase{"trailing_blank", u"8:30 ", NONE},
+                    ParseCase{"blank_after_hours", u"8 :30", NONE}, ParseCase{"blank_after_separator", u"8: 30", NONE},
+                    ParseCase{"plus_after_digits", u"8+:30", NONE}, ParseCase{"letter", u"8h30", NONE},
                     ParseCase{"trailing_letter", u"8:30a", NONE},
                     ParseCase{"arabic_indic_digits", u"\u0663:\u0660\u0660", NONE},
                     ParseCase{"fullwidth_colon", u"8\uff1a30", NONE}),
@@ -73,17 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The digits are read as 32-bit values and the minute count must fit the 32-bit
 // stored form (whose most negative value is the unset marker).
-INSTANTIATE_TEST_SUITE_P(
-    beyond_32_bits, hour_parse,
-    testing::Values(ParseCase{"largest_value", u"35791394:07", INT32_MAX},
-                    ParseCase{"one_past_largest", u"35791394:08", NONE},
-                    ParseCase{"most_negative_set_value", u"-35791394:07", -INT32_MAX},
-                    ParseCase{"would_be_unset_marker", u"-35791394:08", NONE},
-                    ParseCase{"hours_fit_but_minutes_overflow", u"2147483647:00", NONE},
-                    ParseCase{"minute_digits_past_32_bits", u"0:2147483648", NONE},
-                    ParseCase{"twenty_hour_digits", u"99999999999999999999:00", NONE},
-                    ParseCase{"wraps_to_small_in_32_bits", u"0:4294967306", NONE}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(beyond_32_bits, hour_parse,
+                         testing::Values(ParseCase{"largest_value", u"35791394:07", INT32_MAX},
+                                         ParseCase{"one_past_largest", u"35791394:08", NONE},
+                                         ParseCase{"most_negative_set_value", u"-35791394:07", -INT32_MAX},
+                                         ParseCase{"would_be_unset_marker", u"-35791394:08", NONE},
+                                         ParseCase{"hours_fit_but_minutes_overflow", u"2147483647:00", NONE},
+                                         ParseCase{"minute_digits_past_32_bits", u"0:2147483648", NONE},
+                                         ParseCase{"twenty_hour_digits", u"99999999999999999999:00", NONE},
+                                         ParseCase{"wraps_to_small_in_32_bits", u"0:4294967306", NONE}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(hour_parse_null, null_text_gives_no_value) {
   CHour h(60);
@@ -96,9 +84,15 @@ TEST(hour_format, magnitude_with_sign_in_front) {
   const struct {
     std::int32_t minutes;
     const char* text;
-  } cases[] = {{5, "00:05"},     {0, "00:00"},      {-30, "-00:30"},    {-90, "-01:30"},
-               {1500, "25:00"},  {6000, "100:00"},  {510, "08:30"},
-               {INT32_MAX, "35791394:07"},          {-INT32_MAX, "-35791394:07"},
+  } cases[] = {{5, "00:05"},
+               {0, "00:00"},
+               {-30, "-00:30"},
+               {-90, "-01:30"},
+               {1500, "25:00"},
+               {6000, "100:00"},
+               {510, "08:30"},
+               {INT32_MAX, "35791394:07"},
+               {-INT32_MAX, "-35791394:07"},
                {NONE, ""}};
   for (const auto& c : cases) {
     EXPECT_EQ(CHour(c.minutes).Format(), QString::fromLatin1(c.text)) << c.minutes;
@@ -113,9 +107,10 @@ TEST(hour_set_hour_minute, sign_of_hours_applies_to_minutes) {
   const struct {
     int h, m;
     std::int32_t minutes;
-  } cases[] = {{8, 30, 510}, {-1, 30, -90}, {0, 75, 75}, {0, -30, -30}, {-2, 0, -120},
-               {35791394, 7, INT32_MAX}, {35791394, 8, NONE}, {-35791394, 8, NONE},
-               {INT32_MAX, 0, NONE}, {INT32_MIN, 0, NONE}};
+  } cases[] = {{8, 30, 510},        {-1, 30, -90},        {0, 75, 75},
+               {0, -30, -30},       {-2, 0, -120},        {35791394, 7, INT32_MAX},
+               {35791394, 8, NONE}, {-35791394, 8, NONE}, {INT32_MAX, 0, NONE},
+               {INT32_MIN, 0, NONE}};
   for (const auto& c : cases) {
     CHour h(1);
     h.SetHourMinute(c.h, c.m);
@@ -127,12 +122,12 @@ TEST(hour_arithmetic, unset_operands) {
   const struct {
     std::int32_t a, b, sum, difference;
   } cases[] = {
-      {NONE, 90, 90, -90},      // an expected time with nothing worked is a deficit
+      {NONE, 90, 90, -90},  // an expected time with nothing worked is a deficit
       {90, NONE, 90, 90},
       {NONE, NONE, NONE, NONE},
       {90, 30, 120, 60},
       {-30, 30, 0, -60},
-      {NONE, 0, 0, 0},          // unset minus 0 is a set 0, not unset
+      {NONE, 0, 0, 0},                               // unset minus 0 is a set 0, not unset
       {INT32_MAX, 2, INT32_MIN + 1, INT32_MAX - 2},  // wraps, defined
       {-INT32_MAX, 3, -INT32_MAX + 3, INT32_MAX - 1},
   };
@@ -154,9 +149,9 @@ TEST(hour_comparison, false_whenever_a_side_is_unset) {
     std::int32_t a, b;
     bool lt, gt, le, ge;
   } cases[] = {
-      {510, NONE, false, false, false, false}, {NONE, 510, false, false, false, false},
+      {510, NONE, false, false, false, false},  {NONE, 510, false, false, false, false},
       {NONE, NONE, false, false, false, false}, {510, 510, false, false, true, true},
-      {-5, 5, true, false, true, false},       {5, -5, false, true, false, true},
+      {-5, 5, true, false, true, false},        {5, -5, false, true, false, true},
   };
   for (const auto& c : cases) {
     const CHour a(c.a), b(c.b);
@@ -197,44 +192,37 @@ TEST_P(stamp_parse, gives_stamp_or_invalid_stamp) {
   EXPECT_EQ(s.GetFlags(), c.flags);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    valid, stamp_parse,
-    testing::Values(StampCase{"entry", u"8:30", false, 510, 0x80000000},
-                    StampCase{"exit", u"8:30", true, 510, 0x80000001},
-                    StampCase{"lunch_exit", u"P12:00", true, 720, 0x80000003},
-                    StampCase{"lowercase_p", u"p12:00", true, 720, 0x80000003},
-                    StampCase{"p_then_blank", u"P 13:00", true, 780, 0x80000003},
-                    StampCase{"blank_tab_then_p", u" \tP12:00", true, 720, 0x80000003},
-                    StampCase{"lunch_mark_on_entry_kept", u"P8:30", false, 510, 0x80000002},
-                    StampCase{"dot", u"8.30", false, 510, 0x80000000},
-                    StampCase{"comma", u"8,30", false, 510, 0x80000000},
-                    StampCase{"semicolon", u"8;30", false, 510, 0x80000000},
-                    StampCase{"doubled_separator", u"1::30", false, 90, 0x80000000},
-                    StampCase{"mixed_separators_in_one_run", u"1:.30", false, 90, 0x80000000},
-                    StampCase{"leading_zeros", u"00000000000000000008:30", false, 510, 0x80000000},
-                    StampCase{"minute_part_over_59", u"7:75", true, 495, 0x80000001}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(valid, stamp_parse,
+                         testing::Values(StampCase{"entry", u"8:30", false, 510, 0x80000000},
+                                         StampCase{"exit", u"8:30", true, 510, 0x80000001},
+                                         StampCase{"lunch_exit", u"P12:00", true, 720, 0x80000003},
+                                         StampCase{"lowercase_p", u"p12:00", true, 720, 0x80000003},
+                                         StampCase{"p_then_blank", u"P 13:00", true, 780, 0x80000003},
+                                         StampCase{"blank_tab_then_p", u" \tP12:00", true, 720, 0x80000003},
+                                         StampCase{"lunch_mark_on_entry_kept", u"P8:30", false, 510, 0x80000002},
+                                         StampCase{"dot", u"8.30", false, 510, 0x80000000},
+                                         StampCase{"comma", u"8,30", false, 510, 0x80000000},
+                                         StampCase{"semicolon", u"8;30", false, 510, 0x80000000},
+                                         StampCase{"doubled_separator", u"1::30", false, 90, 0x80000000},
+                                         StampCase{"mixed_separators_in_one_run", u"1:.30", false, 90, 0x80000000},
+                                         StampCase{"leading_zeros", u"00000000000000000008:30", false, 510, 0x80000000},
+                                         StampCase{"minute_part_over_59", u"7:75", true, 495, 0x80000001}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     invalid, stamp_parse,
-    testing::Values(StampCase{"two_p", u"PP12:00", true, NONE, 0},
-                    StampCase{"p_blank_p", u"P P12:00", true, NONE, 0},
+    testing::Values(StampCase{"two_p", u"PP12:00", true, NONE, 0}, StampCase{"p_blank_p", u"P P12:00", true, NONE, 0},
                     StampCase{"trailing_blank", u"12:00 ", true, NONE, 0},
                     StampCase{"p_after_digits", u"12P:00", true, NONE, 0},
                     StampCase{"p_after_separator", u"12:P00", true, NONE, 0},
                     StampCase{"blank_after_hours", u"8 :30", false, NONE, 0},
                     StampCase{"blank_after_separator", u"8: 30", false, NONE, 0},
                     StampCase{"arabic_indic_digits", u"\u0663:\u0660\u0660", false, NONE, 0},
-                    StampCase{"plus", u"+8:30", false, NONE, 0},
-                    StampCase{"minus", u"-8:30", false, NONE, 0},
-                    StampCase{"star", u"*8:30", false, NONE, 0},
-                    StampCase{"letter", u"T8:30", false, NONE, 0},
-                    StampCase{"no_separator", u"8", false, NONE, 0},
-                    StampCase{"no_minutes", u"8:", false, NONE, 0},
-                    StampCase{"no_hours", u":30", false, NONE, 0},
-                    StampCase{"lunch_mark_only", u"P", true, NONE, 0},
-                    StampCase{"empty", u"", false, NONE, 0},
-                    StampCase{"two_separator_runs", u"1:3:0", false, NONE, 0},
+                    StampCase{"plus", u"+8:30", false, NONE, 0}, StampCase{"minus", u"-8:30", false, NONE, 0},
+                    StampCase{"star", u"*8:30", false, NONE, 0}, StampCase{"letter", u"T8:30", false, NONE, 0},
+                    StampCase{"no_separator", u"8", false, NONE, 0}, StampCase{"no_minutes", u"8:", false, NONE, 0},
+                    StampCase{"no_hours", u":30", false, NONE, 0}, StampCase{"lunch_mark_only", u"P", true, NONE, 0},
+                    StampCase{"empty", u"", false, NONE, 0}, StampCase{"two_separator_runs", u"1:3:0", false, NONE, 0},
                     StampCase{"beyond_32_bits", u"99999999:00", false, NONE, 0},
                     StampCase{"minute_digits_past_32_bits", u"0:99999999999", false, NONE, 0}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/daybuilder.h"
 #include "model/ctempex.h"
 #include "platform/exceptions.h"
+#include "support/daybuilder.h"
 
 using namespace daytest;
 using model::CTempex;
@@ -61,10 +61,15 @@ TEST(month_compute, justification_counters_by_kind) {
       DayBuilder(kMon).Giust(0, GIUST_PERMESSO_RECUPERO, {T(u"2:00")}).Build(),
       DayBuilder(kTue).Giust(0, GIUST_PERMESSO_RECUPERO).Giust(1, GIUST_FESTIVITA_ABOLITE).Build(),
       DayBuilder(kWed).Giust(0, GIUST_FERIE).Giust(1, GIUST_TIMBRATURA_MANCANTE).Build(),
-      DayBuilder(kThu).Giust(0, GIUST_TRASFERTA, {T(u"1:30")}).Giust(1, GIUST_TIMBRATURA_MANCANTE,
-                                                                    {CHour(), CHour(), T(u"14:00")}).Build(),
-      DayBuilder(kFri).Giust(0, GIUST_TRASFERTA).Giust(1, GIUST_FESTIVITA_ABOLITE, {T(u"1:00")})
-          .Giust(2, GIUST_FESTIVO).Build(),
+      DayBuilder(kThu)
+          .Giust(0, GIUST_TRASFERTA, {T(u"1:30")})
+          .Giust(1, GIUST_TIMBRATURA_MANCANTE, {CHour(), CHour(), T(u"14:00")})
+          .Build(),
+      DayBuilder(kFri)
+          .Giust(0, GIUST_TRASFERTA)
+          .Giust(1, GIUST_FESTIVITA_ABOLITE, {T(u"1:00")})
+          .Giust(2, GIUST_FESTIVO)
+          .Build(),
   });
   m.m_nGiustDays.fill(99);  // stale counters from an earlier Compute must go
   m.Compute();
@@ -175,13 +180,22 @@ TEST(month_review, review_pass_walks_only_the_days_that_need_it) {
     std::array<std::int32_t, 5> kinds;  // slot 0 of each day afterwards
   };
   const Case cases[] = {
-      {"ok on both", {{Kind(model::GIUST_FERIE), Ok()}, {Kind(model::GIUST_MALATTIA), Ok()}},
-       {"MAR 15", "GIO 17"}, {model::GIUST_NONE, model::GIUST_FERIE, model::GIUST_NONE, model::GIUST_MALATTIA, model::GIUST_NONE}},
-      {"ignora leaves the day", {{Kind(model::GIUST_FERIE), Ignora()}, {Kind(model::GIUST_MALATTIA), Ok()}},
-       {"MAR 15", "GIO 17"}, {model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE, model::GIUST_MALATTIA, model::GIUST_NONE}},
-      {"termina ends the pass", {{Kind(model::GIUST_FERIE), Termina()}, {Kind(model::GIUST_MALATTIA), Ok()}},
-       {"MAR 15"}, {model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE}},
-      {"closing the window ends it too", {{Close()}}, {"MAR 15"}, {model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE}},
+      {"ok on both",
+       {{Kind(model::GIUST_FERIE), Ok()}, {Kind(model::GIUST_MALATTIA), Ok()}},
+       {"MAR 15", "GIO 17"},
+       {model::GIUST_NONE, model::GIUST_FERIE, model::GIUST_NONE, model::GIUST_MALATTIA, model::GIUST_NONE}},
+      {"ignora leaves the day",
+       {{Kind(model::GIUST_FERIE), Ignora()}, {Kind(model::GIUST_MALATTIA), Ok()}},
+       {"MAR 15", "GIO 17"},
+       {model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE, model::GIUST_MALATTIA, model::GIUST_NONE}},
+      {"termina ends the pass",
+       {{Kind(model::GIUST_FERIE), Termina()}, {Kind(model::GIUST_MALATTIA), Ok()}},
+       {"MAR 15"},
+       {model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE}},
+      {"closing the window ends it too",
+       {{Close()}},
+       {"MAR 15"},
+       {model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE, model::GIUST_NONE}},
   };
   for (const auto& c : cases) {
     platform::ScriptedUi ui;

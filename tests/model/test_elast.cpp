@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "support/daybuilder.h"
 #include "model/cday.h"
+#include "support/daybuilder.h"
 
 using namespace daytest;
 using namespace model;
@@ -106,11 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Slotted before the 15:00 pair: (10:00, 11:00) + (14:00, 15:00); the pair
         // after it is left out, so (16:00, 16:30) is not counted.
         ElastCase{"trip_between_pairs_drops_later_pairs",
-                  DayBuilder(kTue).Trip(T(u"11:00"), T(u"14:00"))
+                  DayBuilder(kTue)
+                      .Trip(T(u"11:00"), T(u"14:00"))
                       .Stamps({In(u"8:30"), Out(u"10:00"), In(u"15:00"), Out(u"16:00"), In(u"16:30"), Out(u"17:00")}),
                   120},
-        ElastCase{"trip_only_beyond_17_00_is_not_positive",
-                  DayBuilder(kTue).Trip(T(u"9:00"), T(u"18:00")), NONE},
+        ElastCase{"trip_only_beyond_17_00_is_not_positive", DayBuilder(kTue).Trip(T(u"9:00"), T(u"18:00")), NONE},
         ElastCase{"friday_trip_beyond_12_30_not_offset",
                   DayBuilder(kFri).Trip(T(u"14:00"), T(u"18:30")).Stamps({In(u"8:30"), Out(u"11:30")}), 60},
         // A trip without its end leaves an unset item; the range it would bound adds
@@ -125,14 +125,16 @@ INSTANTIATE_TEST_SUITE_P(
                               DayBuilder(kTue).ElastTyped(T(u"1:15")).Stamps({In(u"8:45"), Out(u"17:00")}), 75},
                     ElastCase{"typed_empty_survives",
                               DayBuilder(kTue).ElastTyped(CHour()).Stamps({In(u"8:45"), Out(u"17:00")}), NONE},
-                    ElastCase{"typed_on_saturday_survives",
-                              DayBuilder(kSat).ElastTyped(T(u"0:10")), 10}),
+                    ElastCase{"typed_on_saturday_survives", DayBuilder(kSat).ElastTyped(T(u"0:10")), 10}),
     ElastName);
 
 // The typed value, not the computed one, is what limits the trip credit.
 TEST(day_elast_typed, feeds_the_trip_credit) {
-  CDay day = DayBuilder(kTue).ElastTyped(T(u"2:00")).Trip(T(u"13:00"), T(u"17:00"))
-                 .Stamps({In(u"8:30"), Out(u"12:30")}).Build();
+  CDay day = DayBuilder(kTue)
+                 .ElastTyped(T(u"2:00"))
+                 .Trip(T(u"13:00"), T(u"17:00"))
+                 .Stamps({In(u"8:30"), Out(u"12:30")})
+                 .Build();
   day.Compute();
   ASSERT_EQ(day.m_elast.GetMinutes(), 120);
   ASSERT_EQ(day.m_oreLavoro.GetMinutes(), 240);

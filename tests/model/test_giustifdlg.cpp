@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "support/daybuilder.h"
 #include "model/giustifdlg.h"
 #include "platform/exceptions.h"
 #include "platform/ui.h"
-#include "support/scriptedreview.h"
 #include "support/casename.h"
+#include "support/daybuilder.h"
+#include "support/scriptedreview.h"
 
 namespace {
 
@@ -27,7 +27,6 @@ using model::CDay;
 using model::CGiustifDlg;
 using model::CHour;
 using model::CTimbratura;
-using model::GiustifVisible;
 using model::GIUST_DIVERSI;
 using model::GIUST_FERIE;
 using model::GIUST_FESTIVITA_ABOLITE;
@@ -41,6 +40,7 @@ using model::GIUST_RIPOSO_COMPENSATIVO;
 using model::GIUST_TIMBRATURA_MANCANTE;
 using model::GIUST_TRASFERTA;
 using model::GIUST_TRASFERTA_LAB;
+using model::GiustifVisible;
 using testing_support::CaseName;
 namespace rt = reviewtest;
 
@@ -61,20 +61,19 @@ CDay Day(Weekday d, std::initializer_list<CTimbratura> stamps = {}) {
 // A kind's name in case names and failure messages; a number no kind has, as
 // "kind_13" or "kind_minus_1".
 std::string KindName(int kind) {
-  static constexpr std::pair<int, const char*> kNames[] = {
-      {GIUST_NONE, "none"},
-      {GIUST_FERIE, "ferie"},
-      {GIUST_FESTIVITA_ABOLITE, "festivita_abolite"},
-      {GIUST_TRASFERTA, "trasferta"},
-      {GIUST_TRASFERTA_LAB, "trasferta_lab"},
-      {GIUST_MALATTIA, "malattia"},
-      {GIUST_PERMESSO_RECUPERO, "permesso_recupero"},
-      {GIUST_RIPOSO_COMPENSATIVO, "riposo_compensativo"},
-      {GIUST_PERMESSO_STUDIO, "permesso_studio"},
-      {GIUST_PERMESSO_SINDACALE, "permesso_sindacale"},
-      {GIUST_DIVERSI, "diversi"},
-      {GIUST_TIMBRATURA_MANCANTE, "timbratura_mancante"},
-      {GIUST_FESTIVO, "festivo"}};
+  static constexpr std::pair<int, const char*> kNames[] = {{GIUST_NONE, "none"},
+                                                           {GIUST_FERIE, "ferie"},
+                                                           {GIUST_FESTIVITA_ABOLITE, "festivita_abolite"},
+                                                           {GIUST_TRASFERTA, "trasferta"},
+                                                           {GIUST_TRASFERTA_LAB, "trasferta_lab"},
+                                                           {GIUST_MALATTIA, "malattia"},
+                                                           {GIUST_PERMESSO_RECUPERO, "permesso_recupero"},
+                                                           {GIUST_RIPOSO_COMPENSATIVO, "riposo_compensativo"},
+                                                           {GIUST_PERMESSO_STUDIO, "permesso_studio"},
+                                                           {GIUST_PERMESSO_SINDACALE, "permesso_sindacale"},
+                                                           {GIUST_DIVERSI, "diversi"},
+                                                           {GIUST_TIMBRATURA_MANCANTE, "timbratura_mancante"},
+                                                           {GIUST_FESTIVO, "festivo"}};
   for (const auto& [k, name] : kNames)
     if (k == kind) return name;
   return kind < 0 ? "kind_minus_" + std::to_string(-kind) : "kind_" + std::to_string(kind);
@@ -148,37 +147,44 @@ TEST_P(ParseHoursTest, Reads) {
       << "text \"" << QString::fromUtf16(c.text).toStdString() << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    giustifdlg, ParseHoursTest,
-    testing::Values(
-        HoursCase{u"7:30", 450}, HoursCase{u"7.30", 450}, HoursCase{u"7,30", 450},
-        HoursCase{u"7", 420}, HoursCase{u"7:", 420}, HoursCase{u"-0:30", -30},
-        HoursCase{u"8,5", 485}, HoursCase{u"abc", NONE}, HoursCase{u"", NONE},
-        HoursCase{u":30", NONE},              // no hour part
-        HoursCase{u"7h", NONE},               // the digits must end the hour part
-        HoursCase{u"7 :30", NONE},            // a blank before the separator, too
-        HoursCase{u"a1", 0},                  // found at index 1, but atoi stops at the letter
-        HoursCase{u" 7:30", 450},             // atoi skips leading blanks
-        HoursCase{u"-1:30", -90}, HoursCase{u"-2", -120}, HoursCase{u"+2:15", 135},
-        HoursCase{u"0:45", 45}, HoursCase{u"12:75", 795},
-        HoursCase{u"7:30:15", 450},           // the minute part stops at the second separator
-        HoursCase{u"7:xx", 420},              // minutes without digits read as 0
-        HoursCase{u"7:-30", 390},             // a signed minute part counts with its sign
-        HoursCase{u" -0:30", -30},            // the minus after a blank still subtracts
-        HoursCase{u"35791394", 2147483640}, HoursCase{u"35791395", NONE},
-        HoursCase{u"-35791394:7", -2147483647},
-        HoursCase{u"-35791394:8", NONE},      // would be the unset marker itself
-        HoursCase{u"99999999999", NONE}, HoursCase{u"1:99999999999", NONE}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(giustifdlg, ParseHoursTest,
+                         testing::Values(HoursCase{u"7:30", 450}, HoursCase{u"7.30", 450}, HoursCase{u"7,30", 450},
+                                         HoursCase{u"7", 420}, HoursCase{u"7:", 420}, HoursCase{u"-0:30", -30},
+                                         HoursCase{u"8,5", 485}, HoursCase{u"abc", NONE}, HoursCase{u"", NONE},
+                                         HoursCase{u":30", NONE},    // no hour part
+                                         HoursCase{u"7h", NONE},     // the digits must end the hour part
+                                         HoursCase{u"7 :30", NONE},  // a blank before the separator, too
+                                         HoursCase{u"a1", 0},        // found at index 1, but atoi stops at the letter
+                                         HoursCase{u" 7:30", 450},   // atoi skips leading blanks
+                                         HoursCase{u"-1:30", -90}, HoursCase{u"-2", -120}, HoursCase{u"+2:15", 135},
+                                         HoursCase{u"0:45", 45}, HoursCase{u"12:75", 795},
+                                         HoursCase{u"7:30:15", 450},  // the minute part stops at the second separator
+                                         HoursCase{u"7:xx", 420},     // minutes without digits read as 0
+                                         HoursCase{u"7:-30", 390},    // a signed minute part counts with its sign
+                                         HoursCase{u" -0:30", -30},   // the minus after a blank still subtracts
+                                         HoursCase{u"35791394", 2147483640}, HoursCase{u"35791395", NONE},
+                                         HoursCase{u"-35791394:7", -2147483647},
+                                         HoursCase{u"-35791394:8", NONE},  // would be the unset marker itself
+                                         HoursCase{u"99999999999", NONE}, HoursCase{u"1:99999999999", NONE}),
+                         CaseName());
 
 // ---------------------------------------------------------------------------
 // LoadFromDay
 
 TEST(giustifdlg, kind_names_are_the_list_in_order) {
-  const QStringList want = {"--Seleziona Giustificativo--", "Ferie", "Festività abolite", "Trasferta",
-                            "Trasferta Brusko", "Malattia", "Permessi da recuperare",
-                            "Riposi compensativi", "Permessi per studio", "Permessi sindacali",
-                            "Diversi", "Timbratura mancante", "Festivo"};
+  const QStringList want = {"--Seleziona Giustificativo--",
+                            "Ferie",
+                            "Festività abolite",
+                            "Trasferta",
+                            "Trasferta Brusko",
+                            "Malattia",
+                            "Permessi da recuperare",
+                            "Riposi compensativi",
+                            "Permessi per studio",
+                            "Permessi sindacali",
+                            "Diversi",
+                            "Timbratura mancante",
+                            "Festivo"};
   EXPECT_EQ(CGiustifDlg::KindNames(), want);
 }
 
@@ -202,26 +208,24 @@ TEST_P(StampColumnsTest, EntriesUnderEntAndExitsUnderUsc) {
 
 INSTANTIATE_TEST_SUITE_P(
     giustifdlg, StampColumnsTest,
-    testing::Values(
-        ColumnsCase{"missing_second_entry",
-                    {In(u"8:00"), Out(u"12:30"), Out(u"17:00")},
-                    {"08:00", "12:30", "", "17:00", "", ""}},
-        ColumnsCase{"first_stamp_an_exit",
-                    {Out(u"9:00"), In(u"10:00"), Out(u"12:00")},
-                    {"", "09:00", "10:00", "12:00", "", ""}},
-        ColumnsCase{"two_entries", {In(u"8:00"), In(u"9:00")}, {"08:00", "", "09:00", "", "", ""}},
-        ColumnsCase{"two_pairs_with_lunch",
-                    {In(u"8:00"), Out(u"P12:30"), In(u"13:00"), Out(u"17:00")},
-                    {"08:00", "12:30", "13:00", "17:00", "", ""}},
-        ColumnsCase{"more_than_six",
-                    {In(u"7:00"), Out(u"8:00"), In(u"9:00"), Out(u"10:00"), In(u"11:00"),
-                     Out(u"12:00"), In(u"13:00"), Out(u"14:00")},
-                    {"07:00", "08:00", "09:00", "10:00", "11:00", "12:00"}},
-        ColumnsCase{"entry_pushed_past_the_last_column",
-                    {In(u"7:00"), Out(u"8:00"), In(u"9:00"), Out(u"10:00"), In(u"11:00"),
-                     In(u"12:00")},
-                    {"07:00", "08:00", "09:00", "10:00", "11:00", ""}},
-        ColumnsCase{"no_stamps", {}, {"", "", "", "", "", ""}}),
+    testing::Values(ColumnsCase{"missing_second_entry",
+                                {In(u"8:00"), Out(u"12:30"), Out(u"17:00")},
+                                {"08:00", "12:30", "", "17:00", "", ""}},
+                    ColumnsCase{"first_stamp_an_exit",
+                                {Out(u"9:00"), In(u"10:00"), Out(u"12:00")},
+                                {"", "09:00", "10:00", "12:00", "", ""}},
+                    ColumnsCase{"two_entries", {In(u"8:00"), In(u"9:00")}, {"08:00", "", "09:00", "", "", ""}},
+                    ColumnsCase{"two_pairs_with_lunch",
+                                {In(u"8:00"), Out(u"P12:30"), In(u"13:00"), Out(u"17:00")},
+                                {"08:00", "12:30", "13:00", "17:00", "", ""}},
+                    ColumnsCase{"more_than_six",
+                                {In(u"7:00"), Out(u"8:00"), In(u"9:00"), Out(u"10:00"), In(u"11:00"), Out(u"12:00"),
+                                 In(u"13:00"), Out(u"14:00")},
+                                {"07:00", "08:00", "09:00", "10:00", "11:00", "12:00"}},
+                    ColumnsCase{"entry_pushed_past_the_last_column",
+                                {In(u"7:00"), Out(u"8:00"), In(u"9:00"), Out(u"10:00"), In(u"11:00"), In(u"12:00")},
+                                {"07:00", "08:00", "09:00", "10:00", "11:00", ""}},
+                    ColumnsCase{"no_stamps", {}, {"", "", "", "", "", ""}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(giustifdlg, load_shows_label_server_values_and_flags) {
@@ -259,9 +263,10 @@ TEST(giustifdlg, load_shows_label_server_values_and_flags) {
 }
 
 TEST(giustifdlg, day_label_by_weekday_and_kept_for_a_bad_date) {
-  const std::vector<std::pair<CDay, const char*>> cases = {
-      {CDay(2026, 12, kSun), "DOM 13"}, {CDay(2026, 12, kFri), "VEN 18"},
-      {CDay(2026, 12, kSat), "SAB 19"}, {CDay(2026, 12, 1), "MAR 01"}};
+  const std::vector<std::pair<CDay, const char*>> cases = {{CDay(2026, 12, kSun), "DOM 13"},
+                                                           {CDay(2026, 12, kFri), "VEN 18"},
+                                                           {CDay(2026, 12, kSat), "SAB 19"},
+                                                           {CDay(2026, 12, 1), "MAR 01"}};
   CGiustifDlg dlg;
   for (auto [day, want] : cases) {
     dlg.LoadFromDay(day);
@@ -301,16 +306,14 @@ TEST_P(WarningTest, Line) {
 
 INSTANTIATE_TEST_SUITE_P(
     giustifdlg, WarningTest,
-    testing::Values(
-        WarningCase{"none", kThu, false, 2, false, false, ""},
-        WarningCase{"server_error", kThu, false, 2, true, false, "Errore di timbratura"},
-        WarningCase{"code30_thursday", kThu, false, 4, false, false, "Probabile codice 30 mancante"},
-        WarningCase{"code30_replaces_error", kThu, false, 4, true, false, "Probabile codice 30 mancante"},
-        WarningCase{"code30_not_on_friday", kFri, false, 4, false, false, ""},
-        WarningCase{"error_on_friday", kFri, false, 4, true, false, "Errore di timbratura"},
-        WarningCase{"lunch_declared", kThu, false, 4, false, true, ""},
-        WarningCase{"bad_date_is_not_friday", kFri, true, 4, false, false,
-                    "Probabile codice 30 mancante"}),
+    testing::Values(WarningCase{"none", kThu, false, 2, false, false, ""},
+                    WarningCase{"server_error", kThu, false, 2, true, false, "Errore di timbratura"},
+                    WarningCase{"code30_thursday", kThu, false, 4, false, false, "Probabile codice 30 mancante"},
+                    WarningCase{"code30_replaces_error", kThu, false, 4, true, false, "Probabile codice 30 mancante"},
+                    WarningCase{"code30_not_on_friday", kFri, false, 4, false, false, ""},
+                    WarningCase{"error_on_friday", kFri, false, 4, true, false, "Errore di timbratura"},
+                    WarningCase{"lunch_declared", kThu, false, 4, false, true, ""},
+                    WarningCase{"bad_date_is_not_friday", kFri, true, 4, false, false, "Probabile codice 30 mancante"}),
     [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
@@ -394,11 +397,10 @@ INSTANTIATE_TEST_SUITE_P(
                      GIUST_TRASFERTA_LAB,
                      {"10:00", "15:00", "", ""}},
         DefaultsCase{"trip_two_stamps", {In(u"8:00"), Out(u"10:00")}, GIUST_TRASFERTA_LAB, {"10:00", "", "", ""}},
-        DefaultsCase{"trip_three_stamps",
-                     {In(u"8:00"), Out(u"10:00"), In(u"15:00")},
-                     GIUST_TRASFERTA_LAB,
-                     {"", "", "", ""}},
-        DefaultsCase{"riposo_takes_the_absence", {In(u"8:00"), Out(u"16:20")}, GIUST_RIPOSO_COMPENSATIVO, {"", "00:40", "", ""}},
+        DefaultsCase{
+            "trip_three_stamps", {In(u"8:00"), Out(u"10:00"), In(u"15:00")}, GIUST_TRASFERTA_LAB, {"", "", "", ""}},
+        DefaultsCase{
+            "riposo_takes_the_absence", {In(u"8:00"), Out(u"16:20")}, GIUST_RIPOSO_COMPENSATIVO, {"", "00:40", "", ""}},
         DefaultsCase{"permesso_has_none", {In(u"8:00"), Out(u"16:20")}, GIUST_PERMESSO_RECUPERO, {"", "", "", ""}}),
     [](const auto& info) { return info.param.name; });
 
@@ -478,13 +480,14 @@ TEST_P(OrderTest, TripFirstHolidayLast) {
 constexpr const char* kTripMsg = "Traferta Brusko deve essere\nil primo giustificatvo";
 constexpr const char* kHolidayMsg = "Festivo deve essere\nl'ultimo giustificatvo";
 
-INSTANTIATE_TEST_SUITE_P(giustifdlg, OrderTest,
-                         testing::Values(OrderCase{GIUST_TRASFERTA_LAB, 0, nullptr}, OrderCase{GIUST_TRASFERTA_LAB, 1, kTripMsg},
-                                         OrderCase{GIUST_TRASFERTA_LAB, 2, kTripMsg}, OrderCase{GIUST_FESTIVO, 0, kHolidayMsg},
-                                         OrderCase{GIUST_FESTIVO, 1, kHolidayMsg}, OrderCase{GIUST_FESTIVO, 2, nullptr},
-                                         OrderCase{GIUST_NONE, 1, nullptr}, OrderCase{GIUST_FERIE, 2, nullptr},
-                                         OrderCase{GIUST_TIMBRATURA_MANCANTE, 1, nullptr}, OrderCase{GIUST_TRASFERTA, 2, nullptr}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    giustifdlg, OrderTest,
+    testing::Values(OrderCase{GIUST_TRASFERTA_LAB, 0, nullptr}, OrderCase{GIUST_TRASFERTA_LAB, 1, kTripMsg},
+                    OrderCase{GIUST_TRASFERTA_LAB, 2, kTripMsg}, OrderCase{GIUST_FESTIVO, 0, kHolidayMsg},
+                    OrderCase{GIUST_FESTIVO, 1, kHolidayMsg}, OrderCase{GIUST_FESTIVO, 2, nullptr},
+                    OrderCase{GIUST_NONE, 1, nullptr}, OrderCase{GIUST_FERIE, 2, nullptr},
+                    OrderCase{GIUST_TIMBRATURA_MANCANTE, 1, nullptr}, OrderCase{GIUST_TRASFERTA, 2, nullptr}),
+    CaseName());
 
 // ---------------------------------------------------------------------------
 // ApplyToDay
@@ -547,24 +550,83 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"none", kTue, false, NONE, GIUST_NONE, 0, Field1(u"1:00"), {kOld, kOld, kOld, kOld}},
         ApplyCase{"ferie", kTue, false, NONE, GIUST_FERIE, 1, Field1(u"1:00"), {kOld, kOld, kOld, kOld}},
         ApplyCase{"malattia", kTue, false, NONE, GIUST_MALATTIA, 2, Field1(u"1:00"), {kOld, kOld, kOld, kOld}},
-        ApplyCase{"festivita_hours", kTue, false, NONE, GIUST_FESTIVITA_ABOLITE, 0, Field1(u"1:30"), {90, kOld, kOld, kOld}},
-        ApplyCase{"recupero_friday_no_stamps", kFri, false, NONE, GIUST_PERMESSO_RECUPERO, 0, kNoFields, {240, kOld, kOld, kOld}},
-        ApplyCase{"recupero_tuesday_no_stamps", kTue, false, NONE, GIUST_PERMESSO_RECUPERO, 0, kNoFields, {480, kOld, kOld, kOld}},
-        ApplyCase{"recupero_saturday_no_stamps", kSat, false, NONE, GIUST_PERMESSO_RECUPERO, 0, kNoFields, {480, kOld, kOld, kOld}},
-        ApplyCase{"recupero_with_stamps", kTue, true, 75, GIUST_PERMESSO_RECUPERO, 0, kNoFields, {75, kOld, kOld, kOld}},
-        ApplyCase{"recupero_stamps_no_absence", kFri, true, NONE, GIUST_PERMESSO_RECUPERO, 0, kNoFields, {NONE, kOld, kOld, kOld}},
-        ApplyCase{"recupero_unreadable_hours", kTue, false, NONE, GIUST_PERMESSO_RECUPERO, 0, Field1(u"xx"), {480, kOld, kOld, kOld}},
+        ApplyCase{
+            "festivita_hours", kTue, false, NONE, GIUST_FESTIVITA_ABOLITE, 0, Field1(u"1:30"), {90, kOld, kOld, kOld}},
+        ApplyCase{"recupero_friday_no_stamps",
+                  kFri,
+                  false,
+                  NONE,
+                  GIUST_PERMESSO_RECUPERO,
+                  0,
+                  kNoFields,
+                  {240, kOld, kOld, kOld}},
+        ApplyCase{"recupero_tuesday_no_stamps",
+                  kTue,
+                  false,
+                  NONE,
+                  GIUST_PERMESSO_RECUPERO,
+                  0,
+                  kNoFields,
+                  {480, kOld, kOld, kOld}},
+        ApplyCase{"recupero_saturday_no_stamps",
+                  kSat,
+                  false,
+                  NONE,
+                  GIUST_PERMESSO_RECUPERO,
+                  0,
+                  kNoFields,
+                  {480, kOld, kOld, kOld}},
+        ApplyCase{
+            "recupero_with_stamps", kTue, true, 75, GIUST_PERMESSO_RECUPERO, 0, kNoFields, {75, kOld, kOld, kOld}},
+        ApplyCase{"recupero_stamps_no_absence",
+                  kFri,
+                  true,
+                  NONE,
+                  GIUST_PERMESSO_RECUPERO,
+                  0,
+                  kNoFields,
+                  {NONE, kOld, kOld, kOld}},
+        ApplyCase{"recupero_unreadable_hours",
+                  kTue,
+                  false,
+                  NONE,
+                  GIUST_PERMESSO_RECUPERO,
+                  0,
+                  Field1(u"xx"),
+                  {480, kOld, kOld, kOld}},
         ApplyCase{"riposo_typed", kTue, true, 75, GIUST_RIPOSO_COMPENSATIVO, 1, Field1(u"2"), {120, kOld, kOld, kOld}},
-        ApplyCase{"riposo_default", kWed, false, NONE, GIUST_RIPOSO_COMPENSATIVO, 1, kNoFields, {480, kOld, kOld, kOld}},
+        ApplyCase{
+            "riposo_default", kWed, false, NONE, GIUST_RIPOSO_COMPENSATIVO, 1, kNoFields, {480, kOld, kOld, kOld}},
         ApplyCase{"studio_default", kFri, false, NONE, GIUST_PERMESSO_STUDIO, 2, kNoFields, {240, kOld, kOld, kOld}},
         ApplyCase{"sindacale_default", kTue, true, 30, GIUST_PERMESSO_SINDACALE, 0, kNoFields, {30, kOld, kOld, kOld}},
         ApplyCase{"trasferta_no_default", kTue, false, NONE, GIUST_TRASFERTA, 0, kNoFields, {NONE, kOld, kOld, kOld}},
         ApplyCase{"trasferta_hours", kTue, false, NONE, GIUST_TRASFERTA, 1, Field1(u"2:00"), {120, kOld, kOld, kOld}},
-        ApplyCase{"trip", kThu, false, NONE, GIUST_TRASFERTA_LAB, 0, {u"7:00", u"15:00", u"9:99", u"0:30"}, {420, 900, 30, kOld}},
-        ApplyCase{"diversi", kTue, false, NONE, GIUST_DIVERSI, 1, Field1(u"1:00"), {60, kOld, kOld, kOld}, false,
+        ApplyCase{"trip",
+                  kThu,
+                  false,
+                  NONE,
+                  GIUST_TRASFERTA_LAB,
+                  0,
+                  {u"7:00", u"15:00", u"9:99", u"0:30"},
+                  {420, 900, 30, kOld}},
+        ApplyCase{"diversi",
+                  kTue,
+                  false,
+                  NONE,
+                  GIUST_DIVERSI,
+                  1,
+                  Field1(u"1:00"),
+                  {60, kOld, kOld, kOld},
+                  false,
                   "Visita medica"},
         ApplyCase{"festivo", kTue, false, NONE, GIUST_FESTIVO, 2, Field1(u"1:00"), {kOld, kOld, kOld, kOld}, true},
-        ApplyCase{"missing_fields_overwrite", kTue, false, NONE, GIUST_TIMBRATURA_MANCANTE, 0, {u"", u"12:00", u"x", u""},
+        ApplyCase{"missing_fields_overwrite",
+                  kTue,
+                  false,
+                  NONE,
+                  GIUST_TIMBRATURA_MANCANTE,
+                  0,
+                  {u"", u"12:00", u"x", u""},
                   {NONE, 720, NONE, NONE}},
         ApplyCase{"unknown_kind", kTue, false, NONE, 13, 0, Field1(u"1:00"), {kOld, kOld, kOld, kOld}}),
     [](const auto& info) { return info.param.name; });
@@ -624,74 +686,86 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"lunch_exit_with_code30",
                     {In(u"8:00"), Out(u"17:00")},
                     {u"", u"12:30", u"", u""},
-                    true, false,
+                    true,
+                    false,
                     {{480, kEntry}, {750, kLunch}, {1020, kExit}},
                     1},
         MissingCase{"second_box_counts_too",
                     {In(u"8:00"), Out(u"17:00")},
                     {u"", u"12:30", u"13:00", u""},
-                    false, true,
+                    false,
+                    true,
                     {{480, kEntry}, {750, kLunch}, {780, kEntry}, {1020, kExit}},
                     1},
         MissingCase{"exit_without_code30",
                     {In(u"8:00"), Out(u"17:00")},
                     {u"", u"12:30", u"13:00", u""},
-                    false, false,
+                    false,
+                    false,
                     {{480, kEntry}, {750, kExit}, {780, kEntry}, {1020, kExit}},
                     0},
         MissingCase{"appended_exit_is_plain",
                     {In(u"8:00")},
                     {u"", u"17:00", u"", u""},
-                    true, false,
+                    true,
+                    false,
                     {{480, kEntry}, {1020, kExit}},
                     1},  // no exit before the last stamp to mark, the flags are set anyway
         MissingCase{"missing_entry_marks_the_days_lunch_exit",
                     {In(u"8:00"), Out(u"12:30"), Out(u"17:00")},
                     {u"", u"", u"13:30", u""},
-                    true, false,
+                    true,
+                    false,
                     {{480, kEntry}, {750, kLunch}, {810, kEntry}, {1020, kExit}},
                     1},
         MissingCase{"short_day_marks_the_first_exit_at_any_hour",
                     {In(u"8:00"), Out(u"11:00"), Out(u"17:00")},
                     {u"", u"", u"11:30", u""},
-                    true, false,
+                    true,
+                    false,
                     {{480, kEntry}, {660, kLunch}, {690, kEntry}, {1020, kExit}},
                     1},
         MissingCase{"inserted_lunch_exit_is_the_only_mark",
                     {In(u"7:00"), Out(u"9:00"), In(u"9:30"), Out(u"12:45"), In(u"13:30"), Out(u"18:00")},
                     {u"", u"", u"16:30", u"16:00"},
-                    false, true,
-                    {{420, kEntry}, {540, kExit}, {570, kEntry}, {765, kExit}, {810, kEntry}, {960, kLunch},
-                     {990, kEntry}, {1080, kExit}},
+                    false,
+                    true,
+                    {{420, kEntry},
+                     {540, kExit},
+                     {570, kEntry},
+                     {765, kExit},
+                     {810, kEntry},
+                     {960, kLunch},
+                     {990, kEntry},
+                     {1080, kExit}},
                     1},
         MissingCase{"long_day_marks_the_midday_exit",
                     {In(u"7:00"), Out(u"9:00"), In(u"9:30"), Out(u"12:45"), In(u"13:30")},
                     {u"", u"", u"", u"18:00"},
-                    true, false,
+                    true,
+                    false,
                     {{420, kEntry}, {540, kExit}, {570, kEntry}, {765, kLunch}, {810, kEntry}, {1080, kExit}},
                     1},
         MissingCase{"long_day_without_a_midday_exit",
                     {In(u"7:00"), Out(u"9:00"), In(u"9:30"), Out(u"15:00"), In(u"15:30")},
                     {u"", u"", u"", u"18:00"},
-                    true, false,
+                    true,
+                    false,
                     {{420, kEntry}, {540, kExit}, {570, kEntry}, {900, kExit}, {930, kEntry}, {1080, kExit}},
                     1},
         MissingCase{"first_entry_goes_first",
                     {Out(u"12:00")},
                     {u"8:00", u"", u"", u""},
-                    false, false,
+                    false,
+                    false,
                     {{480, kEntry}, {720, kExit}},
                     0},
-        MissingCase{"empty_day",
-                    {},
-                    {u"8:00", u"12:00", u"", u""},
-                    false, false,
-                    {{480, kEntry}, {720, kExit}},
-                    0},
+        MissingCase{"empty_day", {}, {u"8:00", u"12:00", u"", u""}, false, false, {{480, kEntry}, {720, kExit}}, 0},
         MissingCase{"unreadable_fields_add_nothing",
                     {In(u"8:00"), Out(u"17:00")},
                     {u"x", u"", u"", u""},
-                    false, false,
+                    false,
+                    false,
                     {{480, kEntry}, {1020, kExit}},
                     0}),
     [](const auto& info) { return info.param.name; });
@@ -736,9 +810,8 @@ TEST_P(EditMissingTest, TakesOutThenPutsBack) {
   ASSERT_EQ(applied.m_bLunchFromGiust, 1);
 
   using Close = int (CGiustifDlg::*)();
-  const std::vector<std::pair<Close, int>> closings = {{&CGiustifDlg::OnCancel, 2},
-                                                       {&CGiustifDlg::OnTermina, 8},
-                                                       {&CGiustifDlg::OnClose, 8}};
+  const std::vector<std::pair<Close, int>> closings = {
+      {&CGiustifDlg::OnCancel, 2}, {&CGiustifDlg::OnTermina, 8}, {&CGiustifDlg::OnClose, 8}};
   for (auto [close, result] : closings) {
     CDay day = applied;
     CGiustifDlg dlg;
@@ -751,8 +824,7 @@ TEST_P(EditMissingTest, TakesOutThenPutsBack) {
     EXPECT_EQ(dlg.m_bRestore, 1);
     EXPECT_EQ(dlg.m_bPranzo, 0);
     EXPECT_EQ(FirstSix(dlg), Q6(c.shown));
-    for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(dlg.m_strTime[i], applied.m_giustTime[0][i].Format()) << "field " << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(dlg.m_strTime[i], applied.m_giustTime[0][i].Format()) << "field " << i;
     dlg.OnInitDialog();
     EXPECT_EQ(dlg.m_strTime[1], applied.m_giustTime[0][1].Format()) << "the first layout keeps them";
 
@@ -771,22 +843,21 @@ TEST_P(EditMissingTest, TakesOutThenPutsBack) {
   ExpectSameDay(day, applied);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    giustifdlg, EditMissingTest,
-    testing::Values(
-        // The justification's own exit carries the lunch mark.
-        EditCase{"own_lunch_exit",
-                 {In(u"8:00"), Out(u"17:00")},
-                 {u"", u"12:30", u"13:00", u""},
-                 {{480, kEntry}, {1020, kExit}},
-                 {"08:00", "17:00", "", "", "", ""}},
-        // The mark went onto an exit the clock recorded.
-        EditCase{"lunch_on_a_recorded_exit",
-                 {In(u"8:00"), Out(u"12:30"), Out(u"17:00")},
-                 {u"", u"", u"13:30", u""},
-                 {{480, kEntry}, {750, kExit}, {1020, kExit}},
-                 {"08:00", "12:30", "", "17:00", "", ""}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(giustifdlg, EditMissingTest,
+                         testing::Values(
+                             // The justification's own exit carries the lunch mark.
+                             EditCase{"own_lunch_exit",
+                                      {In(u"8:00"), Out(u"17:00")},
+                                      {u"", u"12:30", u"13:00", u""},
+                                      {{480, kEntry}, {1020, kExit}},
+                                      {"08:00", "17:00", "", "", "", ""}},
+                             // The mark went onto an exit the clock recorded.
+                             EditCase{"lunch_on_a_recorded_exit",
+                                      {In(u"8:00"), Out(u"12:30"), Out(u"17:00")},
+                                      {u"", u"", u"13:30", u""},
+                                      {{480, kEntry}, {750, kExit}, {1020, kExit}},
+                                      {"08:00", "12:30", "", "17:00", "", ""}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(giustifdlg, edit_holiday_clears_the_flag_while_open) {
   CDay day = Day(kTue);
@@ -836,10 +907,14 @@ TEST_P(LoadSlotTest, FillsTheFieldsOfTheKind) {
 INSTANTIATE_TEST_SUITE_P(
     giustifdlg, LoadSlotTest,
     testing::Values(LoadSlotCase{GIUST_NONE, {"", "", "", ""}, ""}, LoadSlotCase{GIUST_FERIE, {"", "", "", ""}, ""},
-                    LoadSlotCase{GIUST_MALATTIA, {"", "", "", ""}, ""}, LoadSlotCase{GIUST_FESTIVO, {"", "", "", ""}, ""},
-                    LoadSlotCase{GIUST_FESTIVITA_ABOLITE, {"", "07:00", "", ""}, ""}, LoadSlotCase{GIUST_TRASFERTA, {"", "07:00", "", ""}, ""},
-                    LoadSlotCase{GIUST_PERMESSO_RECUPERO, {"", "07:00", "", ""}, ""}, LoadSlotCase{GIUST_RIPOSO_COMPENSATIVO, {"", "07:00", "", ""}, ""},
-                    LoadSlotCase{GIUST_PERMESSO_STUDIO, {"", "07:00", "", ""}, ""}, LoadSlotCase{GIUST_PERMESSO_SINDACALE, {"", "07:00", "", ""}, ""},
+                    LoadSlotCase{GIUST_MALATTIA, {"", "", "", ""}, ""},
+                    LoadSlotCase{GIUST_FESTIVO, {"", "", "", ""}, ""},
+                    LoadSlotCase{GIUST_FESTIVITA_ABOLITE, {"", "07:00", "", ""}, ""},
+                    LoadSlotCase{GIUST_TRASFERTA, {"", "07:00", "", ""}, ""},
+                    LoadSlotCase{GIUST_PERMESSO_RECUPERO, {"", "07:00", "", ""}, ""},
+                    LoadSlotCase{GIUST_RIPOSO_COMPENSATIVO, {"", "07:00", "", ""}, ""},
+                    LoadSlotCase{GIUST_PERMESSO_STUDIO, {"", "07:00", "", ""}, ""},
+                    LoadSlotCase{GIUST_PERMESSO_SINDACALE, {"", "07:00", "", ""}, ""},
                     LoadSlotCase{GIUST_TRASFERTA_LAB, {"07:00", "15:00", "", "00:30"}, ""},
                     LoadSlotCase{GIUST_DIVERSI, {"", "07:00", "", ""}, "Visita"},
                     LoadSlotCase{GIUST_TIMBRATURA_MANCANTE, {"07:00", "15:00", "00:30", "16:00"}, ""}),
@@ -908,16 +983,57 @@ TEST_P(ScriptedRunTest, OneDay) {
 INSTANTIATE_TEST_SUITE_P(
     giustifdlg, ScriptedRunTest,
     testing::Values(
-        RunCase{"recupero_ok", kTue, {rt::Kind(GIUST_PERMESSO_RECUPERO), rt::Ok()}, 0, 1, 0, GIUST_PERMESSO_RECUPERO, 480},
-        RunCase{"recupero_friday_ok", kFri, {rt::Kind(GIUST_PERMESSO_RECUPERO), rt::Ok()}, 0, 1, 0, GIUST_PERMESSO_RECUPERO, 240},
-        RunCase{"typed_hours", kTue, {rt::Kind(GIUST_FESTIVITA_ABOLITE), rt::Time(1, "1:15"), rt::Ok()}, 0, 1, 0, GIUST_FESTIVITA_ABOLITE, 75},
-        RunCase{"festivo_refused_then_ignored", kTue, {rt::Kind(GIUST_FESTIVO), rt::Ok(), rt::Ignora()}, 0, 2, 1, GIUST_NONE, NONE},
-        RunCase{"festivo_refused_then_moved_on", kTue,
-                {rt::Kind(GIUST_FESTIVO), rt::Ok(), rt::Kind(GIUST_FERIE), rt::Ok()}, 1, 1, 1, GIUST_FERIE, NONE},
+        RunCase{
+            "recupero_ok", kTue, {rt::Kind(GIUST_PERMESSO_RECUPERO), rt::Ok()}, 0, 1, 0, GIUST_PERMESSO_RECUPERO, 480},
+        RunCase{"recupero_friday_ok",
+                kFri,
+                {rt::Kind(GIUST_PERMESSO_RECUPERO), rt::Ok()},
+                0,
+                1,
+                0,
+                GIUST_PERMESSO_RECUPERO,
+                240},
+        RunCase{"typed_hours",
+                kTue,
+                {rt::Kind(GIUST_FESTIVITA_ABOLITE), rt::Time(1, "1:15"), rt::Ok()},
+                0,
+                1,
+                0,
+                GIUST_FESTIVITA_ABOLITE,
+                75},
+        RunCase{"festivo_refused_then_ignored",
+                kTue,
+                {rt::Kind(GIUST_FESTIVO), rt::Ok(), rt::Ignora()},
+                0,
+                2,
+                1,
+                GIUST_NONE,
+                NONE},
+        RunCase{"festivo_refused_then_moved_on",
+                kTue,
+                {rt::Kind(GIUST_FESTIVO), rt::Ok(), rt::Kind(GIUST_FERIE), rt::Ok()},
+                1,
+                1,
+                1,
+                GIUST_FERIE,
+                NONE},
         RunCase{"festivo_in_the_last_slot", kTue, {rt::Kind(GIUST_FESTIVO), rt::Ok()}, 2, 1, 0, GIUST_FESTIVO, NONE},
-        RunCase{"trip_refused_in_slot_1", kTue, {rt::Kind(GIUST_TRASFERTA_LAB), rt::Ok(), rt::Termina()}, 1, 8, 1, GIUST_NONE, NONE},
-        RunCase{"changed_kind_empties_the_fields", kTue,
-                {rt::Kind(GIUST_TRASFERTA), rt::Time(1, "2:00"), rt::Kind(GIUST_PERMESSO_RECUPERO), rt::Ok()}, 0, 1, 0, GIUST_PERMESSO_RECUPERO, 480},
+        RunCase{"trip_refused_in_slot_1",
+                kTue,
+                {rt::Kind(GIUST_TRASFERTA_LAB), rt::Ok(), rt::Termina()},
+                1,
+                8,
+                1,
+                GIUST_NONE,
+                NONE},
+        RunCase{"changed_kind_empties_the_fields",
+                kTue,
+                {rt::Kind(GIUST_TRASFERTA), rt::Time(1, "2:00"), rt::Kind(GIUST_PERMESSO_RECUPERO), rt::Ok()},
+                0,
+                1,
+                0,
+                GIUST_PERMESSO_RECUPERO,
+                480},
         RunCase{"closed", kTue, {rt::Kind(GIUST_PERMESSO_RECUPERO), rt::Close()}, 0, 8, 0, GIUST_NONE, NONE},
         RunCase{"script_runs_out", kTue, {rt::Kind(GIUST_PERMESSO_RECUPERO)}, 0, 8, 0, GIUST_NONE, NONE}),
     [](const auto& info) { return info.param.name; });

@@ -4,14 +4,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
-#include "support/daybuilder.h"
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "platform/ui.h"
+#include "support/daybuilder.h"
 
 using namespace daytest;
 using namespace model;
@@ -86,17 +86,33 @@ TEST(month_file, exact_bytes_of_a_small_month) {
   day.Add(lunchExit);
   m.Add(day);
   const QByteArray none = Hex("00000080");
-  QByteArray want = Hex("73364667" "00000001");
+  QByteArray want =
+      Hex("73364667"
+          "00000001");
   for (int i = 0; i < 9; ++i) want += i == 6 ? Hex("5a000000") : none;
   want += Hex("fffeff00") + Hex("01000000");
   want += Hex("a4010000");  // slot 0 time 0 = 7:00
   for (int i = 1; i < 12; ++i) want += none;
   for (int i = 0; i < 12; ++i) want += none;  // server times, computed values
-  want += Hex("fffeff00") + Hex("00000000");                       // reason, server error
-  want += Hex("0a000080" "b025c24900000000");                      // date
-  want += Hex("00000000" "00000000" "00000000" "00000000" "01000000" "00000000");  // ... m_bValid, m_bElastManual
-  want += Hex("04000000" "00000000" "0c000000");                   // kinds
-  want += Hex("01000000" "03000080" "ee020000");                   // one stamp: flags, then time
+  want += Hex("fffeff00") + Hex("00000000");  // reason, server error
+  want +=
+      Hex("0a000080"
+          "b025c24900000000");  // date
+  want +=
+      Hex("00000000"
+          "00000000"
+          "00000000"
+          "00000000"
+          "01000000"
+          "00000000");  // ... m_bValid, m_bElastManual
+  want +=
+      Hex("04000000"
+          "00000000"
+          "0c000000");  // kinds
+  want +=
+      Hex("01000000"
+          "03000080"
+          "ee020000");  // one stamp: flags, then time
   EXPECT_EQ(SerializeMonth(m), want);
 
   CTempex named;
@@ -118,7 +134,9 @@ TEST(month_file, reads_the_older_forms) {
   QByteArray old = modern;
   old.replace(Hex("fffeff07") + QByteArray("N\0I\0C\0C\0O\0L\0\xd2\0", 14), Hex("07") + "NICCOL\xd2");
   old.replace(Hex("fffeff02") + QByteArray("o\0k\0", 4), Hex("02") + "ok");
-  old.replace(Hex("0a000080" "b025c24900000000"), Hex("b025c249"));
+  old.replace(Hex("0a000080"
+                  "b025c24900000000"),
+              Hex("b025c249"));
   ASSERT_EQ(old.size(), modern.size() - 10 - 5 - 8);  // name, reason, date
   platform::ScriptedUi ui;
   CTempex loaded;
@@ -177,7 +195,10 @@ TEST(month_file, damaged_files_leave_the_month_unchanged) {
   manyStamps.replace(manyStamps.size() - 4, 4, Hex("ffffff1f"));
   expectRejected(manyStamps, MonthFileResult::Damaged, "stamp count");
   QByteArray longName = SerializeMonth(CTempex());
-  longName.replace(8 + 36, 4, Hex("fffeffff" "ffff" "ffffff7f"));
+  longName.replace(8 + 36, 4,
+                   Hex("fffeffff"
+                       "ffff"
+                       "ffffff7f"));
   expectRejected(longName, MonthFileResult::Damaged, "name length");
 }
 

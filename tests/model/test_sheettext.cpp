@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/daybuilder.h"
 #include "model/sheettext.h"
+#include "support/daybuilder.h"
 
 using namespace daytest;
 using namespace model;
@@ -13,17 +13,22 @@ TEST(sheet_text, justification_codes) {
     const char* text;
   };
   const Case cases[] = {
-      {GIUST_NONE, CHour(), ""},          {GIUST_FERIE, CHour(), "F"},
+      {GIUST_NONE, CHour(), ""},
+      {GIUST_FERIE, CHour(), "F"},
       {GIUST_FESTIVITA_ABOLITE, CHour(120), "FA 02:00"},
       {GIUST_FESTIVITA_ABOLITE, CHour(), "FA "},
-      {GIUST_TRASFERTA, CHour(90), "T +01:30"}, {GIUST_TRASFERTA, CHour(), "T"},
-      {GIUST_TRASFERTA_LAB, CHour(420), "KTB"}, {GIUST_MALATTIA, CHour(), "M"},
+      {GIUST_TRASFERTA, CHour(90), "T +01:30"},
+      {GIUST_TRASFERTA, CHour(), "T"},
+      {GIUST_TRASFERTA_LAB, CHour(420), "KTB"},
+      {GIUST_MALATTIA, CHour(), "M"},
       {GIUST_PERMESSO_RECUPERO, CHour(60), "PR 01:00"},
       {GIUST_RIPOSO_COMPENSATIVO, CHour(-30), "RC -00:30"},
       {GIUST_PERMESSO_STUDIO, CHour(15), "ST 00:15"},
       {GIUST_PERMESSO_SINDACALE, CHour(15), "SI 00:15"},
-      {GIUST_DIVERSI, CHour(45), "DI 00:45"},     {GIUST_TIMBRATURA_MANCANTE, CHour(480), "TM"},
-      {GIUST_FESTIVO, CHour(), "?"},            {13, CHour(), "?"},
+      {GIUST_DIVERSI, CHour(45), "DI 00:45"},
+      {GIUST_TIMBRATURA_MANCANTE, CHour(480), "TM"},
+      {GIUST_FESTIVO, CHour(), "?"},
+      {13, CHour(), "?"},
       {-1, CHour(), "?"},
   };
   for (const auto& c : cases) {
@@ -49,10 +54,12 @@ TEST(sheet_text, stamps_find_their_columns) {
     std::array<const char*, 6> columns;
   };
   const Case cases[] = {
-      {"pairs with lunch", {In(u"8:00"), Out(u"P12:30"), In(u"13:00"), Out(u"17:00")},
+      {"pairs with lunch",
+       {In(u"8:00"), Out(u"P12:30"), In(u"13:00"), Out(u"17:00")},
        {"08:00", "P 12:30", "13:00", "17:00", "", ""}},
       {"exit alone", {Out(u"12:00")}, {"", "12:00", "", "", "", ""}},
-      {"missing entry in the middle", {In(u"8:00"), Out(u"12:30"), Out(u"17:00")},
+      {"missing entry in the middle",
+       {In(u"8:00"), Out(u"12:30"), Out(u"17:00")},
        {"08:00", "12:30", "", "17:00", "", ""}},
       {"two entries", {In(u"8:00"), In(u"9:00")}, {"08:00", "", "09:00", "", "", ""}},
       {"seven stamps: only six shown",

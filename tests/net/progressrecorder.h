@@ -19,12 +19,11 @@ struct ProgressRecorder {
   std::vector<std::uint32_t> answers;
 
   static std::uint32_t Routine(std::int64_t total, std::int64_t transferred, std::int64_t streamSize,
-                               std::int64_t streamTransferred, std::uint32_t stream,
-                               std::uint32_t reason, void* source, void* destination, void* data) {
+                               std::int64_t streamTransferred, std::uint32_t stream, std::uint32_t reason, void* source,
+                               void* destination, void* data) {
     auto* self = static_cast<ProgressRecorder*>(data);
     const std::size_t index = self->calls.size();
-    self->calls.push_back({total, transferred, streamSize, streamTransferred, stream, reason, source,
-                           destination});
+    self->calls.push_back({total, transferred, streamSize, streamTransferred, stream, reason, source, destination});
     return index < self->answers.size() ? self->answers[index] : 0;
   }
 

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -147,8 +147,8 @@ TEST_F(HttpClientTest, other_schemes_and_bad_addresses_fail_before_anything_open
   ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
   const QString port = QString::number(ntohs(addr.sin_port));
 
-  const QStringList addresses = {"ftp://127.0.0.1:" + port + "/file", "file:///etc/passwd",
-                                 "http//127.0.0.1:" + port, QString(), "http://"};
+  const QStringList addresses = {"ftp://127.0.0.1:" + port + "/file", "file:///etc/passwd", "http//127.0.0.1:" + port,
+                                 QString(), "http://"};
   for (const QString& address : addresses) {
     CHttpClient client;
     platform::SetLastError(0);

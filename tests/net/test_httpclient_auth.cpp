@@ -1,8 +1,8 @@
 // The exchange loop's answers to 401 and 407, and the choice of scheme.
 
-#include <QTemporaryDir>
-#include <QFile>
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -38,18 +38,17 @@ TEST_P(ChooseAuthSchemeTest, takes_the_strongest_offered) {
 
 INSTANTIATE_TEST_SUITE_P(
     http_client, ChooseAuthSchemeTest,
-    ::testing::Values(
-        SchemeCase{"basic_alone", WINHTTP_AUTH_SCHEME_BASIC, WINHTTP_AUTH_SCHEME_BASIC},
-        SchemeCase{"negotiate_over_ntlm", WINHTTP_AUTH_SCHEME_NTLM | WINHTTP_AUTH_SCHEME_NEGOTIATE,
-                   WINHTTP_AUTH_SCHEME_NEGOTIATE},
-        SchemeCase{"ntlm_over_digest_and_basic",
-                   WINHTTP_AUTH_SCHEME_NTLM | WINHTTP_AUTH_SCHEME_DIGEST | WINHTTP_AUTH_SCHEME_BASIC,
-                   WINHTTP_AUTH_SCHEME_NTLM},
-        SchemeCase{"passport_over_digest", WINHTTP_AUTH_SCHEME_PASSPORT | WINHTTP_AUTH_SCHEME_DIGEST,
-                   WINHTTP_AUTH_SCHEME_PASSPORT},
-        SchemeCase{"digest_over_basic", WINHTTP_AUTH_SCHEME_DIGEST | WINHTTP_AUTH_SCHEME_BASIC,
-                   WINHTTP_AUTH_SCHEME_DIGEST},
-        SchemeCase{"none_offered", 0, 0}, SchemeCase{"unknown_scheme", 0x20, 0}),
+    ::testing::Values(SchemeCase{"basic_alone", WINHTTP_AUTH_SCHEME_BASIC, WINHTTP_AUTH_SCHEME_BASIC},
+                      SchemeCase{"negotiate_over_ntlm", WINHTTP_AUTH_SCHEME_NTLM | WINHTTP_AUTH_SCHEME_NEGOTIATE,
+                                 WINHTTP_AUTH_SCHEME_NEGOTIATE},
+                      SchemeCase{"ntlm_over_digest_and_basic",
+                                 WINHTTP_AUTH_SCHEME_NTLM | WINHTTP_AUTH_SCHEME_DIGEST | WINHTTP_AUTH_SCHEME_BASIC,
+                                 WINHTTP_AUTH_SCHEME_NTLM},
+                      SchemeCase{"passport_over_digest", WINHTTP_AUTH_SCHEME_PASSPORT | WINHTTP_AUTH_SCHEME_DIGEST,
+                                 WINHTTP_AUTH_SCHEME_PASSPORT},
+                      SchemeCase{"digest_over_basic", WINHTTP_AUTH_SCHEME_DIGEST | WINHTTP_AUTH_SCHEME_BASIC,
+                                 WINHTTP_AUTH_SCHEME_DIGEST},
+                      SchemeCase{"none_offered", 0, 0}, SchemeCase{"unknown_scheme", 0x20, 0}),
     testing_support::CaseName());
 
 class AuthTest : public ::testing::Test {
@@ -154,15 +153,16 @@ TEST_P(OfferTest, reads_the_offered_schemes) {
 
 INSTANTIATE_TEST_SUITE_P(
     http_client, OfferTest,
-    ::testing::Values(
-        OfferCase{"basic", "/offer/Basic", WINHTTP_AUTH_SCHEME_BASIC, WINHTTP_AUTH_SCHEME_BASIC},
-        OfferCase{"ntlm_then_negotiate", "/offer/NTLM,Negotiate", WINHTTP_AUTH_SCHEME_NTLM | WINHTTP_AUTH_SCHEME_NEGOTIATE,
-                  WINHTTP_AUTH_SCHEME_NTLM},
-        // One header with two challenges, a comma inside a quoted parameter.
-        OfferCase{"two_challenges_in_one_header", "/offer/raw/Digest%20realm%3D%22a%2Cb%22%2C%20qop%3D%22auth%22%2C%20nonce%3D%22n%22%2C%20"
-                  "basic%20realm%3D%22x%22",
-                  WINHTTP_AUTH_SCHEME_DIGEST | WINHTTP_AUTH_SCHEME_BASIC, WINHTTP_AUTH_SCHEME_DIGEST},
-        OfferCase{"passport_only", "/offer/Passport1.4", 0, 0}),
+    ::testing::Values(OfferCase{"basic", "/offer/Basic", WINHTTP_AUTH_SCHEME_BASIC, WINHTTP_AUTH_SCHEME_BASIC},
+                      OfferCase{"ntlm_then_negotiate", "/offer/NTLM,Negotiate",
+                                WINHTTP_AUTH_SCHEME_NTLM | WINHTTP_AUTH_SCHEME_NEGOTIATE, WINHTTP_AUTH_SCHEME_NTLM},
+                      // One header with two challenges, a comma inside a quoted parameter.
+                      OfferCase{
+                          "two_challenges_in_one_header",
+                          "/offer/raw/Digest%20realm%3D%22a%2Cb%22%2C%20qop%3D%22auth%22%2C%20nonce%3D%22n%22%2C%20"
+                          "basic%20realm%3D%22x%22",
+                          WINHTTP_AUTH_SCHEME_DIGEST | WINHTTP_AUTH_SCHEME_BASIC, WINHTTP_AUTH_SCHEME_DIGEST},
+                      OfferCase{"passport_only", "/offer/Passport1.4", 0, 0}),
     testing_support::CaseName());
 
 // Sets an environment variable for one test and puts the old value back.

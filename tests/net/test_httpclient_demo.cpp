@@ -57,8 +57,7 @@ void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.name; }
 TEST_P(DemoLoginTest, posts_the_login_form) {
   const LoginCase& c = GetParam();
   CHttpClient client;
-  const QString* page =
-      client.PostForm(Form(QString::fromUtf16(c.login), QString::fromUtf16(c.password), c.serviz));
+  const QString* page = client.PostForm(Form(QString::fromUtf16(c.login), QString::fromUtf16(c.password), c.serviz));
   ASSERT_NE(page, nullptr) << platform::GetLastError();
   EXPECT_EQ(client.m_nStatus, 200);
   EXPECT_TRUE(page->contains(QString::fromLatin1(c.expect))) << page->left(400).toStdString();
@@ -88,10 +87,8 @@ TEST_P(DemoChallengeTest, answers_the_challenge) {
   const ChallengeCase& c = GetParam();
   // The client never sends a query, so the fault rides in the path.
   CHttpClient client;
-  const QString address = QStringLiteral("http://%1@127.0.0.1:%2/fault/%3/bytes/5000")
-                              .arg(c.account)
-                              .arg(s_server->Port())
-                              .arg(c.fault);
+  const QString address =
+      QStringLiteral("http://%1@127.0.0.1:%2/fault/%3/bytes/5000").arg(c.account).arg(s_server->Port()).arg(c.fault);
   const QString* text = client.GetPage(address);
   EXPECT_EQ(client.m_nStatus, c.status);
   if (c.status == 200) {

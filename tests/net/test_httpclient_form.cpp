@@ -32,15 +32,14 @@ TEST_P(EncodeFormValueTest, encodes_for_a_form) {
   EXPECT_EQ(EncodeFormValue(QString::fromUtf16(GetParam().value)), QString::fromLatin1(GetParam().encoded));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    http_client, EncodeFormValueTest,
-    ::testing::Values(EncodeCase{"blank", u"ROSSI MARIO", "ROSSI+MARIO"},
-                      EncodeCase{"form_delimiters", u"a&b%c+d=e", "a%26b%25c%2Bd%3De"},
-                      EncodeCase{"unreserved_kept", u"Az09-._*~", "Az09-._*%7E"},
-                      EncodeCase{"latin1_letters", u"\u00e0\u00c8", "%E0%C8"},
-                      EncodeCase{"empty", u"", ""},
-                      EncodeCase{"line_break", u"line\r\nNOME=x", "line%0D%0ANOME%3Dx"}),
-    testing_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(http_client, EncodeFormValueTest,
+                         ::testing::Values(EncodeCase{"blank", u"ROSSI MARIO", "ROSSI+MARIO"},
+                                           EncodeCase{"form_delimiters", u"a&b%c+d=e", "a%26b%25c%2Bd%3De"},
+                                           EncodeCase{"unreserved_kept", u"Az09-._*~", "Az09-._*%7E"},
+                                           EncodeCase{"latin1_letters", u"\u00e0\u00c8", "%E0%C8"},
+                                           EncodeCase{"empty", u"", ""},
+                                           EncodeCase{"line_break", u"line\r\nNOME=x", "line%0D%0ANOME%3Dx"}),
+                         testing_support::CaseName());
 
 class PostFormTest : public ::testing::Test {
  protected:
@@ -135,8 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
     http_client, AttendanceAddressTest,
     ::testing::Values(AddressCase{"not_set", nullptr, "http://cartellino:80/cgi-bin/cartellino.pl"},
                       AddressCase{"empty", "", "http://cartellino:80/cgi-bin/cartellino.pl"},
-                      AddressCase{"https_default_port", "https://presenze.example.org", "https://presenze.example.org:443/cgi-bin/cartellino.pl"},
-                      AddressCase{"user_path_and_query_dropped", "http://u:p@[::1]:8080/other/path?x=1", "http://[::1]:8080/cgi-bin/cartellino.pl"},
+                      AddressCase{"https_default_port", "https://presenze.example.org",
+                                  "https://presenze.example.org:443/cgi-bin/cartellino.pl"},
+                      AddressCase{"user_path_and_query_dropped", "http://u:p@[::1]:8080/other/path?x=1",
+                                  "http://[::1]:8080/cgi-bin/cartellino.pl"},
                       AddressCase{"not_an_address", "not an address", ""}),
     testing_support::CaseName());
 

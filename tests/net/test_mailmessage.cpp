@@ -26,8 +26,13 @@ struct Vector {
 
 // RFC 4648, section 10.
 const Vector kRfcVectors[] = {
-    {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-    {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+    {"", ""},
+    {"f", "Zg=="},
+    {"fo", "Zm8="},
+    {"foo", "Zm9v"},
+    {"foob", "Zm9vYg=="},
+    {"fooba", "Zm9vYmE="},
+    {"foobar", "Zm9vYmFy"},
 };
 
 TEST(mail_base64, rfc4648_vectors) {
@@ -58,20 +63,19 @@ TEST(mail_message, two_attachments_byte_for_byte) {
   sender.AddAttachment(QByteArray(1, '\0'), QStringLiteral("giustificativi.htm"));
   sender.BuildMessage(QStringLiteral("boss@example.org"), QStringLiteral("me@example.org"));
   EXPECT_EQ(sender.m_strMessage,
-            kHead + QStringLiteral(
-                        "Content-type: multipart/mixed; boundary=\"XxXxXseparatoreXxXxX\"\r\n\r\n"
-                        "--XxXxXseparatoreXxXxX\r\n"
-                        "Content-type: text/plain\r\n\r\n"
-                        "In allegato foglio timbrature e giustificativi\r\n"
-                        "--XxXxXseparatoreXxXxX\r\n"
-                        "Content-type: application/octet-stream; name=\"cartellino.htm\"\r\n"
-                        "Content-transfer-encoding: base64\r\n\r\n"
-                        "YWJj\r\n"
-                        "--XxXxXseparatoreXxXxX\r\n"
-                        "Content-type: application/octet-stream; name=\"giustificativi.htm\"\r\n"
-                        "Content-transfer-encoding: base64\r\n\r\n"
-                        "AA==\r\n"
-                        "--XxXxXseparatoreXxXxX--\r\n.\r\n"));
+            kHead + QStringLiteral("Content-type: multipart/mixed; boundary=\"XxXxXseparatoreXxXxX\"\r\n\r\n"
+                                   "--XxXxXseparatoreXxXxX\r\n"
+                                   "Content-type: text/plain\r\n\r\n"
+                                   "In allegato foglio timbrature e giustificativi\r\n"
+                                   "--XxXxXseparatoreXxXxX\r\n"
+                                   "Content-type: application/octet-stream; name=\"cartellino.htm\"\r\n"
+                                   "Content-transfer-encoding: base64\r\n\r\n"
+                                   "YWJj\r\n"
+                                   "--XxXxXseparatoreXxXxX\r\n"
+                                   "Content-type: application/octet-stream; name=\"giustificativi.htm\"\r\n"
+                                   "Content-transfer-encoding: base64\r\n\r\n"
+                                   "AA==\r\n"
+                                   "--XxXxXseparatoreXxXxX--\r\n.\r\n"));
 }
 
 TEST(mail_message, without_attachments_only_the_text_line) {

@@ -38,7 +38,8 @@ bool SocketThreadGone() {
 
 QStringList Verbs(const QStringList& commands) {
   QStringList verbs;
-  for (const QString& c : commands) verbs << c.section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0).toUpper();
+  for (const QString& c : commands)
+    verbs << c.section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0).toUpper();
   return verbs;
 }
 
@@ -67,7 +68,8 @@ TEST(smtp, message_with_two_attachments_arrives_whole) {
     ASSERT_TRUE(SmtpPeer::Parse(messages.first(), out.path(), parsed, &error)) << error.toStdString();
     EXPECT_EQ(parsed.subject, QStringLiteral("Tempex"));
     EXPECT_EQ(parsed.text, QStringLiteral("In allegato foglio timbrature e giustificativi"));
-    EXPECT_EQ(parsed.attachments, (QStringList{QStringLiteral("cartellino.htm"), QStringLiteral("giustificativi.htm")}));
+    EXPECT_EQ(parsed.attachments,
+              (QStringList{QStringLiteral("cartellino.htm"), QStringLiteral("giustificativi.htm")}));
     EXPECT_TRUE(ReadFile(out.filePath(QStringLiteral("cartellino.htm"))) == cartellino);
     EXPECT_TRUE(ReadFile(out.filePath(QStringLiteral("giustificativi.htm"))) == giustificativi);
 

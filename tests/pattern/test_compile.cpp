@@ -93,13 +93,11 @@ TEST(compile, class_members_in_order) {
   CExpList list;
   qsizetype consumed = 0;
   ASSERT_EQ(list.Compile(uR"([+\-0-9])", consumed, 0), 1);
-  const std::vector<char16_t> expected = {u'+', u'-', u'0', u'1', u'2', u'3', u'4',
-                                          u'5', u'6', u'7', u'8', u'9'};
+  const std::vector<char16_t> expected = {u'+', u'-', u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7', u'8', u'9'};
   EXPECT_EQ(std::vector<char16_t>(list[0].m_chars.begin(), list[0].m_chars.end()), expected);
   // Cut to 8 bits: the start is (300 + 1) & 255 = 45, the end 301 & 255 = 45.
   ASSERT_EQ(list.Compile(uR"([\300-\301])", consumed, 0), 1);
-  EXPECT_EQ(std::vector<char16_t>(list[0].m_chars.begin(), list[0].m_chars.end()),
-            (std::vector<char16_t>{300, 45}));
+  EXPECT_EQ(std::vector<char16_t>(list[0].m_chars.begin(), list[0].m_chars.end()), (std::vector<char16_t>{300, 45}));
 }
 
 TEST(compile, fields_of_a_fresh_element) {

@@ -30,9 +30,9 @@ class PatternMaker {
 
  private:
   std::string Element(int depth) {
-    static const char* const kAtoms[] = {"a", "b", "A", "<", "\\n", "\\r", ".", "^", "$", "[ab]",
-                                         "[^a]", "[a-c]", "[$]", "[^$]", "[]", "[\\r\\n]", "[^<]",
-                                         "\\065", "a", "b"};
+    static const char* const kAtoms[] = {"a",  "b",        "A",    "<",     "\\n",   "\\r", ".",
+                                         "^",  "$",        "[ab]", "[^a]",  "[a-c]", "[$]", "[^$]",
+                                         "[]", "[\\r\\n]", "[^<]", "\\065", "a",     "b"};
     if (depth > 0 && Chance(20)) {
       std::string g = "(";
       const int alts = Pick(1, 3);

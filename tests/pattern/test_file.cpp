@@ -300,8 +300,8 @@ TEST_F(FileSearch, reads_a_time_card_page_field_by_field) {
   EXPECT_EQ(field(S(uR"(NAME=\"MDAY\"[ \t]+VALUE=\"\c[0-9]+\c\")"), zero), S(u"31"));
 
   qint64 pos = 0;
-  const QString error =
-      S(uR"(<TR[ \t]+BGCOLOR=\"?#\c[0-9a-f]+\c\"?>[^<]*<[^>]+><TT><[^>]+>(DOM|LUN|MAR|MER|GIO|VEN|SAB)[ \t]+%1</FONT></TT>)");
+  const QString error = S(
+      uR"(<TR[ \t]+BGCOLOR=\"?#\c[0-9a-f]+\c\"?>[^<]*<[^>]+><TT><[^>]+>(DOM|LUN|MAR|MER|GIO|VEN|SAB)[ \t]+%1</FONT></TT>)");
   EXPECT_EQ(field(error.arg(1), pos), S(u"FFAAAA"));
   EXPECT_EQ(m.GetAlt(1), 5);
   EXPECT_EQ(field(S(uR"(NAME=\"FEST_%1\"[ \t]+VALUE=\"?\c[a-z]*\c\"?)").arg(1), pos), S(u""));
@@ -321,8 +321,8 @@ TEST_F(FileSearch, reads_a_time_card_page_field_by_field) {
     EXPECT_EQ(m.GetAlt(1), 0);
     EXPECT_EQ(m.GetFileText(file, 1, 2), S(expected));
   }
-  const QString radio =
-      S(uR"((<input[ \t]+checked=\"?checked\"?[ \t]+type=\"?radio\"?[ \t]*>|<input[ \t]+checked[ \t]+type=\"?radio\"?[ \t]*>|<input[ \t]+type=\"?radio\"?[ \t]+checked=\"?checked\"?[ \t]*>|<input[ \t]+type=\"?radio\"?[ \t]+checked[ \t]*>|<input[ \t]+type=\"?radio\"?[ \t]*>|TIMBR_%1_7))");
+  const QString radio = S(
+      uR"((<input[ \t]+checked=\"?checked\"?[ \t]+type=\"?radio\"?[ \t]*>|<input[ \t]+checked[ \t]+type=\"?radio\"?[ \t]*>|<input[ \t]+type=\"?radio\"?[ \t]+checked=\"?checked\"?[ \t]*>|<input[ \t]+type=\"?radio\"?[ \t]+checked[ \t]*>|<input[ \t]+type=\"?radio\"?[ \t]*>|TIMBR_%1_7))");
   const QString pranzo =
       S(uR"((NAME=\"TIMBR_%1_7\"[ \t]+CHECKED=\"CHECKED\"|NAME=\"TIMBR_%1_7\"[ \t]+CHECKED|NAME=\"TIMBR_%1_7\"))");
   ASSERT_NE(field(radio.arg(1), pos), kNotFound);

@@ -21,10 +21,10 @@ struct MatchCase {
   const char16_t* subject;
   qsizetype start;
   bool found;
-  qsizetype end;                   // when found
+  qsizetype end;                       // when found
   std::vector<const char16_t*> marks;  // texts of marks 1-2, 3-4, ...
-  int alt = kAny;                  // GetAlt(1)
-  const char16_t* group = nullptr;  // GetGroupText
+  int alt = kAny;                      // GetAlt(1)
+  const char16_t* group = nullptr;     // GetGroupText
 };
 
 const char16_t* const kFlex = uR"(^[ \t]*([0-9]+[.:,;][0-9]+|\*[ \t]*\c[0-9]+[.:,;][0-9]+\c)[ \t]*$)";
@@ -48,23 +48,53 @@ const MatchCase kMatchCases[] = {
     {"trip_without_no_case", kTrip, 0, u"t 1:15", 0, false, 0, {}},
     {"trip_plain", kTrip, 1, u"2,5", 0, true, 3, {}, 0, u"2,5"},
     // Page fields, as the page reader writes them (here in a text).
-    {"year_lower_case_page", uR"(NAME=\"ANNO\"[ \t]+VALUE=\"\c[0-9]+\c\")", 1,
-     u"<input type=hidden name=\"anno\"  value=\"24\">", 0, true, 42, {u"24"}},
-    {"name", uR"(NAME=\"NOME\"[ \t]+VALUE=\"\c[a-z0-9 \t]+\c\"[ \t]*)", 1,
-     u"NAME=\"NOME\" VALUE=\"ROSSI MARIO\" >", 0, true, 32, {u"ROSSI MARIO"}},
+    {"year_lower_case_page",
+     uR"(NAME=\"ANNO\"[ \t]+VALUE=\"\c[0-9]+\c\")",
+     1,
+     u"<input type=hidden name=\"anno\"  value=\"24\">",
+     0,
+     true,
+     42,
+     {u"24"}},
+    {"name",
+     uR"(NAME=\"NOME\"[ \t]+VALUE=\"\c[a-z0-9 \t]+\c\"[ \t]*)",
+     1,
+     u"NAME=\"NOME\" VALUE=\"ROSSI MARIO\" >",
+     0,
+     true,
+     32,
+     {u"ROSSI MARIO"}},
     {"cell_without_colon", kCell, 1, u"x VALUE=\"0830\" y", 0, true, 14, {u"0830", u""}, 0},
     {"cell_with_colon", kCell, 1, u"VALUE=\"8:05\"", 0, true, 12, {u"8", u"05"}, 0},
     {"cell_empty", kCell, 1, u"VALUE=\"\"", 0, true, 8, {u"", u""}, 0},
     {"cell_next_field_first", kCell, 1, u"NAME=\"TIMBR_3_7\" VALUE=\"1\"", 0, true, 15, {}, 1},
-    {"holiday_without_quotes", uR"(NAME=\"FEST_4\"[ \t]+VALUE=\"?\c[a-z]*\c\"?)", 1,
-     u"NAME=\"FEST_4\" VALUE=On>", 0, true, 22, {u"On"}},
-    {"update_link", kLink, 1, u"see <A HREF = \"pkg/UpdatePgm.exe\" >UpdatePgm</a>", 0, true, 35,
+    {"holiday_without_quotes",
+     uR"(NAME=\"FEST_4\"[ \t]+VALUE=\"?\c[a-z]*\c\"?)",
+     1,
+     u"NAME=\"FEST_4\" VALUE=On>",
+     0,
+     true,
+     22,
+     {u"On"}},
+    {"update_link",
+     kLink,
+     1,
+     u"see <A HREF = \"pkg/UpdatePgm.exe\" >UpdatePgm</a>",
+     0,
+     true,
+     35,
      {u"pkg/UpdatePgm.exe"}},
     {"tag_marks", uR"(\c<[^>]+>\c)", 1, u"Up<b>date", 0, true, 5, {u"<b>"}},
     {"update_label_exact", u"^UpdatePgm$", 0, u"UpdatePgm", 0, true, 9, {}},
     {"update_label_case", u"^UpdatePgm$", 0, u"updatepgm", 0, false, 0, {}},
-    {"error_page_any_case", u"Errore di impostazione nei dati", 1, u"<h1>ERRORE DI IMPOSTAZIONE NEI DATI</h1>", 0,
-     true, 35, {}},
+    {"error_page_any_case",
+     u"Errore di impostazione nei dati",
+     1,
+     u"<h1>ERRORE DI IMPOSTAZIONE NEI DATI</h1>",
+     0,
+     true,
+     35,
+     {}},
     // Matching without backtracking.
     {"star_never_gives_back", u"[0-9]*5", 0, u"12345", 0, false, 0, {}},
     {"first_run_takes_all_digits", uR"(\c[0-9]*\c:?\c[0-9]*\c)", 0, u"0830", 0, true, 4, {u"0830", u""}},
@@ -120,9 +150,8 @@ TEST_P(MatchTable, finds_what_the_rules_say) {
   const MatchCase& c = GetParam();
   const QString subject = QString::fromUtf16(c.subject, std::char_traits<char16_t>::length(c.subject));
   // text_ends_at_nul needs the NUL inside the subject.
-  const QStringView view = std::string_view(c.name) == "text_ends_at_nul"
-                               ? QStringView(c.subject, 3)
-                               : QStringView(subject);
+  const QStringView view =
+      std::string_view(c.name) == "text_ends_at_nul" ? QStringView(c.subject, 3) : QStringView(subject);
   for (bool skipping : {true, false}) {
     SCOPED_TRACE(skipping ? "with start filter" : "every position");
     CMatch m(c.pattern, c.noCase);

@@ -25,8 +25,14 @@ TEST(manual_reset_event, releases_every_waiter_until_reset) {
   platform::ManualResetEvent ev;
   EXPECT_FALSE(ev.WaitFor(10ms));
   std::atomic<int> released{0};
-  std::thread a([&] { ev.Wait(); ++released; });
-  std::thread b([&] { ev.Wait(); ++released; });
+  std::thread a([&] {
+    ev.Wait();
+    ++released;
+  });
+  std::thread b([&] {
+    ev.Wait();
+    ++released;
+  });
   ev.Set();
   a.join();
   b.join();
@@ -94,7 +100,9 @@ TEST(console_ui, cancels_every_choice_it_cannot_ask_for) {
 #include "platform/path.h"
 
 TEST(codepage, windows1252_maps_the_typographic_range_and_stops_at_nul) {
-  const char bytes[] = "D\x92" "Amico \x80 \xE0\xE8 \x81";
+  const char bytes[] =
+      "D\x92"
+      "Amico \x80 \xE0\xE8 \x81";
   EXPECT_EQ(platform::DecodeWindows1252(QByteArrayView(bytes, sizeof bytes - 1)),
             QString::fromUtf8("D\u2019Amico \u20AC \u00E0\u00E8 \u0081"));
   EXPECT_EQ(platform::DecodeWindows1252(QByteArrayView("ab\0cd", 5)), "ab");

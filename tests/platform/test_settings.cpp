@@ -1,8 +1,8 @@
 // The settings store: names, groups, types and defaults.
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QSettings>
-#include <gtest/gtest.h>
 
 #include "platform/settings.h"
 #include "support/tempsettings.h"
@@ -18,8 +18,8 @@ class SettingsTest : public ::testing::Test {
 };
 
 TEST_F(SettingsTest, first_run_gives_the_defaults) {
-  for (auto which : {StringSetting::NOME, StringSetting::PATH, StringSetting::SERVER,
-                     StringSetting::MAILTO, StringSetting::InstallDir}) {
+  for (auto which : {StringSetting::NOME, StringSetting::PATH, StringSetting::SERVER, StringSetting::MAILTO,
+                     StringSetting::InstallDir}) {
     EXPECT_EQ(GetSetting(which), QString()) << SettingName(which).toStdString();
     EXPECT_FALSE(HasSetting(which));
   }

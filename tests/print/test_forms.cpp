@@ -6,18 +6,16 @@
 
 #include "fakefields.h"
 #include "model/ctempex.h"
-#include "support/formgeometry.h"
-#include "support/pdfreader.h"
 #include "platform/ui.h"
 #include "print/printjob.h"
+#include "support/formgeometry.h"
+#include "support/pdfreader.h"
 
 namespace {
 
 class FormsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FillBusyMonth(m_fields);
-  }
+  void SetUp() override { FillBusyMonth(m_fields); }
 
   // The job of pageCount pages as a PDF of A4 pages, read back.
   PdfContents Print(int pageCount) {

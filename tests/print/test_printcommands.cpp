@@ -10,9 +10,9 @@
 #include <functional>
 
 #include "fakefields.h"
-#include "support/pdfreader.h"
 #include "platform/ui.h"
 #include "print/printcommands.h"
+#include "support/pdfreader.h"
 
 namespace {
 
@@ -28,9 +28,7 @@ void WhenModal(std::function<void(QDialog&)> inspect, bool accept) {
 
 class PrintCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FillBusyMonth(m_doc.fields);
-  }
+  void SetUp() override { FillBusyMonth(m_doc.fields); }
 
   QWidget m_window;
   FakeDocument m_doc;

@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "support/pdfreader.h"
 #include "print/printcontext.h"
+#include "support/pdfreader.h"
 
 using print::CPrintContext;
 
@@ -34,7 +34,6 @@ int DarkRun(const QImage& image, int y) {
 
 class PrintContextTest : public ::testing::Test {
  protected:
-
   // Draws on one A4 page of a PDF whose printable area starts margins in from the
   // sheet's edges (a printer's physical offsets), and reads it back.
   PdfContents DrawPdf(QMarginsF margins, const std::function<void(CPrintContext&)>& draw) {
@@ -42,8 +41,8 @@ class PrintContextTest : public ::testing::Test {
     {
       QPdfWriter pdf(path);
       pdf.setResolution(600);
-      pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, margins,
-                                    QPageLayout::Millimeter, QMarginsF()));
+      pdf.setPageLayout(
+          QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, margins, QPageLayout::Millimeter, QMarginsF()));
       QPainter painter(&pdf);
       CPrintContext pc(painter);
       draw(pc);
@@ -133,8 +132,8 @@ TEST_F(PrintContextTest, fonts_keep_their_names_and_turn_with_the_page) {
     const char* face;
     const char* family;
   };
-  for (const Case c : {Case{"Arial", "Liberation Sans"}, Case{"ARIAL", "Liberation Sans"},
-                       Case{"Times", "Liberation Serif"}}) {
+  for (const Case c :
+       {Case{"Arial", "Liberation Sans"}, Case{"ARIAL", "Liberation Sans"}, Case{"Times", "Liberation Serif"}}) {
     pc.SetFont(9, QString::fromLatin1(c.face), print::FONT_BOLD | print::FONT_ITALIC, 0);
     EXPECT_EQ(pc.m_font.family(), QString::fromLatin1(c.face));
     const QFontInfo info(painter.font());
@@ -160,8 +159,8 @@ TEST_F(PrintContextTest, draw_text_formats_place_a_line_in_the_rectangle) {
     int format;
     const char* where;
   };
-  const Case cases[] = {{0, "left top"}, {1, "centre top"}, {36, "left middle"}, {37, "centre middle"},
-                        {40, "left bottom"}};
+  const Case cases[] = {
+      {0, "left top"}, {1, "centre top"}, {36, "left middle"}, {37, "centre middle"}, {40, "left bottom"}};
   const QRectF box(QPointF(50, 100), QPointF(80, 120));
   for (const Case c : cases) {
     const PdfContents pdf = DrawPdf(QMarginsF(), [&](CPrintContext& pc) {

@@ -41,10 +41,10 @@ inline std::string TestNameOf(std::string_view words) {
 template <class Char>
 std::string SpelledName(std::basic_string_view<Char> text) {
   static constexpr std::pair<char, const char*> kWords[] = {
-      {':', "colon"}, {'.', "dot"},   {',', "comma"},     {'-', "minus"},   {'+', "plus"},
-      {' ', "blank"}, {'&', "amp"},   {'%', "percent"},   {'=', "equals"},  {'*', "star"},
-      {'?', "query"}, {'~', "tilde"}, {'_', "underscore"}, {'\\', "backslash"}, {'/', "slash"},
-      {'\r', "cr"},   {'\n', "lf"},   {'@', "at"},        {'\'', "apostrophe"}, {'"', "quote"}};
+      {':', "colon"}, {'.', "dot"},   {',', "comma"},      {'-', "minus"},       {'+', "plus"},
+      {' ', "blank"}, {'&', "amp"},   {'%', "percent"},    {'=', "equals"},      {'*', "star"},
+      {'?', "query"}, {'~', "tilde"}, {'_', "underscore"}, {'\\', "backslash"},  {'/', "slash"},
+      {'\r', "cr"},   {'\n', "lf"},   {'@', "at"},         {'\'', "apostrophe"}, {'"', "quote"}};
   std::string name;
   const auto word = [&name](const std::string& w) {
     if (!name.empty() && name.back() != '_') name += '_';

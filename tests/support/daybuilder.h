@@ -49,8 +49,14 @@ class DayBuilder {
     for (const auto& s : stamps) m_day.Add(s);
     return *this;
   }
-  DayBuilder& LunchDeclared() { m_day.m_bLunchDeclared = 1; return *this; }
-  DayBuilder& Holiday() { m_day.m_bHoliday = 1; return *this; }
+  DayBuilder& LunchDeclared() {
+    m_day.m_bLunchDeclared = 1;
+    return *this;
+  }
+  DayBuilder& Holiday() {
+    m_day.m_bHoliday = 1;
+    return *this;
+  }
   DayBuilder& Giust(int slot, std::int32_t kind, std::initializer_list<CHour> times = {}) {
     m_day.m_giustKind[slot] = kind;
     int i = 0;
@@ -70,9 +76,8 @@ class DayBuilder {
 
  private:
   void Garble() {
-    for (CHour* v : {&m_day.m_oreLavoro, &m_day.m_altreDiur, &m_day.m_elast, &m_day.m_pausaPranzo,
-                     &m_day.m_deltTrasf, &m_day.m_trasf, &m_day.m_diurno, &m_day.m_saldo,
-                     &m_day.m_oreDovute})
+    for (CHour* v : {&m_day.m_oreLavoro, &m_day.m_altreDiur, &m_day.m_elast, &m_day.m_pausaPranzo, &m_day.m_deltTrasf,
+                     &m_day.m_trasf, &m_day.m_diurno, &m_day.m_saldo, &m_day.m_oreDovute})
       *v = CHour(kGarbage);
     m_day.m_bValid = 7;
   }

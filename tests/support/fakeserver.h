@@ -17,9 +17,9 @@
 #include <QJsonObject>
 #include <QString>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,7 +102,6 @@ class FakeServer {
   }
 
  public:
-
   ~FakeServer() {
     if (m_in >= 0) ::close(m_in);  // the test server leaves on end of input
     if (m_pid > 0) {
@@ -171,8 +170,8 @@ class FakeServer {
         m_buffer.erase(0, nl + 1);
         return true;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0 || m_out < 0) return false;
       pollfd p{m_out, POLLIN, 0};
       if (::poll(&p, 1, int(left.count())) <= 0) return false;

@@ -49,8 +49,7 @@ inline PdfContents ReadPdf(const QString& path) {
     const auto a = xml.attributes();
     if (xml.name() == QLatin1String("page")) {
       ++pdf.pages;
-      pdf.pageSizes.emplace_back(a.value("width").toDouble() * kMmPerPoint,
-                                 a.value("height").toDouble() * kMmPerPoint);
+      pdf.pageSizes.emplace_back(a.value("width").toDouble() * kMmPerPoint, a.value("height").toDouble() * kMmPerPoint);
     } else if (xml.name() == QLatin1String("word")) {
       PdfWord w;
       w.page = pdf.pages;

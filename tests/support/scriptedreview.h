@@ -55,24 +55,15 @@ class ScriptedReviewHost final : public model::IReviewHost {
           dlg.m_nKind = step.n;
           dlg.OnSelchangeKind();
           break;
-        case Step::SetTime:
-          dlg.m_strTime.at(step.n) = step.text;
-          break;
-        case Step::SetReason:
-          dlg.m_strReason = step.text;
-          break;
-        case Step::SetCodice30:
-          (step.n == 0 ? dlg.m_bCodice30First : dlg.m_bCodice30Second) = 1;
-          break;
+        case Step::SetTime: dlg.m_strTime.at(step.n) = step.text; break;
+        case Step::SetReason: dlg.m_strReason = step.text; break;
+        case Step::SetCodice30: (step.n == 0 ? dlg.m_bCodice30First : dlg.m_bCodice30Second) = 1; break;
         case Step::PressOk:
           if (dlg.OnOK(m_ui)) return CGiustifDlg::RESULT_OK;
           break;
-        case Step::PressIgnora:
-          return dlg.OnCancel();
-        case Step::PressTermina:
-          return dlg.OnTermina();
-        case Step::CloseBox:
-          return dlg.OnClose();
+        case Step::PressIgnora: return dlg.OnCancel();
+        case Step::PressTermina: return dlg.OnTermina();
+        case Step::CloseBox: return dlg.OnClose();
       }
     }
     return dlg.OnClose();

@@ -11,9 +11,7 @@ namespace testing_support {
 
 class TempSettings {
  public:
-  TempSettings() {
-    Point(m_dir.path());
-  }
+  TempSettings() { Point(m_dir.path()); }
   // Later protections use another key folder, as another user's would.
   void UseDataHome(const QString& path) { ::setenv("XDG_DATA_HOME", path.toLocal8Bit().constData(), 1); }
   QString Path() const { return m_dir.path(); }

@@ -34,13 +34,12 @@ inline bool WriteSigned(const QString& path, const QByteArray& content, const up
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return false;
   file.close();
-  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                      QFile::ReadOther | QFile::ExeOther);
   const update::Signature signature = update::Sign(Bytes(content), key);
   QFile sig(path + ".sig");
-  return sig.open(QIODevice::WriteOnly) &&
-         sig.write(reinterpret_cast<const char*>(signature.data()), qint64(signature.size())) ==
-             qint64(signature.size());
+  return sig.open(QIODevice::WriteOnly) && sig.write(reinterpret_cast<const char*>(signature.data()),
+                                                     qint64(signature.size())) == qint64(signature.size());
 }
 
 inline QByteArray DemoUpdater() {
@@ -59,10 +58,11 @@ inline QByteArray ControlGet(const QString& url) {
   curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* p, size_t s, size_t n, void* d) {
-    static_cast<QByteArray*>(d)->append(p, qsizetype(s * n));
-    return s * n;
-  });
+  curl_easy_setopt(
+      curl, CURLOPT_WRITEFUNCTION, +[](char* p, size_t s, size_t n, void* d) {
+        static_cast<QByteArray*>(d)->append(p, qsizetype(s * n));
+        return s * n;
+      });
   long status = 0;
   const bool ok = curl_easy_perform(curl) == CURLE_OK &&
                   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;

@@ -14,9 +14,9 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "support/tempsettings.h"
+#include "support/updatepeer.h"
 #include "update/progressdlg.h"
 #include "update/updatewindow.h"
-#include "support/updatepeer.h"
 
 namespace {
 

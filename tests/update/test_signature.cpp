@@ -10,8 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "update/signature.h"
 #include "support/updatepeer.h"
+#include "update/signature.h"
 
 using updatetest::Bytes;
 
@@ -136,15 +136,15 @@ TEST(SignTool, openssl_verifies_its_signatures) {
   ASSERT_EQ(keygen.exitCode, 0);
   ASSERT_EQ(Tool({"sign", secret, file}).exitCode, 0);
   // SubjectPublicKeyInfo of an Ed25519 key: a fixed 12-byte prefix, then the key.
-  const QByteArray der = QByteArray::fromHex("302a300506032b6570032100") +
-                         QByteArray::fromBase64(keygen.out.trimmed().toLatin1());
+  const QByteArray der =
+      QByteArray::fromHex("302a300506032b6570032100") + QByteArray::fromBase64(keygen.out.trimmed().toLatin1());
   QFile pem(dir.filePath("pub.pem"));
   ASSERT_TRUE(pem.open(QIODevice::WriteOnly));
   pem.write("-----BEGIN PUBLIC KEY-----\n" + der.toBase64() + "\n-----END PUBLIC KEY-----\n");
   pem.close();
   QProcess p;
-  p.start(openssl, {"pkeyutl", "-verify", "-pubin", "-inkey", pem.fileName(), "-rawin", "-in", file, "-sigfile",
-                    file + ".sig"});
+  p.start(openssl,
+          {"pkeyutl", "-verify", "-pubin", "-inkey", pem.fileName(), "-rawin", "-in", file, "-sigfile", file + ".sig"});
   ASSERT_TRUE(p.waitForFinished(10000));
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
 }

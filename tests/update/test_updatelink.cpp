@@ -39,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, FindUpdateLinkTest,
     ::testing::Values(
         LinkCase{"plain", u"<a href=\"UpdatePgm\">UpdatePgm</a>", 1, u"UpdatePgm", u"UpdatePgm"},
-        LinkCase{"upper_case_tags_and_blanks", u"< A\tHREF = \"dl/UpdatePgm\" >UpdatePgm</A>", 1,
-                 u"dl/UpdatePgm", u"UpdatePgm"},
+        LinkCase{"upper_case_tags_and_blanks", u"< A\tHREF = \"dl/UpdatePgm\" >UpdatePgm</A>", 1, u"dl/UpdatePgm",
+                 u"UpdatePgm"},
         LinkCase{"bold_across_lines", u"<a href=\"x\">\r\n<b>Update</b>Pgm\n</a>", 1, u"x", u"UpdatePgm"},
         LinkCase{"lower_case_text", u"<a href=\"x\">updatepgm</a>", 0, nullptr, u"updatepgm"},
         LinkCase{"blanks_around_the_word", u"<a href=\"x\"> UpdatePgm</a>", 0, nullptr, u" UpdatePgm"},
@@ -51,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                  u"UpdatePgm"},
         LinkCase{"unclosed_link", u"<a href=\"x\">UpdatePgm", 0, nullptr, u""},
         LinkCase{"single_quotes_are_no_link", u"<a href='x'>UpdatePgm</a>", 0, nullptr, u""},
-        LinkCase{"attribute_before_href_is_no_link", u"<a class=\"k\" href=\"x\">UpdatePgm</a>", 0, nullptr,
-                 u""}),
+        LinkCase{"attribute_before_href_is_no_link", u"<a class=\"k\" href=\"x\">UpdatePgm</a>", 0, nullptr, u""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DownloadAddress, replaces_the_last_part_of_the_page_address_by_the_href) {
@@ -64,9 +63,9 @@ TEST(DownloadAddress, replaces_the_last_part_of_the_page_address_by_the_href) {
 
 TEST(TrustedDownloadAddress, only_https_or_loopback) {
   // No traffic: the address is only read.
-  for (const char* yes : {"https://example.invalid/UpdatePgm", "HTTPS://example.invalid:8443/x",
-                          "http://127.0.0.1:8080/UpdatePgm", "http://127.1.2.3/x", "http://localhost/x",
-                          "http://[::1]:99/x"})
+  for (const char* yes :
+       {"https://example.invalid/UpdatePgm", "HTTPS://example.invalid:8443/x", "http://127.0.0.1:8080/UpdatePgm",
+        "http://127.1.2.3/x", "http://localhost/x", "http://[::1]:99/x"})
     EXPECT_TRUE(update::IsTrustedDownloadAddress(yes)) << yes;
   for (const char* no : {"http://example.invalid/UpdatePgm", "http://128.0.0.1/x", "http://127.0.0.1.example.invalid/x",
                          "http://10.0.0.1/x", "http://[::2]/x", "ftp://127.0.0.1/x", "UpdatePgm",
@@ -104,15 +103,15 @@ TEST(ProgressRoutine, drives_the_window_and_answers_its_abort) {
   int file = 0;
   EXPECT_EQ(update::ProgressRoutine(40970, 0, 40970, 0, 1, platform::CALLBACK_STREAM_SWITCH, nullptr, &file, &data),
             0u);
-  EXPECT_EQ(update::ProgressRoutine(40970, 4097, 40970, 4097, 1, platform::CALLBACK_CHUNK_FINISHED, nullptr,
-                                    &file, &data),
-            0u);
+  EXPECT_EQ(
+      update::ProgressRoutine(40970, 4097, 40970, 4097, 1, platform::CALLBACK_CHUNK_FINISHED, nullptr, &file, &data),
+      0u);
   window.abort = true;
-  EXPECT_EQ(update::ProgressRoutine(40970, 8194, 40970, 8194, 1, platform::CALLBACK_CHUNK_FINISHED, nullptr,
-                                    &file, &data),
-            std::uint32_t(platform::PROGRESS_CANCEL));
-  EXPECT_EQ(window.calls, QStringList({"range 40970", "pos 0", "Updating /opt/tempex/UpdatePgm", "pos 4097",
-                                       "pos 8194"}));
+  EXPECT_EQ(
+      update::ProgressRoutine(40970, 8194, 40970, 8194, 1, platform::CALLBACK_CHUNK_FINISHED, nullptr, &file, &data),
+      std::uint32_t(platform::PROGRESS_CANCEL));
+  EXPECT_EQ(window.calls,
+            QStringList({"range 40970", "pos 0", "Updating /opt/tempex/UpdatePgm", "pos 4097", "pos 8194"}));
   // Without a destination the text stays as it was.
   window.calls.clear();
   update::ProgressRoutine(10, 0, 10, 0, 1, platform::CALLBACK_STREAM_SWITCH, nullptr, nullptr, &data);

@@ -15,8 +15,8 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "support/tempsettings.h"
-#include "update/webupdate.h"
 #include "support/updatepeer.h"
+#include "update/webupdate.h"
 
 using platform::StringSetting;
 using update::UpdateOutcome;
@@ -108,8 +108,8 @@ TEST_F(WebUpdateTest, downloads_the_signed_updater_and_starts_it_with_four_argum
   EXPECT_EQ(UpdaterBytes(), s_peer->Published());
   EXPECT_TRUE(QFileInfo(Updater()).isExecutable());
   EXPECT_EQ(QFileInfo(Updater() + ".sig").size(), 64);
-  EXPECT_EQ(s_peer->Paths(), QStringList({"/update/plain/update.htm", "/update/plain/UpdatePgm",
-                                          "/update/plain/UpdatePgm.sig"}));
+  EXPECT_EQ(s_peer->Paths(),
+            QStringList({"/update/plain/update.htm", "/update/plain/UpdatePgm", "/update/plain/UpdatePgm.sig"}));
   EXPECT_EQ(FolderEntries(), QStringList({"UpdatePgm", "UpdatePgm.args", "UpdatePgm.sig", "tempex_zunk"}));
   // The bar ran over the download and named the updater being written.
   ASSERT_FALSE(m_window.positions.empty());
@@ -160,20 +160,18 @@ TEST_P(WebUpdateLinkTest, fetches_the_link_labelled_UpdatePgm) {
     EXPECT_EQ(outcome, UpdateOutcome::Failed);
     EXPECT_EQ(paths.size(), 1);
     EXPECT_EQ(Messages(), QStringList{"Error to run:\n" + Updater() + " Tempex_ZUNK " +
-                                      update::UpdaterArguments(m_version, {}, {})[1] + ' ' +
-                                      Page(c.variant) + " \"" + Folder() + "\"\n"});
+                                      update::UpdaterArguments(m_version, {}, {})[1] + ' ' + Page(c.variant) + " \"" +
+                                      Folder() + "\"\n"});
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, WebUpdateLinkTest,
-    ::testing::Values(LinkCase{"plain", "/update/plain/UpdatePgm"},
-                      // after a lower-case link and one with blanks around the word
-                      LinkCase{"bold", "/update/bold/UpdatePgm"},
-                      LinkCase{"lower", nullptr},
-                      // an absolute href is still appended to the page's folder
-                      LinkCase{"absolute", "/update/absolute//update/absolute/UpdatePgm"}),
-    [](const auto& info) { return std::string(info.param.variant); });
+INSTANTIATE_TEST_SUITE_P(Pages, WebUpdateLinkTest,
+                         ::testing::Values(LinkCase{"plain", "/update/plain/UpdatePgm"},
+                                           // after a lower-case link and one with blanks around the word
+                                           LinkCase{"bold", "/update/bold/UpdatePgm"}, LinkCase{"lower", nullptr},
+                                           // an absolute href is still appended to the page's folder
+                                           LinkCase{"absolute", "/update/absolute//update/absolute/UpdatePgm"}),
+                         [](const auto& info) { return std::string(info.param.variant); });
 
 TEST_F(WebUpdateTest, abort_during_the_download_keeps_the_old_updater) {
   PlaceOldUpdater(s_peer->Key());
@@ -191,8 +189,8 @@ TEST_F(WebUpdateTest, a_download_answered_404_starts_nothing) {
   PlaceOldUpdater(s_peer->Key());
   ASSERT_TRUE(s_peer->Arm("status=404&path=/update/plain/UpdatePgm"));
   EXPECT_EQ(Run(), UpdateOutcome::Failed);
-  EXPECT_EQ(Messages(), QStringList{"Copy " + s_peer->Url("/update/plain/UpdatePgm") +
-                                    "\nERROR  ->2\n" + platform::ErrorWords(2) + "\n"});
+  EXPECT_EQ(Messages(), QStringList{"Copy " + s_peer->Url("/update/plain/UpdatePgm") + "\nERROR  ->2\n" +
+                                    platform::ErrorWords(2) + "\n"});
   EXPECT_EQ(UpdaterBytes(), m_old);
   EXPECT_TRUE(WaitForRecord(Folder(), std::chrono::milliseconds(300)).isEmpty());
 }
@@ -218,8 +216,8 @@ TEST_F(WebUpdateTest, an_unread_page_ends_the_update) {
 struct SignatureCase {
   const char* name;
   const char* variant;
-  bool otherKey;     // UpdatePublicKey is another key than the one that signed
-  bool oldInPlace;   // a validly signed updater of an earlier update is there
+  bool otherKey;    // UpdatePublicKey is another key than the one that signed
+  bool oldInPlace;  // a validly signed updater of an earlier update is there
 };
 
 class WebUpdateSignatureTest : public WebUpdateTest, public ::testing::WithParamInterface<SignatureCase> {};
@@ -246,14 +244,13 @@ TEST_P(WebUpdateSignatureTest, never_starts_an_updater_without_a_valid_signature
   EXPECT_EQ(FolderEntries(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signatures, WebUpdateSignatureTest,
-    ::testing::Values(SignatureCase{"unsigned", "nosig", false, false},
-                      SignatureCase{"badly_signed", "badsig", false, false},
-                      SignatureCase{"badly_signed_over_an_old_one", "badsig", false, true},
-                      SignatureCase{"another_key", "plain", true, false},
-                      SignatureCase{"old_one_under_another_key", "nolink", true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signatures, WebUpdateSignatureTest,
+                         ::testing::Values(SignatureCase{"unsigned", "nosig", false, false},
+                                           SignatureCase{"badly_signed", "badsig", false, false},
+                                           SignatureCase{"badly_signed_over_an_old_one", "badsig", false, true},
+                                           SignatureCase{"another_key", "plain", true, false},
+                                           SignatureCase{"old_one_under_another_key", "nolink", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WebUpdateTest, an_updater_in_the_folder_without_its_signature_does_not_start) {
   PlaceOldUpdater(s_peer->Key());
@@ -293,8 +290,8 @@ TEST_F(WebUpdateTest, a_folder_the_user_cannot_write_gets_the_copy_message) {
   const UpdateOutcome outcome = Run();
   QFile::setPermissions(Folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_EQ(outcome, UpdateOutcome::Failed);
-  EXPECT_EQ(Messages(), QStringList{"Copy " + s_peer->Url("/update/plain/UpdatePgm") +
-                                    "\nERROR  ->5\n" + platform::ErrorWords(5) + "\n"});
+  EXPECT_EQ(Messages(), QStringList{"Copy " + s_peer->Url("/update/plain/UpdatePgm") + "\nERROR  ->5\n" +
+                                    platform::ErrorWords(5) + "\n"});
 }
 
 }  // namespace
