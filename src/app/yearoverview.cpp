@@ -178,31 +178,14 @@ QString YearTable(const YearSummary& year) {
     return h.GetMinutes() < 0 ? h.Format() + QLatin1Char('!') : h.Format();
   };
   QStringList notes;
+  const QStringList noFigures(8, QStringLiteral("-"));
   for (const MonthSummary& s : year.months) {
     const QString name = model::MonthName(s.month);
     QStringList row{name};
     switch (s.status) {
-      case MonthSummary::Status::Missing:
-        row << "-"
-            << "-"
-            << "-"
-            << "-"
-            << "-"
-            << "-"
-            << "-"
-            << "-"
-            << "missing";
-        break;
+      case MonthSummary::Status::Missing: row << noFigures << "missing"; break;
       case MonthSummary::Status::Damaged:
-        row << "-"
-            << "-"
-            << "-"
-            << "-"
-            << "-"
-            << "-"
-            << "-"
-            << "-"
-            << "damaged";
+        row << noFigures << "damaged";
         notes << QStringLiteral("%1: %2: %3").arg(name, s.file, s.message);
         break;
       case MonthSummary::Status::Ok:

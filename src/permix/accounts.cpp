@@ -22,38 +22,38 @@ struct WellKnown {
 
 // The accounts every Windows system knows, with the domain it reports for each.
 constexpr WellKnown kWellKnown[] = {
-    { "", "Everyone", "S-1-1-0" },
-    { "", "CREATOR OWNER", "S-1-3-0" },
-    { "", "CREATOR GROUP", "S-1-3-1" },
-    { "", "OWNER RIGHTS", "S-1-3-4" },
-    { "NT AUTHORITY", "DIALUP", "S-1-5-1" },
-    { "NT AUTHORITY", "NETWORK", "S-1-5-2" },
-    { "NT AUTHORITY", "BATCH", "S-1-5-3" },
-    { "NT AUTHORITY", "INTERACTIVE", "S-1-5-4" },
-    { "NT AUTHORITY", "SERVICE", "S-1-5-6" },
-    { "NT AUTHORITY", "ANONYMOUS LOGON", "S-1-5-7" },
-    { "NT AUTHORITY", "SELF", "S-1-5-10" },
-    { "NT AUTHORITY", "Authenticated Users", "S-1-5-11" },
-    { "NT AUTHORITY", "RESTRICTED", "S-1-5-12" },
-    { "NT AUTHORITY", "SYSTEM", "S-1-5-18" },
-    { "NT AUTHORITY", "LOCAL SERVICE", "S-1-5-19" },
-    { "NT AUTHORITY", "NETWORK SERVICE", "S-1-5-20" },
-    { "BUILTIN", "Administrators", "S-1-5-32-544" },
-    { "BUILTIN", "Users", "S-1-5-32-545" },
-    { "BUILTIN", "Guests", "S-1-5-32-546" },
-    { "BUILTIN", "Power Users", "S-1-5-32-547" },
-    { "BUILTIN", "Account Operators", "S-1-5-32-548" },
-    { "BUILTIN", "Server Operators", "S-1-5-32-549" },
-    { "BUILTIN", "Print Operators", "S-1-5-32-550" },
-    { "BUILTIN", "Backup Operators", "S-1-5-32-551" },
-    { "BUILTIN", "Replicator", "S-1-5-32-552" },
-    { "BUILTIN", "Remote Desktop Users", "S-1-5-32-555" },
-    { "BUILTIN", "Network Configuration Operators", "S-1-5-32-556" },
-    { "BUILTIN", "IIS_IUSRS", "S-1-5-32-568" },
-    { "NT SERVICE", "TrustedInstaller",
-        "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464" },
-    { "APPLICATION PACKAGE AUTHORITY", "ALL APPLICATION PACKAGES", "S-1-15-2-1" },
-    { "Mandatory Label", "High Mandatory Level", "S-1-16-12288" },
+    {"", "Everyone", "S-1-1-0"},
+    {"", "CREATOR OWNER", "S-1-3-0"},
+    {"", "CREATOR GROUP", "S-1-3-1"},
+    {"", "OWNER RIGHTS", "S-1-3-4"},
+    {"NT AUTHORITY", "DIALUP", "S-1-5-1"},
+    {"NT AUTHORITY", "NETWORK", "S-1-5-2"},
+    {"NT AUTHORITY", "BATCH", "S-1-5-3"},
+    {"NT AUTHORITY", "INTERACTIVE", "S-1-5-4"},
+    {"NT AUTHORITY", "SERVICE", "S-1-5-6"},
+    {"NT AUTHORITY", "ANONYMOUS LOGON", "S-1-5-7"},
+    {"NT AUTHORITY", "SELF", "S-1-5-10"},
+    {"NT AUTHORITY", "Authenticated Users", "S-1-5-11"},
+    {"NT AUTHORITY", "RESTRICTED", "S-1-5-12"},
+    {"NT AUTHORITY", "SYSTEM", "S-1-5-18"},
+    {"NT AUTHORITY", "LOCAL SERVICE", "S-1-5-19"},
+    {"NT AUTHORITY", "NETWORK SERVICE", "S-1-5-20"},
+    {"BUILTIN", "Administrators", "S-1-5-32-544"},
+    {"BUILTIN", "Users", "S-1-5-32-545"},
+    {"BUILTIN", "Guests", "S-1-5-32-546"},
+    {"BUILTIN", "Power Users", "S-1-5-32-547"},
+    {"BUILTIN", "Account Operators", "S-1-5-32-548"},
+    {"BUILTIN", "Server Operators", "S-1-5-32-549"},
+    {"BUILTIN", "Print Operators", "S-1-5-32-550"},
+    {"BUILTIN", "Backup Operators", "S-1-5-32-551"},
+    {"BUILTIN", "Replicator", "S-1-5-32-552"},
+    {"BUILTIN", "Remote Desktop Users", "S-1-5-32-555"},
+    {"BUILTIN", "Network Configuration Operators", "S-1-5-32-556"},
+    {"BUILTIN", "IIS_IUSRS", "S-1-5-32-568"},
+    {"NT SERVICE", "TrustedInstaller",
+     "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"},
+    {"APPLICATION PACKAGE AUTHORITY", "ALL APPLICATION PACKAGES", "S-1-15-2-1"},
+    {"Mandatory Label", "High Mandatory Level", "S-1-16-12288"},
 };
 
 std::optional<std::uint32_t> ParseId(std::string_view text)
@@ -93,8 +93,8 @@ AccountName SplitAccountName(std::string_view text)
 {
     const std::size_t slash = text.find('\\');
     if (slash == std::string_view::npos)
-        return { {}, std::string(text) };
-    return { std::string(text.substr(0, slash)), std::string(text.substr(slash + 1)) };
+        return {{}, std::string(text)};
+    return {std::string(text.substr(0, slash)), std::string(text.substr(slash + 1))};
 }
 
 LocalAccounts LocalAccounts::System()
@@ -102,7 +102,7 @@ LocalAccounts LocalAccounts::System()
     LocalAccounts local;
     local.userId = [](const std::string& name) -> std::optional<std::uint32_t> {
         std::vector<char> buffer(16384);
-        passwd entry {};
+        passwd entry{};
         passwd* found = nullptr;
         if (getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
             return std::nullopt;
@@ -110,7 +110,7 @@ LocalAccounts LocalAccounts::System()
     };
     local.groupId = [](const std::string& name) -> std::optional<std::uint32_t> {
         std::vector<char> buffer(65536);
-        group entry {};
+        group entry{};
         group* found = nullptr;
         if (getgrnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
             return std::nullopt;
@@ -118,7 +118,7 @@ LocalAccounts LocalAccounts::System()
     };
     local.userName = [](std::uint32_t uid) -> std::optional<std::string> {
         std::vector<char> buffer(16384);
-        passwd entry {};
+        passwd entry{};
         passwd* found = nullptr;
         if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
             return std::nullopt;
@@ -126,7 +126,7 @@ LocalAccounts LocalAccounts::System()
     };
     local.groupName = [](std::uint32_t gid) -> std::optional<std::string> {
         std::vector<char> buffer(65536);
-        group entry {};
+        group entry{};
         group* found = nullptr;
         if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
             return std::nullopt;
@@ -136,8 +136,7 @@ LocalAccounts LocalAccounts::System()
 }
 
 CAccountDirectory::CAccountDirectory(std::string hostName, LocalAccounts local)
-    : m_hostName(std::move(hostName))
-    , m_local(std::move(local))
+    : m_hostName(std::move(hostName)), m_local(std::move(local))
 {
 }
 
@@ -192,13 +191,13 @@ void CAccountDirectory::LoadUserMapping(std::string_view text)
             if (!uid && m_local.userId)
                 uid = m_local.userId(user);
             if (uid)
-                m_mappings.push_back({ false, *uid, *sid, m_local.userName ? m_local.userName(*uid) : std::nullopt });
+                m_mappings.push_back({false, *uid, *sid, m_local.userName ? m_local.userName(*uid) : std::nullopt});
         } else if (!groupText.empty()) {
             auto gid = ParseId(groupText);
             if (!gid && m_local.groupId)
                 gid = m_local.groupId(groupText);
             if (gid)
-                m_mappings.push_back({ true, *gid, *sid, m_local.groupName ? m_local.groupName(*gid) : std::nullopt });
+                m_mappings.push_back({true, *gid, *sid, m_local.groupName ? m_local.groupName(*gid) : std::nullopt});
         }
     }
 }
@@ -238,7 +237,7 @@ std::uint32_t CAccountDirectory::LookupName(const AccountName& account, CSid& si
     // A name that is both a user and a group (Debian's "daemon") is the user. The
     // names of mapped accounts are known already; the system's databases are asked
     // only for other names (another name of a mapped user, say).
-    for (bool groups : { false, true }) {
+    for (bool groups : {false, true}) {
         for (const Mapping& m : m_mappings) {
             if (m.isGroup == groups && m.name && *m.name == account.name) {
                 sid = m.sid;

@@ -15,9 +15,9 @@ struct OwnCode {
 
 // Failures that have no Linux error number.
 constexpr OwnCode kOwnCodes[] = {
-    { ERROR_NOT_FOUND, "Element not found." },
-    { ERROR_NO_SUCH_PRIVILEGE, "A specified privilege does not exist." },
-    { ERROR_NONE_MAPPED, "No mapping between account names and security IDs was done." },
+    {ERROR_NOT_FOUND, "Element not found."},
+    {ERROR_NO_SUCH_PRIVILEGE, "A specified privilege does not exist."},
+    {ERROR_NONE_MAPPED, "No mapping between account names and security IDs was done."},
 };
 
 } // namespace

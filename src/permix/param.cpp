@@ -14,38 +14,36 @@ struct MaskLetter {
 };
 
 constexpr MaskLetter kMaskLetters[] = {
-    { 'R', layout::GENERIC_READ },
-    { 'W', layout::GENERIC_WRITE },
-    { 'X', layout::GENERIC_EXECUTE },
-    { 'D', layout::DELETE },
-    { 'P', layout::WRITE_DAC },
-    { 'O', layout::WRITE_OWNER },
-    { 'A', layout::GENERIC_ALL },
+    {'R', layout::GENERIC_READ}, {'W', layout::GENERIC_WRITE}, {'X', layout::GENERIC_EXECUTE},
+    {'D', layout::DELETE},       {'P', layout::WRITE_DAC},     {'O', layout::WRITE_OWNER},
+    {'A', layout::GENERIC_ALL},
 };
 
-constexpr const char* kUsage = "USE: PERMIX [-s] [-d | -f] [-x | -n] [-i=<Mask>] <Mask> <Name> <Files> \r\n"
-                               "Add Access user name to files and folders\r\n"
-                               "<Name>\tAccess user name\r\n"
-                               "<Mask>\tObject mask. RWXDPO | N | A\r\n\tR=Read\r\n\tW=Write\r\n\tX=Execute\r\n\tD=Delete\r\n"
-                               "\tP=Mod.Protection\r\n\tO=Proprietary\r\n\tA=All Access\r\n\tN=Deny Access\r\n"
-                               "-i=<Mask>\tFolder inherit mask\r\n"
-                               "-s\tSubdir scan\r\n"
-                               "-d\tAdd access user  to the FOLDERS only\r\n"
-                               "-f\tAdd access user to the FILES only\r\n"
-                               "-x\tReplase only if Name already exist\r\n"
-                               "-n\tAdd if Name non exist\r\n";
+constexpr const char* kUsage =
+    "USE: PERMIX [-s] [-d | -f] [-x | -n] [-i=<Mask>] <Mask> <Name> <Files> \r\n"
+    "Add Access user name to files and folders\r\n"
+    "<Name>\tAccess user name\r\n"
+    "<Mask>\tObject mask. RWXDPO | N | A\r\n\tR=Read\r\n\tW=Write\r\n\tX=Execute\r\n\tD=Delete\r\n"
+    "\tP=Mod.Protection\r\n\tO=Proprietary\r\n\tA=All Access\r\n\tN=Deny Access\r\n"
+    "-i=<Mask>\tFolder inherit mask\r\n"
+    "-s\tSubdir scan\r\n"
+    "-d\tAdd access user  to the FOLDERS only\r\n"
+    "-f\tAdd access user to the FILES only\r\n"
+    "-x\tReplase only if Name already exist\r\n"
+    "-n\tAdd if Name non exist\r\n";
 
 // The long options, after the usage text in --help.
-constexpr const char* kLongOptions = "--dry-run\tShow what would change, with the entries taken out (-) and put in (+); change nothing\r\n"
-                                     "--no-backup\tDo not record the lists before changing them\r\n"
-                                     "--restore <File>\tPut back the lists recorded in a backup (with --dry-run: show them)\r\n"
-                                     "--show <Path>...\tShow owner, group and access list of each object\r\n"
-                                     "--version\tShow the version\r\n"
-                                     "--help\tShow this text\r\n"
-                                     "Every run that changes a list first records it in a backup file in\r\n"
-                                     "$XDG_STATE_HOME/permix (~/.local/state/permix) and prints its name.\r\n"
-                                     "Exit status: 0 every object handled (or none matched), 1 usage,\r\n"
-                                     "2 the run could not start, 3 an object could not be read or written.\r\n";
+constexpr const char* kLongOptions =
+    "--dry-run\tShow what would change, with the entries taken out (-) and put in (+); change nothing\r\n"
+    "--no-backup\tDo not record the lists before changing them\r\n"
+    "--restore <File>\tPut back the lists recorded in a backup (with --dry-run: show them)\r\n"
+    "--show <Path>...\tShow owner, group and access list of each object\r\n"
+    "--version\tShow the version\r\n"
+    "--help\tShow this text\r\n"
+    "Every run that changes a list first records it in a backup file in\r\n"
+    "$XDG_STATE_HOME/permix (~/.local/state/permix) and prints its name.\r\n"
+    "Exit status: 0 every object handled (or none matched), 1 usage,\r\n"
+    "2 the run could not start, 3 an object could not be read or written.\r\n";
 
 } // namespace
 

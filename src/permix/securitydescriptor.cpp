@@ -74,7 +74,7 @@ bool ParseAce(std::span<const std::uint8_t> entry, CAce& ace, std::string* why)
 // Checks the list at offset and decodes its entries into dacl when given. Answers
 // the list's AclSize through size.
 bool ParseAcl(std::span<const std::uint8_t> bytes, std::size_t offset, CDacl* dacl,
-    std::size_t& size, std::string* why)
+              std::size_t& size, std::string* why)
 {
     ACL header;
     if (!ReadStruct(bytes, offset, header))
@@ -110,7 +110,7 @@ bool ParseAcl(std::span<const std::uint8_t> bytes, std::size_t offset, CDacl* da
 }
 
 bool ParseSid(std::span<const std::uint8_t> bytes, std::size_t offset, std::optional<CSid>& sid,
-    std::string* why)
+              std::string* why)
 {
     if (offset >= bytes.size())
         return Fail(why, "SID offset outside the descriptor");
@@ -163,7 +163,7 @@ void CAce::AppendTo(std::vector<std::uint8_t>& out) const
         out.insert(out.end(), opaque.begin(), opaque.end());
         return;
     }
-    ACCESS_ALLOWED_ACE fixed {};
+    ACCESS_ALLOWED_ACE fixed{};
     fixed.Header.AceType = type;
     fixed.Header.AceFlags = flags;
     fixed.Header.AceSize.set(static_cast<std::uint32_t>(Size()));
@@ -185,13 +185,13 @@ std::size_t CDacl::Size() const
 void CDacl::Canonicalize()
 {
     std::stable_sort(m_entries.begin(), m_entries.end(),
-        [](const CAce& a, const CAce& b) { return Rank(a) < Rank(b); });
+                     [](const CAce& a, const CAce& b) { return Rank(a) < Rank(b); });
 }
 
 bool CDacl::HasOtherKinds() const
 {
     return std::any_of(m_entries.begin(), m_entries.end(),
-        [](const CAce& ace) { return !ace.IsAccessKind(); });
+                       [](const CAce& ace) { return !ace.IsAccessKind(); });
 }
 
 std::optional<CDacl> CDacl::Parse(std::span<const std::uint8_t> bytes)
@@ -214,7 +214,7 @@ std::vector<std::uint8_t> CDacl::Build() const
     }
     std::vector<std::uint8_t> out;
     out.reserve(size);
-    ACL header {};
+    ACL header{};
     header.AclRevision = m_revision;
     header.AclSize.set(static_cast<std::uint32_t>(size));
     header.AceCount.set(static_cast<std::uint32_t>(m_entries.size()));
@@ -225,7 +225,7 @@ std::vector<std::uint8_t> CDacl::Build() const
 }
 
 std::optional<CSecurityDescriptor> CSecurityDescriptor::Parse(std::span<const std::uint8_t> bytes,
-    std::string* why)
+                                                              std::string* why)
 {
     SECURITY_DESCRIPTOR_RELATIVE header;
     if (!ReadStruct(bytes, 0, header)) {
@@ -254,7 +254,7 @@ std::optional<CSecurityDescriptor> CSecurityDescriptor::Parse(std::span<const st
     const std::size_t groupAt = header.Group.get();
     const std::size_t saclAt = (sd.m_control & SE_SACL_PRESENT) ? header.Sacl.get() : 0;
     const std::size_t daclAt = (sd.m_control & SE_DACL_PRESENT) ? header.Dacl.get() : 0;
-    for (std::size_t at : { ownerAt, groupAt, saclAt, daclAt }) {
+    for (std::size_t at : {ownerAt, groupAt, saclAt, daclAt}) {
         if (at != 0 && at < sizeof header) {
             Fail(why, "offset inside the descriptor header");
             return std::nullopt;
@@ -263,19 +263,19 @@ std::optional<CSecurityDescriptor> CSecurityDescriptor::Parse(std::span<const st
     if (ownerAt) {
         if (!ParseSid(bytes, ownerAt, sd.m_owner, why))
             return std::nullopt;
-        placed.push_back({ ownerAt, Part::Owner });
+        placed.push_back({ownerAt, Part::Owner});
     }
     if (groupAt) {
         if (!ParseSid(bytes, groupAt, sd.m_group, why))
             return std::nullopt;
-        placed.push_back({ groupAt, Part::Group });
+        placed.push_back({groupAt, Part::Group});
     }
     if (saclAt) {
         std::size_t size = 0;
         if (!ParseAcl(bytes, saclAt, nullptr, size, why))
             return std::nullopt;
         sd.m_sacl.assign(bytes.begin() + saclAt, bytes.begin() + saclAt + size);
-        placed.push_back({ saclAt, Part::Sacl });
+        placed.push_back({saclAt, Part::Sacl});
     }
     if (daclAt) {
         std::size_t size = 0;
@@ -283,10 +283,10 @@ std::optional<CSecurityDescriptor> CSecurityDescriptor::Parse(std::span<const st
         if (!ParseAcl(bytes, daclAt, &dacl, size, why))
             return std::nullopt;
         sd.m_dacl = std::move(dacl);
-        placed.push_back({ daclAt, Part::Dacl });
+        placed.push_back({daclAt, Part::Dacl});
     }
     std::stable_sort(placed.begin(), placed.end(),
-        [](const Placed& a, const Placed& b) { return a.offset < b.offset; });
+                     [](const Placed& a, const Placed& b) { return a.offset < b.offset; });
     for (const Placed& p : placed)
         sd.m_layout.push_back(p.part);
     return sd;
@@ -295,7 +295,7 @@ std::optional<CSecurityDescriptor> CSecurityDescriptor::Parse(std::span<const st
 std::vector<std::uint8_t> CSecurityDescriptor::Build() const
 {
     std::vector<std::uint8_t> out(sizeof(SECURITY_DESCRIPTOR_RELATIVE), 0);
-    SECURITY_DESCRIPTOR_RELATIVE header {};
+    SECURITY_DESCRIPTOR_RELATIVE header{};
     header.Revision = m_revision;
     header.Sbz1 = m_sbz1;
     header.Control.set(m_control);
@@ -303,7 +303,7 @@ std::vector<std::uint8_t> CSecurityDescriptor::Build() const
     // A part named in m_layout but absent is skipped; a present part missing from
     // m_layout goes after the others.
     std::vector<Part> order = m_layout;
-    for (Part part : { Part::Sacl, Part::Dacl, Part::Owner, Part::Group }) {
+    for (Part part : {Part::Sacl, Part::Dacl, Part::Owner, Part::Group}) {
         if (std::find(order.begin(), order.end(), part) == order.end())
             order.push_back(part);
     }

@@ -59,7 +59,7 @@ bool EnablePrivilege(std::FILE* out)
 
 // Makes the backup file unless the run writes nothing or the user declined it.
 bool StartBackup(const LongOptions& options, CBackup& backup, CRun& run, int argc, const char* const* argv,
-    std::FILE* out)
+                 std::FILE* out)
 {
     if (options.noBackup || options.dryRun)
         return true;
@@ -106,7 +106,7 @@ int RunPermix(int argc, const char* const* argv, std::FILE* out)
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (endOfOptions || std::strncmp(arg, "--", 2) != 0) {
-            arguments.push_back({ arg, !endOfOptions && arg[0] == '-' });
+            arguments.push_back({arg, !endOfOptions && arg[0] == '-'});
             continue;
         }
         if (std::strcmp(arg, "--") == 0)

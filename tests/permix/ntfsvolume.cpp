@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -74,7 +74,7 @@ bool PrivateMountNamespace()
 } // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argvIn, const std::string& cwd, uid_t uid,
-    std::chrono::milliseconds timeout)
+                         std::chrono::milliseconds timeout)
 {
     ProcessResult result;
     int pipeFds[2];
@@ -101,7 +101,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argvIn, const std::stri
     const auto deadline = Clock::now() + timeout;
     char buffer[4096];
     while (Clock::now() < deadline) {
-        pollfd p { pipeFds[0], POLLIN, 0 };
+        pollfd p{pipeFds[0], POLLIN, 0};
         const int left = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
         if (poll(&p, 1, left > 0 ? left : 0) <= 0)
@@ -122,7 +122,7 @@ std::string NtfsUnavailableReason()
         return "needs root to mount an NTFS image";
     if (access("/dev/fuse", R_OK | W_OK) != 0)
         return "/dev/fuse is missing";
-    for (const char* tool : { "/usr/sbin/mkntfs", "/usr/bin/ntfs-3g", "/usr/bin/ntfssecaudit" }) {
+    for (const char* tool : {"/usr/sbin/mkntfs", "/usr/bin/ntfs-3g", "/usr/bin/ntfssecaudit"}) {
         if (access(tool, X_OK) != 0)
             return std::string(tool) + " is missing (Debian package ntfs-3g)";
     }
@@ -158,7 +158,7 @@ bool NtfsVolume::Create()
         std::ofstream image(m_image);
     }
     std::filesystem::resize_file(m_image, 64u << 20);
-    const auto made = RunProcess({ "/usr/sbin/mkntfs", "-F", "-q", "-Q", m_image });
+    const auto made = RunProcess({"/usr/sbin/mkntfs", "-F", "-q", "-Q", m_image});
     if (made.exitCode != 0) {
         m_error = "mkntfs failed: " + made.output;
         return false;
@@ -181,7 +181,7 @@ bool NtfsVolume::Create()
 bool NtfsVolume::Mount()
 {
     const pid_t parent = getpid();
-    std::vector<std::string> argv { "/usr/bin/ntfs-3g", "-o", "permissions,no_detach", m_image, m_mountPoint };
+    std::vector<std::string> argv{"/usr/bin/ntfs-3g", "-o", "permissions,no_detach", m_image, m_mountPoint};
     auto pointers = Pointers(argv);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -231,7 +231,7 @@ void NtfsVolume::Unmount()
 
 ProcessResult NtfsVolume::Audit() const
 {
-    return RunProcess({ "/usr/bin/ntfssecaudit", "-a", m_image });
+    return RunProcess({"/usr/bin/ntfssecaudit", "-a", m_image});
 }
 
 } // namespace permix::test

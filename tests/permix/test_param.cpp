@@ -22,7 +22,7 @@ void PrintTo(const MaskCase& c, std::ostream* os)
     *os << "\"" << c.letters << "\"";
 }
 
-class permix_mask_letters_test : public ::testing::TestWithParam<MaskCase> { };
+class permix_mask_letters_test : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(permix_mask_letters_test, build_the_mask)
 {
@@ -33,14 +33,14 @@ TEST_P(permix_mask_letters_test, build_the_mask)
 
 INSTANTIATE_TEST_SUITE_P(
     permix, permix_mask_letters_test,
-    ::testing::Values(MaskCase { "", true, 0 }, MaskCase { "R", true, 0x80000000 }, MaskCase { "w", true, 0x40000000 },
-        MaskCase { "X", true, 0x20000000 }, MaskCase { "D", true, 0x00010000 },
-        MaskCase { "P", true, 0x00040000 }, MaskCase { "O", true, 0x00080000 },
-        MaskCase { "A", true, 0x10000000 }, MaskCase { "rwxdpo", true, 0xE00D0000 },
-        MaskCase { "RN", true, 0xFFFFFFFF }, MaskCase { "NR", true, 0xFFFFFFFF },
-        MaskCase { "n", true, 0xFFFFFFFF },
-        // an unknown letter spoils the parameter, the others still count
-        MaskCase { "Z", false, 0 }, MaskCase { "RZW", false, 0xC0000000 }),
+    ::testing::Values(MaskCase{"", true, 0}, MaskCase{"R", true, 0x80000000}, MaskCase{"w", true, 0x40000000},
+                      MaskCase{"X", true, 0x20000000}, MaskCase{"D", true, 0x00010000},
+                      MaskCase{"P", true, 0x00040000}, MaskCase{"O", true, 0x00080000},
+                      MaskCase{"A", true, 0x10000000}, MaskCase{"rwxdpo", true, 0xE00D0000},
+                      MaskCase{"RN", true, 0xFFFFFFFF}, MaskCase{"NR", true, 0xFFFFFFFF},
+                      MaskCase{"n", true, 0xFFFFFFFF},
+                      // an unknown letter spoils the parameter, the others still count
+                      MaskCase{"Z", false, 0}, MaskCase{"RZW", false, 0xC0000000}),
     testing_support::CaseName());
 
 struct SwitchCase {
@@ -63,12 +63,12 @@ void PrintTo(const SwitchCase& c, std::ostream* os)
         *os << " " << a;
 }
 
-class permix_switch_parsing_test : public ::testing::TestWithParam<SwitchCase> { };
+class permix_switch_parsing_test : public ::testing::TestWithParam<SwitchCase> {};
 
 TEST_P(permix_switch_parsing_test, fills_the_parameters)
 {
     const SwitchCase& c = GetParam();
-    std::vector<const char*> argv { "permix" };
+    std::vector<const char*> argv{"permix"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     CMyParam p;
     p.ParseCommandLine(static_cast<int>(argv.size()), argv.data());
@@ -87,19 +87,19 @@ TEST_P(permix_switch_parsing_test, fills_the_parameters)
 INSTANTIATE_TEST_SUITE_P(
     permix, permix_switch_parsing_test,
     ::testing::Values(
-        SwitchCase { {}, 0, "", 0, 1, 1, 0, 0, 0, "", "" },
-        SwitchCase { { "R", "daemon", "data/" }, 0, "", 3, 1, 1, 0, 0, 0, "daemon", "data" },
-        SwitchCase { { "R", "daemon", "data///" }, 0, "", 3, 1, 1, 0, 0, 0, "daemon", "data" },
-        SwitchCase { { "-S", "-d", "-F", "R", "x", "/abs/*.*", "extra" }, 0, "", 3, 0, 0, 1, 0, 0, "x", "/abs/*.*" },
-        SwitchCase { { "-x", "-n", "R", "x", "p" }, 0, "", 3, 1, 1, 0, 2, 0, "x", "p" },
-        SwitchCase { { "-n", "-X", "R", "x", "p" }, 0, "", 3, 1, 1, 0, 1, 0, "x", "p" },
-        SwitchCase { { "-i=", "R", "x", "p" }, 0, "", 3, 1, 1, 0, 0, 0, "x", "p" },
-        SwitchCase { { "-I=rw", "R", "x", "p" }, 0, "", 3, 1, 1, 0, 0, 0xC0000000, "x", "p" },
-        SwitchCase { { "-i=Z", "R", "x", "p" }, 1, "i=Z", 3, 1, 1, 0, 0, 0, "x", "p" },
-        SwitchCase { { "-q", "R", "x", "p" }, 1, "q", 3, 1, 1, 0, 0, 0, "x", "p" },
-        SwitchCase { { "-sd", "R" }, 1, "sd", 1, 1, 1, 0, 0, 0, "", "" },
-        SwitchCase { { "RQ", "x", "p" }, 1, "RQ", 3, 1, 1, 0, 0, 0, "x", "p" },
-        SwitchCase { { "R", "BUILTIN\\Users" }, 0, "", 2, 1, 1, 0, 0, 0, "BUILTIN\\Users", "" }),
+        SwitchCase{{}, 0, "", 0, 1, 1, 0, 0, 0, "", ""},
+        SwitchCase{{"R", "daemon", "data/"}, 0, "", 3, 1, 1, 0, 0, 0, "daemon", "data"},
+        SwitchCase{{"R", "daemon", "data///"}, 0, "", 3, 1, 1, 0, 0, 0, "daemon", "data"},
+        SwitchCase{{"-S", "-d", "-F", "R", "x", "/abs/*.*", "extra"}, 0, "", 3, 0, 0, 1, 0, 0, "x", "/abs/*.*"},
+        SwitchCase{{"-x", "-n", "R", "x", "p"}, 0, "", 3, 1, 1, 0, 2, 0, "x", "p"},
+        SwitchCase{{"-n", "-X", "R", "x", "p"}, 0, "", 3, 1, 1, 0, 1, 0, "x", "p"},
+        SwitchCase{{"-i=", "R", "x", "p"}, 0, "", 3, 1, 1, 0, 0, 0, "x", "p"},
+        SwitchCase{{"-I=rw", "R", "x", "p"}, 0, "", 3, 1, 1, 0, 0, 0xC0000000, "x", "p"},
+        SwitchCase{{"-i=Z", "R", "x", "p"}, 1, "i=Z", 3, 1, 1, 0, 0, 0, "x", "p"},
+        SwitchCase{{"-q", "R", "x", "p"}, 1, "q", 3, 1, 1, 0, 0, 0, "x", "p"},
+        SwitchCase{{"-sd", "R"}, 1, "sd", 1, 1, 1, 0, 0, 0, "", ""},
+        SwitchCase{{"RQ", "x", "p"}, 1, "RQ", 3, 1, 1, 0, 0, 0, "x", "p"},
+        SwitchCase{{"R", "BUILTIN\\Users"}, 0, "", 2, 1, 1, 0, 0, 0, "BUILTIN\\Users", ""}),
     [](const ::testing::TestParamInfo<SwitchCase>& info) {
         std::string name;
         for (const char* a : info.param.args)
@@ -126,17 +126,17 @@ TEST(permix_start_up_test, usage_and_exit_codes)
     int code = -1;
     EXPECT_EQ(RunTool({}, code), UsageText());
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(RunTool({ "R", "daemon" }, code), UsageText());
+    EXPECT_EQ(RunTool({"R", "daemon"}, code), UsageText());
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(RunTool({ "-i=Z", "R", "daemon", "x" }, code), std::string("Invalid param: i=Z\n") + UsageText());
+    EXPECT_EQ(RunTool({"-i=Z", "R", "daemon", "x"}, code), std::string("Invalid param: i=Z\n") + UsageText());
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(RunTool({ "--bogus", "R", "daemon", "x" }, code), std::string("Invalid param: -bogus\n") + UsageText());
+    EXPECT_EQ(RunTool({"--bogus", "R", "daemon", "x"}, code), std::string("Invalid param: -bogus\n") + UsageText());
     EXPECT_EQ(code, 1);
-    const std::string help = RunTool({ "--help" }, code);
+    const std::string help = RunTool({"--help"}, code);
     EXPECT_EQ(help.rfind(UsageText(), 0), 0u);
     EXPECT_NE(help.find("--restore <File>\t"), std::string::npos);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(RunTool({ "--version" }, code).rfind("permix ", 0), 0u);
+    EXPECT_EQ(RunTool({"--version"}, code).rfind("permix ", 0), 0u);
     EXPECT_EQ(code, 0);
 }
 
@@ -148,14 +148,14 @@ TEST(permix_start_up_test, long_options_refuse_what_does_not_belong)
         const char* invalid;
     };
     const Case cases[] = {
-        { { "--show" }, nullptr },
-        { { "--show", "-s", "x" }, nullptr },
-        { { "--show", "-q", "x" }, "q" },
-        { { "--restore" }, "-restore" },
-        { { "--restore", "b.txt", "x" }, nullptr },
-        { { "--restore=", "--dry-run" }, nullptr },
-        { { "--show", "--restore", "b.txt", "x" }, nullptr },
-        { { "--dry-run", "R", "daemon" }, nullptr },
+        {{"--show"}, nullptr},
+        {{"--show", "-s", "x"}, nullptr},
+        {{"--show", "-q", "x"}, "q"},
+        {{"--restore"}, "-restore"},
+        {{"--restore", "b.txt", "x"}, nullptr},
+        {{"--restore=", "--dry-run"}, nullptr},
+        {{"--show", "--restore", "b.txt", "x"}, nullptr},
+        {{"--dry-run", "R", "daemon"}, nullptr},
     };
     for (const Case& c : cases) {
         int code = -1;
