@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
 
-    static const CAccountDirectory accounts("fuzzhost", LocalAccounts{});
-    ScopedXattrOps seam(XattrOps{&FakeGet, &FakeSet});
+    static const CAccountDirectory accounts("fuzzhost", LocalAccounts {});
+    ScopedXattrOps seam(XattrOps {&FakeGet, &FakeSet});
     g_written = false;
     CMyFileSecurity security(accounts);
     if (security.GetInfoDir(".")) {

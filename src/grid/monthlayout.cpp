@@ -19,30 +19,15 @@ const QStringList& MonthChoices() {
 
 namespace {
 
-constexpr std::array<const char*, CGrid::kMonthColumns> kLabels = {"Data",
-                                                                   "Ent",
-                                                                   "Usc",
-                                                                   "Ent",
-                                                                   "Usc",
-                                                                   "Ent",
-                                                                   "Usc",
-                                                                   "",
-                                                                   "Trasf.\nKTB\nEnt",
-                                                                   "Trasf.\nKTB\nUsc",
-                                                                   "",
-                                                                   "Temp.\nLav",
-                                                                   "Altre\nDiur.",
-                                                                   "Elast.",
-                                                                   "Pausa\nPranzo",
-                                                                   "Delt.\nTrasf.\nKTB",
-                                                                   "Trasf.\nKTB",
-                                                                   "Diurno",
-                                                                   "",
-                                                                   "Giustif.",
-                                                                   "Giustif.",
-                                                                   "Giustif.",
-                                                                   "",
-                                                                   "Saldo"};
+// The columns as they stand on the sheet.
+// clang-format off
+constexpr std::array<const char*, CGrid::kMonthColumns> kLabels = {
+    "Data",     "Ent",      "Usc",          "Ent",           "Usc",
+    "Ent",      "Usc",      "",             "Trasf.\nKTB\nEnt", "Trasf.\nKTB\nUsc",
+    "",         "Temp.\nLav", "Altre\nDiur.", "Elast.",       "Pausa\nPranzo",
+    "Delt.\nTrasf.\nKTB", "Trasf.\nKTB", "Diurno", "",          "Giustif.",
+    "Giustif.", "Giustif.", "",             "Saldo"};
+// clang-format on
 
 // Day-row columns that show computed values: never typed into.
 constexpr std::array<int, 9> kComputedColumns = {11, 12, 15, 16, 17, 19, 20, 21, 23};

@@ -51,7 +51,7 @@ constexpr WellKnown kWellKnown[] = {
     {"BUILTIN", "Network Configuration Operators", "S-1-5-32-556"},
     {"BUILTIN", "IIS_IUSRS", "S-1-5-32-568"},
     {"NT SERVICE", "TrustedInstaller",
-     "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"},
+        "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"},
     {"APPLICATION PACKAGE AUTHORITY", "ALL APPLICATION PACKAGES", "S-1-15-2-1"},
     {"Mandatory Label", "High Mandatory Level", "S-1-16-12288"},
 };
@@ -102,7 +102,7 @@ LocalAccounts LocalAccounts::System()
     LocalAccounts local;
     local.userId = [](const std::string& name) -> std::optional<std::uint32_t> {
         std::vector<char> buffer(16384);
-        passwd entry{};
+        passwd entry {};
         passwd* found = nullptr;
         if (getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
             return std::nullopt;
@@ -110,7 +110,7 @@ LocalAccounts LocalAccounts::System()
     };
     local.groupId = [](const std::string& name) -> std::optional<std::uint32_t> {
         std::vector<char> buffer(65536);
-        group entry{};
+        group entry {};
         group* found = nullptr;
         if (getgrnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
             return std::nullopt;
@@ -118,7 +118,7 @@ LocalAccounts LocalAccounts::System()
     };
     local.userName = [](std::uint32_t uid) -> std::optional<std::string> {
         std::vector<char> buffer(16384);
-        passwd entry{};
+        passwd entry {};
         passwd* found = nullptr;
         if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
             return std::nullopt;
@@ -126,7 +126,7 @@ LocalAccounts LocalAccounts::System()
     };
     local.groupName = [](std::uint32_t gid) -> std::optional<std::string> {
         std::vector<char> buffer(65536);
-        group entry{};
+        group entry {};
         group* found = nullptr;
         if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
             return std::nullopt;
@@ -136,7 +136,8 @@ LocalAccounts LocalAccounts::System()
 }
 
 CAccountDirectory::CAccountDirectory(std::string hostName, LocalAccounts local)
-    : m_hostName(std::move(hostName)), m_local(std::move(local))
+    : m_hostName(std::move(hostName))
+    , m_local(std::move(local))
 {
 }
 

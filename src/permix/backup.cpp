@@ -114,7 +114,7 @@ bool MakeFolders(const std::string& folder)
         if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
     }
-    struct stat st {};
+    struct stat st { };
     if (::stat(folder.c_str(), &st) != 0)
         return false;
     if (!S_ISDIR(st.st_mode)) {
@@ -129,7 +129,7 @@ std::string HomeFolder()
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
     std::vector<char> buffer(16384);
-    passwd entry{};
+    passwd entry {};
     passwd* found = nullptr;
     if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
         return found->pw_dir;
@@ -178,7 +178,7 @@ bool CBackup::Create(const std::string& folder, const std::string& commandLine)
         return false;
     m_cwd = cwd;
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm local {};
     localtime_r(&now, &local);
     char stamp[64];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);

@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <clocale>
 #include <cwctype>
-#include <locale.h>
-#include <wctype.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
+#include <wctype.h>
 
 namespace permix {
 namespace {
@@ -22,8 +22,13 @@ std::u32string Decode(std::string_view text)
     std::u32string out;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        char32_t cp = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2
+            : (lead >> 4) == 0xE                          ? 3
+            : (lead >> 3) == 0x1E                         ? 4
+                                                          : 0;
+        char32_t cp = length == 1 ? lead : length == 2 ? (lead & 0x1F)
+            : length == 3                              ? (lead & 0x0F)
+                                                       : (lead & 0x07);
         bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
         for (int k = 1; valid && k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
@@ -118,7 +123,7 @@ int CMyFileFind::FindAll(const std::string& pattern)
             data->isDirectory = entry->d_type == DT_DIR;
             data->isLink = entry->d_type == DT_LNK;
         } else {
-            struct stat st {};
+            struct stat st { };
             const bool known = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
             data->isDirectory = known && S_ISDIR(st.st_mode);
             data->isLink = known && S_ISLNK(st.st_mode);

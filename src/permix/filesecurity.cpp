@@ -10,7 +10,11 @@
 
 namespace permix {
 
-CMyFileSecurity::CMyFileSecurity(const CAccountDirectory& accounts, CRun* run) : m_accounts(accounts), m_pRun(run) {}
+CMyFileSecurity::CMyFileSecurity(const CAccountDirectory& accounts, CRun* run)
+    : m_accounts(accounts)
+    , m_pRun(run)
+{
+}
 
 void CMyFileSecurity::SetError(const std::string& label)
 {
@@ -114,7 +118,7 @@ int CMyFileSecurity::Remove(const std::string& name)
     }
     auto& entries = m_dacl.m_entries;
     const auto taken = std::stable_partition(entries.begin(), entries.end(),
-                                             [&sid](const CAce& ace) { return ace.sid != sid; });
+        [&sid](const CAce& ace) { return ace.sid != sid; });
     const auto removed = entries.end() - taken;
     m_removed.insert(m_removed.end(), taken, entries.end());
     entries.erase(taken, entries.end());

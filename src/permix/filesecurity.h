@@ -67,9 +67,9 @@ private:
 
     const CAccountDirectory& m_accounts;
     CRun* m_pRun;
-    std::string m_strPath;               // the object last read, as named to GetInfo
+    std::string m_strPath; // the object last read, as named to GetInfo
     std::vector<std::uint8_t> m_original; // its descriptor's bytes as read
-    CSecurityDescriptor m_descriptor;    // the last descriptor read; its DACL is m_dacl
+    CSecurityDescriptor m_descriptor; // the last descriptor read; its DACL is m_dacl
     const char* m_attribute = kNtfsAclAttribute;
 };
 

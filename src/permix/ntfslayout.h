@@ -88,35 +88,35 @@ inline constexpr std::uint32_t WRITE_OWNER = 0x00080000;
 
 struct SECURITY_DESCRIPTOR_RELATIVE {
     std::uint8_t Revision; //  0: SECURITY_DESCRIPTOR_REVISION
-    std::uint8_t Sbz1;     //  1: zero (resource-manager bits)
-    le16 Control;          //  2: SE_* bits; SE_SELF_RELATIVE always set here
-    le32 Owner;            //  4: byte offset of the owner SID, 0 = none
-    le32 Group;            //  8: byte offset of the group SID, 0 = none
-    le32 Sacl;             // 12: byte offset of the SACL, 0 = none
-    le32 Dacl;             // 16: byte offset of the DACL, 0 = none (a null DACL)
+    std::uint8_t Sbz1; //  1: zero (resource-manager bits)
+    le16 Control; //  2: SE_* bits; SE_SELF_RELATIVE always set here
+    le32 Owner; //  4: byte offset of the owner SID, 0 = none
+    le32 Group; //  8: byte offset of the group SID, 0 = none
+    le32 Sacl; // 12: byte offset of the SACL, 0 = none
+    le32 Dacl; // 16: byte offset of the DACL, 0 = none (a null DACL)
 };
 static_assert(sizeof(SECURITY_DESCRIPTOR_RELATIVE) == 20);
 
 struct ACL {
     std::uint8_t AclRevision; // 0: ACL_REVISION or ACL_REVISION_DS
-    std::uint8_t Sbz1;        // 1: zero
-    le16 AclSize;             // 2: whole list in bytes, this header included
-    le16 AceCount;            // 4: number of entries that follow
-    le16 Sbz2;                // 6: zero
+    std::uint8_t Sbz1; // 1: zero
+    le16 AclSize; // 2: whole list in bytes, this header included
+    le16 AceCount; // 4: number of entries that follow
+    le16 Sbz2; // 6: zero
 };
 static_assert(sizeof(ACL) == 8);
 
 struct ACE_HEADER {
-    std::uint8_t AceType;  // 0: *_ACE_TYPE
+    std::uint8_t AceType; // 0: *_ACE_TYPE
     std::uint8_t AceFlags; // 1: inheritance bits
-    le16 AceSize;          // 2: whole entry in bytes, a multiple of 4
+    le16 AceSize; // 2: whole entry in bytes, a multiple of 4
 };
 static_assert(sizeof(ACE_HEADER) == 4);
 
 // Also the layout of ACCESS_DENIED_ACE. SidStart: the SID begins at offset 8.
 struct ACCESS_ALLOWED_ACE {
     ACE_HEADER Header; // 0
-    le32 Mask;         // 4: ACCESS_MASK
+    le32 Mask; // 4: ACCESS_MASK
 };
 static_assert(sizeof(ACCESS_ALLOWED_ACE) == 8);
 
@@ -125,8 +125,8 @@ static_assert(sizeof(ACCESS_ALLOWED_ACE) == 8);
 // ACE_INHERITED_OBJECT_TYPE_PRESENT is set, then the SID.
 struct ACCESS_ALLOWED_OBJECT_ACE {
     ACE_HEADER Header; // 0
-    le32 Mask;         // 4: ACCESS_MASK
-    le32 Flags;        // 8: ACE_*_PRESENT bits
+    le32 Mask; // 4: ACCESS_MASK
+    le32 Flags; // 8: ACE_*_PRESENT bits
 };
 static_assert(sizeof(ACCESS_ALLOWED_OBJECT_ACE) == 12);
 inline constexpr std::size_t GUID_SIZE = 16;
@@ -134,9 +134,9 @@ inline constexpr std::size_t GUID_SIZE = 16;
 // The fixed part of a SID; SubAuthorityCount little-endian 32-bit sub-authorities
 // follow at offset 8, so a SID takes 8 + 4 * SubAuthorityCount bytes.
 struct SID {
-    std::uint8_t Revision;                // 0: SID_REVISION
-    std::uint8_t SubAuthorityCount;       // 1: at most SID_MAX_SUB_AUTHORITIES
-    std::uint8_t IdentifierAuthority[6];  // 2: big-endian 48-bit authority
+    std::uint8_t Revision; // 0: SID_REVISION
+    std::uint8_t SubAuthorityCount; // 1: at most SID_MAX_SUB_AUTHORITIES
+    std::uint8_t IdentifierAuthority[6]; // 2: big-endian 48-bit authority
 };
 static_assert(sizeof(SID) == 8);
 

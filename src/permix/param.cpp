@@ -14,8 +14,12 @@ struct MaskLetter {
 };
 
 constexpr MaskLetter kMaskLetters[] = {
-    {'R', layout::GENERIC_READ}, {'W', layout::GENERIC_WRITE}, {'X', layout::GENERIC_EXECUTE},
-    {'D', layout::DELETE},       {'P', layout::WRITE_DAC},     {'O', layout::WRITE_OWNER},
+    {'R', layout::GENERIC_READ},
+    {'W', layout::GENERIC_WRITE},
+    {'X', layout::GENERIC_EXECUTE},
+    {'D', layout::DELETE},
+    {'P', layout::WRITE_DAC},
+    {'O', layout::WRITE_OWNER},
     {'A', layout::GENERIC_ALL},
 };
 

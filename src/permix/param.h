@@ -10,7 +10,9 @@ namespace permix {
 
 inline constexpr std::uint32_t MASK_DENY = 0xFFFFFFFF; // the letter N
 
-enum : std::uint32_t { MODE_REPLACE_OR_ADD = 0, MODE_REPLACE_ONLY = 1, MODE_ADD_ONLY = 2 };
+enum : std::uint32_t { MODE_REPLACE_OR_ADD = 0,
+    MODE_REPLACE_ONLY = 1,
+    MODE_ADD_ONLY = 2 };
 
 // What the user asked for. Switches begin with "-" (a leading "/" is an absolute
 // path on Linux); they are read in any case:

@@ -9,7 +9,7 @@
 
 namespace permix {
 
-inline constexpr std::uint8_t FOLDER_FILES_FLAGS = 0x09;   // OBJECT_INHERIT_ACE | INHERIT_ONLY_ACE
+inline constexpr std::uint8_t FOLDER_FILES_FLAGS = 0x09; // OBJECT_INHERIT_ACE | INHERIT_ONLY_ACE
 inline constexpr std::uint8_t FOLDER_FOLDERS_FLAGS = 0x02; // CONTAINER_INHERIT_ACE
 
 // A file gets one entry with no inheritance flags and m_nMask. Prints "<path>\r\n"

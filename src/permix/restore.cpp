@@ -35,7 +35,7 @@ void RestoreOne(const BackupRecord& record, CRun& run, std::FILE* out)
         Fail("Restore(" + path + ") invalid handle", run, out);
         return;
     }
-    struct stat st {};
+    struct stat st { };
     const bool folder = ::fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode);
     if (!IsNtfs(path)) {
         SetLastError(EOPNOTSUPP);

@@ -7,9 +7,9 @@ namespace permix {
 class CBackup;
 
 enum : int {
-    EXIT_HANDLED = 0,       // every matched object handled, or nothing matched
-    EXIT_USAGE = 1,         // after the usage text
-    EXIT_NOT_STARTED = 2,   // no privilege, not NTFS, unknown account, no backup
+    EXIT_HANDLED = 0, // every matched object handled, or nothing matched
+    EXIT_USAGE = 1, // after the usage text
+    EXIT_NOT_STARTED = 2, // no privilege, not NTFS, unknown account, no backup
     EXIT_OBJECT_FAILED = 3, // an object could not be read, edited or written
 };
 

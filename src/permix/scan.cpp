@@ -35,7 +35,7 @@ bool findalldir(const std::string& pattern, std::vector<std::string>& names, std
 }
 
 void scandir(const CMyParam& param, const CAccountDirectory& accounts, const std::string& pattern, CRun& run,
-             std::FILE* out)
+    std::FILE* out)
 {
     CMyFileSecurity security(accounts, &run);
     if (!security.UserExist(param.m_strName)) {

@@ -20,7 +20,7 @@ namespace permix {
 // reason than having no match counts as an object that failed. Stops altogether
 // once the run is stopped.
 void scandir(const CMyParam& param, const CAccountDirectory& accounts, const std::string& pattern,
-             CRun& run, std::FILE* out);
+    CRun& run, std::FILE* out);
 
 // Appends the names of the subfolders of the pattern's folder, "." and ".."
 // excepted. Prints "findalldir/FindAll" when the folder cannot be listed; false

@@ -20,18 +20,43 @@ struct SidCode {
 };
 
 constexpr SidCode kSidCodes[] = {
-    {"WD", "S-1-1-0"},      {"CO", "S-1-3-0"},      {"CG", "S-1-3-1"},      {"OW", "S-1-3-4"},
-    {"NU", "S-1-5-2"},      {"IU", "S-1-5-4"},      {"SU", "S-1-5-6"},      {"AN", "S-1-5-7"},
-    {"PS", "S-1-5-10"},     {"AU", "S-1-5-11"},     {"RC", "S-1-5-12"},     {"SY", "S-1-5-18"},
-    {"LS", "S-1-5-19"},     {"NS", "S-1-5-20"},     {"BA", "S-1-5-32-544"}, {"BU", "S-1-5-32-545"},
-    {"BG", "S-1-5-32-546"}, {"PU", "S-1-5-32-547"}, {"AO", "S-1-5-32-548"}, {"SO", "S-1-5-32-549"},
-    {"PO", "S-1-5-32-550"}, {"BO", "S-1-5-32-551"}, {"RE", "S-1-5-32-552"}, {"RD", "S-1-5-32-555"},
-    {"NO", "S-1-5-32-556"}, {"IS", "S-1-5-32-568"}, {"AC", "S-1-15-2-1"},   {"HI", "S-1-16-12288"},
+    {"WD", "S-1-1-0"},
+    {"CO", "S-1-3-0"},
+    {"CG", "S-1-3-1"},
+    {"OW", "S-1-3-4"},
+    {"NU", "S-1-5-2"},
+    {"IU", "S-1-5-4"},
+    {"SU", "S-1-5-6"},
+    {"AN", "S-1-5-7"},
+    {"PS", "S-1-5-10"},
+    {"AU", "S-1-5-11"},
+    {"RC", "S-1-5-12"},
+    {"SY", "S-1-5-18"},
+    {"LS", "S-1-5-19"},
+    {"NS", "S-1-5-20"},
+    {"BA", "S-1-5-32-544"},
+    {"BU", "S-1-5-32-545"},
+    {"BG", "S-1-5-32-546"},
+    {"PU", "S-1-5-32-547"},
+    {"AO", "S-1-5-32-548"},
+    {"SO", "S-1-5-32-549"},
+    {"PO", "S-1-5-32-550"},
+    {"BO", "S-1-5-32-551"},
+    {"RE", "S-1-5-32-552"},
+    {"RD", "S-1-5-32-555"},
+    {"NO", "S-1-5-32-556"},
+    {"IS", "S-1-5-32-568"},
+    {"AC", "S-1-15-2-1"},
+    {"HI", "S-1-16-12288"},
 };
 
 constexpr Code kSddlFlags[] = {
-    {"OI", OBJECT_INHERIT_ACE}, {"CI", CONTAINER_INHERIT_ACE}, {"NP", NO_PROPAGATE_INHERIT_ACE},
-    {"IO", INHERIT_ONLY_ACE},   {"ID", INHERITED_ACE},         {"SA", 0x40},
+    {"OI", OBJECT_INHERIT_ACE},
+    {"CI", CONTAINER_INHERIT_ACE},
+    {"NP", NO_PROPAGATE_INHERIT_ACE},
+    {"IO", INHERIT_ONLY_ACE},
+    {"ID", INHERITED_ACE},
+    {"SA", 0x40},
     {"FA", 0x80},
 };
 
@@ -39,20 +64,40 @@ constexpr Code kSddlWholeRights[] = {
     {"FA", 0x001F01FF}, {"FR", 0x00120089}, {"FW", 0x00120116}, {"FX", 0x001200A9}};
 
 constexpr Code kSddlRightCodes[] = {
-    {"GA", GENERIC_ALL}, {"GR", GENERIC_READ}, {"GW", GENERIC_WRITE}, {"GX", GENERIC_EXECUTE},
-    {"SD", DELETE},      {"RC", 0x00020000},   {"WD", WRITE_DAC},     {"WO", WRITE_OWNER},
+    {"GA", GENERIC_ALL},
+    {"GR", GENERIC_READ},
+    {"GW", GENERIC_WRITE},
+    {"GX", GENERIC_EXECUTE},
+    {"SD", DELETE},
+    {"RC", 0x00020000},
+    {"WD", WRITE_DAC},
+    {"WO", WRITE_OWNER},
 };
 
 constexpr Code kIcaclsSets[] = {
     {"F", 0x001F01FF}, {"M", 0x001301BF}, {"RX", 0x001200A9}, {"R", 0x00120089}, {"W", 0x00100116}};
 
 constexpr Code kIcaclsRights[] = {
-    {"GR", GENERIC_READ}, {"GW", GENERIC_WRITE}, {"GE", GENERIC_EXECUTE}, {"GA", GENERIC_ALL},
-    {"MA", 0x02000000},   {"AS", ACCESS_SYSTEM_SECURITY},
-    {"DE", DELETE},       {"RC", 0x00020000},    {"WDAC", WRITE_DAC},     {"WO", WRITE_OWNER},
-    {"S", 0x00100000},    {"RD", 0x00000001},    {"WD", 0x00000002},      {"AD", 0x00000004},
-    {"REA", 0x00000008},  {"WEA", 0x00000010},   {"X", 0x00000020},       {"DC", 0x00000040},
-    {"RA", 0x00000080},   {"WA", 0x00000100},
+    {"GR", GENERIC_READ},
+    {"GW", GENERIC_WRITE},
+    {"GE", GENERIC_EXECUTE},
+    {"GA", GENERIC_ALL},
+    {"MA", 0x02000000},
+    {"AS", ACCESS_SYSTEM_SECURITY},
+    {"DE", DELETE},
+    {"RC", 0x00020000},
+    {"WDAC", WRITE_DAC},
+    {"WO", WRITE_OWNER},
+    {"S", 0x00100000},
+    {"RD", 0x00000001},
+    {"WD", 0x00000002},
+    {"AD", 0x00000004},
+    {"REA", 0x00000008},
+    {"WEA", 0x00000010},
+    {"X", 0x00000020},
+    {"DC", 0x00000040},
+    {"RA", 0x00000080},
+    {"WA", 0x00000100},
 };
 
 std::string Hex(std::uint32_t value)
@@ -93,7 +138,7 @@ std::string Guid(const std::uint8_t* b)
 {
     char text[40];
     std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[3],
-                  b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+        b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
     return text;
 }
 
@@ -169,7 +214,7 @@ std::string ToSddl(const CSecurityDescriptor& sd)
     if (sd.m_dacl) {
         text += "D:"
             + ListText(*sd.m_dacl, sd.m_control & SE_DACL_PROTECTED, sd.m_control & SE_DACL_AUTO_INHERITED,
-                       sd.m_control & 0x0100);
+                sd.m_control & 0x0100);
     } else if (sd.m_control & SE_DACL_PRESENT) {
         text += "D:NO_ACCESS_CONTROL";
     }
@@ -177,7 +222,7 @@ std::string ToSddl(const CSecurityDescriptor& sd)
         const auto sacl = CDacl::Parse(sd.m_sacl);
         text += "S:"
             + (sacl ? ListText(*sacl, sd.m_control & SE_SACL_PROTECTED, sd.m_control & SE_SACL_AUTO_INHERITED,
-                               sd.m_control & 0x0200)
+                   sd.m_control & 0x0200)
                     : std::string("?"));
     }
     return text;

@@ -74,7 +74,7 @@ bool ParseAce(std::span<const std::uint8_t> entry, CAce& ace, std::string* why)
 // Checks the list at offset and decodes its entries into dacl when given. Answers
 // the list's AclSize through size.
 bool ParseAcl(std::span<const std::uint8_t> bytes, std::size_t offset, CDacl* dacl,
-              std::size_t& size, std::string* why)
+    std::size_t& size, std::string* why)
 {
     ACL header;
     if (!ReadStruct(bytes, offset, header))
@@ -110,7 +110,7 @@ bool ParseAcl(std::span<const std::uint8_t> bytes, std::size_t offset, CDacl* da
 }
 
 bool ParseSid(std::span<const std::uint8_t> bytes, std::size_t offset, std::optional<CSid>& sid,
-              std::string* why)
+    std::string* why)
 {
     if (offset >= bytes.size())
         return Fail(why, "SID offset outside the descriptor");
@@ -163,7 +163,7 @@ void CAce::AppendTo(std::vector<std::uint8_t>& out) const
         out.insert(out.end(), opaque.begin(), opaque.end());
         return;
     }
-    ACCESS_ALLOWED_ACE fixed{};
+    ACCESS_ALLOWED_ACE fixed {};
     fixed.Header.AceType = type;
     fixed.Header.AceFlags = flags;
     fixed.Header.AceSize.set(static_cast<std::uint32_t>(Size()));
@@ -185,13 +185,13 @@ std::size_t CDacl::Size() const
 void CDacl::Canonicalize()
 {
     std::stable_sort(m_entries.begin(), m_entries.end(),
-                     [](const CAce& a, const CAce& b) { return Rank(a) < Rank(b); });
+        [](const CAce& a, const CAce& b) { return Rank(a) < Rank(b); });
 }
 
 bool CDacl::HasOtherKinds() const
 {
     return std::any_of(m_entries.begin(), m_entries.end(),
-                       [](const CAce& ace) { return !ace.IsAccessKind(); });
+        [](const CAce& ace) { return !ace.IsAccessKind(); });
 }
 
 std::optional<CDacl> CDacl::Parse(std::span<const std::uint8_t> bytes)
@@ -214,7 +214,7 @@ std::vector<std::uint8_t> CDacl::Build() const
     }
     std::vector<std::uint8_t> out;
     out.reserve(size);
-    ACL header{};
+    ACL header {};
     header.AclRevision = m_revision;
     header.AclSize.set(static_cast<std::uint32_t>(size));
     header.AceCount.set(static_cast<std::uint32_t>(m_entries.size()));
@@ -225,7 +225,7 @@ std::vector<std::uint8_t> CDacl::Build() const
 }
 
 std::optional<CSecurityDescriptor> CSecurityDescriptor::Parse(std::span<const std::uint8_t> bytes,
-                                                              std::string* why)
+    std::string* why)
 {
     SECURITY_DESCRIPTOR_RELATIVE header;
     if (!ReadStruct(bytes, 0, header)) {
@@ -286,7 +286,7 @@ std::optional<CSecurityDescriptor> CSecurityDescriptor::Parse(std::span<const st
         placed.push_back({daclAt, Part::Dacl});
     }
     std::stable_sort(placed.begin(), placed.end(),
-                     [](const Placed& a, const Placed& b) { return a.offset < b.offset; });
+        [](const Placed& a, const Placed& b) { return a.offset < b.offset; });
     for (const Placed& p : placed)
         sd.m_layout.push_back(p.part);
     return sd;
@@ -295,7 +295,7 @@ std::optional<CSecurityDescriptor> CSecurityDescriptor::Parse(std::span<const st
 std::vector<std::uint8_t> CSecurityDescriptor::Build() const
 {
     std::vector<std::uint8_t> out(sizeof(SECURITY_DESCRIPTOR_RELATIVE), 0);
-    SECURITY_DESCRIPTOR_RELATIVE header{};
+    SECURITY_DESCRIPTOR_RELATIVE header {};
     header.Revision = m_revision;
     header.Sbz1 = m_sbz1;
     header.Control.set(m_control);

@@ -70,7 +70,10 @@ public:
 
 class CSecurityDescriptor {
 public:
-    enum class Part : std::uint8_t { Owner, Group, Sacl, Dacl };
+    enum class Part : std::uint8_t { Owner,
+        Group,
+        Sacl,
+        Dacl };
 
     std::uint8_t m_revision = 1;
     std::uint8_t m_sbz1 = 0;
@@ -78,14 +81,14 @@ public:
     std::optional<CSid> m_owner;
     std::optional<CSid> m_group;
     std::vector<std::uint8_t> m_sacl; // the whole list as read; empty for none
-    std::optional<CDacl> m_dacl;      // empty: no DACL, or a null DACL
-    std::vector<Part> m_layout;       // present parts in the order of their offsets
+    std::optional<CDacl> m_dacl; // empty: no DACL, or a null DACL
+    std::vector<Part> m_layout; // present parts in the order of their offsets
 
     // Empty, with a reason in why when given, unless bytes hold a well-formed
     // self-relative descriptor: revision 1, SE_SELF_RELATIVE set, every offset and
     // size inside the buffer, SIDs and lists well formed.
     static std::optional<CSecurityDescriptor> Parse(std::span<const std::uint8_t> bytes,
-                                                    std::string* why = nullptr);
+        std::string* why = nullptr);
 
     // Lays the parts out in m_layout order after the 20-byte header. Empty when
     // the DACL does not fit its size fields.

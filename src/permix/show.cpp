@@ -47,7 +47,7 @@ std::string AccountText(const CAccountDirectory& accounts, const CSid& sid)
 }
 
 std::string EntryText(const CAce& ace, const CAccountDirectory& accounts, std::size_t nameWidth,
-                      std::size_t rightsWidth)
+    std::size_t rightsWidth)
 {
     const char* kind = KindText(ace);
     if (!kind)
@@ -71,7 +71,7 @@ std::string EntryText(const CAce& ace, const CAccountDirectory& accounts, std::s
 
 void ShowObject(const std::string& path, CRun& run, std::FILE* out)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
         return;
     std::fprintf(out, "# file: %s\n", path.c_str());
@@ -104,7 +104,7 @@ void ShowObject(const std::string& path, CRun& run, std::FILE* out)
         return sid ? AccountText(accounts, *sid) : std::string("(none)");
     };
     std::fprintf(out, "# owner: %s\n# group: %s\n", party(descriptor->m_owner).c_str(),
-                 party(descriptor->m_group).c_str());
+        party(descriptor->m_group).c_str());
     const std::string control = ControlText(descriptor->m_control);
     if (!control.empty())
         std::fprintf(out, "# flags: %s\n", control.c_str());

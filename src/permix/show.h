@@ -20,7 +20,7 @@ std::string AccountText(const CAccountDirectory& accounts, const CSid& sid);
 // e.g. "deny   host\daemon  N  0xffffffff  (OI)(IO)". The widths pad the account
 // and the rights into columns.
 std::string EntryText(const CAce& ace, const CAccountDirectory& accounts, std::size_t nameWidth = 0,
-                      std::size_t rightsWidth = 0);
+    std::size_t rightsWidth = 0);
 
 // Prints the object's owner, group and access list, getfacl style:
 //   # file: data/report.txt

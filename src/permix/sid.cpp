@@ -9,7 +9,8 @@
 namespace permix {
 
 CSid::CSid(std::uint64_t authority, std::vector<std::uint32_t> subAuthorities)
-    : m_authority(authority & 0xFFFFFFFFFFFFull), m_subAuthorities(std::move(subAuthorities))
+    : m_authority(authority & 0xFFFFFFFFFFFFull)
+    , m_subAuthorities(std::move(subAuthorities))
 {
 }
 
@@ -98,7 +99,7 @@ std::string CSid::ToText() const
 
 void CSid::AppendTo(std::vector<std::uint8_t>& out) const
 {
-    layout::SID head{};
+    layout::SID head {};
     head.Revision = layout::SID_REVISION;
     head.SubAuthorityCount = static_cast<std::uint8_t>(m_subAuthorities.size());
     for (int i = 0; i < 6; ++i)

@@ -59,7 +59,7 @@ bool EnablePrivilege(std::FILE* out)
 
 // Makes the backup file unless the run writes nothing or the user declined it.
 bool StartBackup(const LongOptions& options, CBackup& backup, CRun& run, int argc, const char* const* argv,
-                 std::FILE* out)
+    std::FILE* out)
 {
     if (options.noBackup || options.dryRun)
         return true;

@@ -48,7 +48,7 @@ std::string Unescape(const std::string& text)
 // whose mount point is the longest prefix of the folder's real path.
 bool FindMount(const std::string& folder, MountEntry& found)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(folder.c_str(), &st) != 0)
         return false;
     char real[PATH_MAX];
@@ -99,7 +99,7 @@ std::string ExistingFolderOf(const std::string& pattern)
 {
     std::string folder = FolderPart(pattern);
     while (!folder.empty()) {
-        struct stat st {};
+        struct stat st { };
         if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             return folder;
         while (!folder.empty() && folder.back() == '/')
@@ -128,7 +128,7 @@ std::string DecidingFolder(const std::string& pattern)
     const std::string folder = ExistingFolderOf(pattern);
     if (FolderIsNtfs(folder))
         return folder;
-    struct stat st {};
+    struct stat st { };
     if (!pattern.empty() && ::lstat(pattern.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && FolderIsNtfs(pattern))
         return pattern;
     return folder;
@@ -155,7 +155,7 @@ bool EnableNamedPrivilege(const std::string& name)
         SetLastError(ERROR_NO_SUCH_PRIVILEGE);
         return false;
     }
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
     if (::syscall(SYS_capget, &header, data) != 0) {
         SetLastError(static_cast<std::uint32_t>(errno));

@@ -22,7 +22,7 @@ int SystemSet(const char* path, const char* name, const void* value, std::size_t
 }
 
 // The one replaceable seam; only ScopedXattrOps changes it.
-XattrOps g_ops{&SystemGet, &SystemSet};
+XattrOps g_ops {&SystemGet, &SystemSet};
 
 std::string FdPath(int fd)
 {
@@ -36,7 +36,8 @@ const XattrOps& CurrentXattrOps()
     return g_ops;
 }
 
-ScopedXattrOps::ScopedXattrOps(const XattrOps& ops) : m_previous(g_ops)
+ScopedXattrOps::ScopedXattrOps(const XattrOps& ops)
+    : m_previous(g_ops)
 {
     g_ops = ops;
 }
@@ -77,7 +78,7 @@ UniqueFd OpenObject(const char* path, ObjectKind kind)
     UniqueFd fd(::open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.IsOpen())
         return fd;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd.Get(), &st) != 0) {
         fd.Reset();
         return fd;

@@ -43,8 +43,14 @@ private:
 class UniqueFd {
 public:
     UniqueFd() = default;
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.Release()) {}
+    explicit UniqueFd(int fd)
+        : m_fd(fd)
+    {
+    }
+    UniqueFd(UniqueFd&& other) noexcept
+        : m_fd(other.Release())
+    {
+    }
     UniqueFd& operator=(UniqueFd&& other) noexcept;
     ~UniqueFd() { Reset(); }
 
@@ -57,7 +63,9 @@ private:
     int m_fd = -1;
 };
 
-enum class ObjectKind { File, Folder, Any };
+enum class ObjectKind { File,
+    Folder,
+    Any };
 
 // Opens path as an O_PATH descriptor without following a final symbolic link.
 // Fails with ELOOP on a link, EISDIR for a folder asked as a file, ENOTDIR for a

@@ -20,26 +20,13 @@ constexpr double kRowHeight = 4.4;
 constexpr int kDayRows = 31;
 constexpr int kCentred = ML_HCENTER | ML_VCENTER;
 
-constexpr std::array<const char*, kColumns> kHeads = {"Data",
-                                                      "Ent",
-                                                      "Usc",
-                                                      "Ent",
-                                                      "Usc",
-                                                      "Ent",
-                                                      "Usc",
-                                                      "Trasf.\nKTB\nEnt",
-                                                      "Trasf.\nKTB\nUsc",
-                                                      "Temp.\nLav",
-                                                      "Altre\nDiur.",
-                                                      "Elast.",
-                                                      "Pausa\nPranzo",
-                                                      "Delt.\nTrasf.\nKTB",
-                                                      "Trasf.\nKTB",
-                                                      "Diurno",
-                                                      "Giustif.",
-                                                      "Giustif.",
-                                                      "Giustif.",
-                                                      "Saldo"};
+// The columns as they stand on the sheet.
+// clang-format off
+constexpr std::array<const char*, kColumns> kHeads = {
+    "Data",  "Ent",    "Usc",   "Ent",           "Usc",          "Ent",          "Usc",
+    "Trasf.\nKTB\nEnt", "Trasf.\nKTB\nUsc", "Temp.\nLav", "Altre\nDiur.", "Elast.", "Pausa\nPranzo",
+    "Delt.\nTrasf.\nKTB", "Trasf.\nKTB", "Diurno", "Giustif.", "Giustif.", "Giustif.", "Saldo"};
+// clang-format on
 
 // The print field shown in column j of a day row (column 0 is built apart).
 constexpr std::array<int, kColumns> kDayFields = {-1, 34, 35, 36, 37, 38, 39, 28, 29, 40,

@@ -45,7 +45,10 @@ CAce Entry(const std::string& text)
 
 std::string Describe(const CAce& ace)
 {
-    const char* kind = ace.type == 0 ? "A" : ace.type == 1 ? "D" : ace.type == 5 ? "OA" : ace.type == 6 ? "OD" : "?";
+    const char* kind = ace.type == 0 ? "A" : ace.type == 1 ? "D"
+        : ace.type == 5                                    ? "OA"
+        : ace.type == 6                                    ? "OD"
+                                                           : "?";
     char text[64];
     std::snprintf(text, sizeof text, "%s:%02x:%08x:", kind, ace.flags, ace.mask);
     return text + ace.sid.ToText();

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <grp.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -74,7 +74,7 @@ bool PrivateMountNamespace()
 } // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argvIn, const std::string& cwd, uid_t uid,
-                         std::chrono::milliseconds timeout)
+    std::chrono::milliseconds timeout)
 {
     ProcessResult result;
     int pipeFds[2];
@@ -101,7 +101,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argvIn, const std::stri
     const auto deadline = Clock::now() + timeout;
     char buffer[4096];
     while (Clock::now() < deadline) {
-        pollfd p{pipeFds[0], POLLIN, 0};
+        pollfd p {pipeFds[0], POLLIN, 0};
         const int left = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
         if (poll(&p, 1, left > 0 ? left : 0) <= 0)
@@ -181,7 +181,7 @@ bool NtfsVolume::Create()
 bool NtfsVolume::Mount()
 {
     const pid_t parent = getpid();
-    std::vector<std::string> argv{"/usr/bin/ntfs-3g", "-o", "permissions,no_detach", m_image, m_mountPoint};
+    std::vector<std::string> argv {"/usr/bin/ntfs-3g", "-o", "permissions,no_detach", m_image, m_mountPoint};
     auto pointers = Pointers(argv);
     const pid_t pid = fork();
     if (pid == 0) {

@@ -21,8 +21,8 @@ struct ProcessResult {
 // Runs argv[0] (a path) with the arguments, in cwd, as uid when it is not -1,
 // stdout captured and stderr appended; killed after timeout.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& cwd = ".",
-                         uid_t uid = static_cast<uid_t>(-1),
-                         std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    uid_t uid = static_cast<uid_t>(-1),
+    std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // Empty when the volume tests can run here, otherwise why not.
 std::string NtfsUnavailableReason();

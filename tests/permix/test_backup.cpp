@@ -19,10 +19,18 @@ using test::CapturedDescriptor;
 TEST(permix_text_forms_test, rights_in_icacls_notation)
 {
     const std::pair<std::uint32_t, const char*> cases[] = {
-        {0x001F01FF, "F"},         {0x001301BF, "M"},          {0x001200A9, "RX"},
-        {0x00120089, "R"},         {0x00100116, "W"},          {0xFFFFFFFF, "N"},
-        {0x80000000, "GR"},        {0xA0000000, "GR,GE"},      {0x000D0000, "DE,WDAC,WO"},
-        {0x00000021, "RD,X"},      {0x00800000, "0x800000"},   {0x40800000, "GW,0x800000"},
+        {0x001F01FF, "F"},
+        {0x001301BF, "M"},
+        {0x001200A9, "RX"},
+        {0x00120089, "R"},
+        {0x00100116, "W"},
+        {0xFFFFFFFF, "N"},
+        {0x80000000, "GR"},
+        {0xA0000000, "GR,GE"},
+        {0x000D0000, "DE,WDAC,WO"},
+        {0x00000021, "RD,X"},
+        {0x00800000, "0x800000"},
+        {0x40800000, "GW,0x800000"},
         {0, "0"},
     };
     for (const auto& [mask, text] : cases)
@@ -41,12 +49,12 @@ TEST(permix_text_forms_test, sddl_of_descriptors)
 
     sd.m_control |= 0x1000 | 0x0400; // protected, auto-inherited
     sd.m_dacl->m_entries = {test::Entry("D:09:ffffffff:S-1-5-21-1-2-3-1001"), test::Entry("A:13:001f01ff:S-1-5-18"),
-                            test::Entry("A:00:a0000000:S-1-5-32-545"), test::Entry("A:00:001200a9:S-1-1-0"),
-                            test::Entry("OA:00:00000100:S-1-5-11")};
+        test::Entry("A:00:a0000000:S-1-5-32-545"), test::Entry("A:00:001200a9:S-1-1-0"),
+        test::Entry("OA:00:00000100:S-1-5-11")};
     const std::string text = ToSddl(sd);
     EXPECT_NE(text.find("D:PAI(D;OIIO;0xffffffff;;;S-1-5-21-1-2-3-1001)(A;OICIID;FA;;;SY)(A;;GRGX;;;BU)"
                         "(A;;FX;;;WD)(OA;;0x100;;;AU)"),
-              std::string::npos)
+        std::string::npos)
         << text;
     sd.m_dacl.reset();
     EXPECT_NE(ToSddl(sd).find("D:NO_ACCESS_CONTROL"), std::string::npos);
@@ -57,8 +65,8 @@ TEST(permix_backup_file_test, lines_read_back_exactly)
 {
     const std::string folder = std::filesystem::temp_directory_path() / ("permix-backup-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
-    const std::vector<std::string> paths{"/mnt/win/plain.txt", "/mnt/win/tab\there", "/mnt/win/two\nlines",
-                                         "/mnt/win/back\\slash\\x41", "/mnt/win/\x01\x7f\r", "/mnt/win/caff\xc3\xa8"};
+    const std::vector<std::string> paths {"/mnt/win/plain.txt", "/mnt/win/tab\there", "/mnt/win/two\nlines",
+        "/mnt/win/back\\slash\\x41", "/mnt/win/\x01\x7f\r", "/mnt/win/caff\xc3\xa8"};
     const auto bytes = CapturedDescriptor("folder");
     {
         std::ofstream out(folder + ".txt");
@@ -91,7 +99,7 @@ TEST(permix_backup_file_test, create_record_and_finish)
     ASSERT_TRUE(second.Create(folder, "permix R daemon y"));
     EXPECT_NE(first.Path(), second.Path());
     EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_all);
+        std::filesystem::perms::owner_all);
     ASSERT_TRUE(first.Record("rel/a.txt", bytes));
     ASSERT_TRUE(first.Finish());
     ASSERT_TRUE(second.Finish());

@@ -74,7 +74,7 @@ void PrintTo(const Corruption& c, std::ostream* os)
     *os << c.what;
 }
 
-class permix_malformed_descriptor_test : public ::testing::TestWithParam<Corruption> {};
+class permix_malformed_descriptor_test : public ::testing::TestWithParam<Corruption> { };
 
 TEST_P(permix_malformed_descriptor_test, is_refused)
 {
@@ -91,19 +91,19 @@ TEST_P(permix_malformed_descriptor_test, is_refused)
 
 INSTANTIATE_TEST_SUITE_P(
     permix, permix_malformed_descriptor_test,
-    ::testing::Values(Corruption{"shorter than the header", 0, {}, 19},
-                      Corruption{"revision 2", 0, {2}},
-                      Corruption{"absolute form", 3, {0x10}},
-                      Corruption{"owner offset past the end", 4, {0xFF, 0x00}},
-                      Corruption{"DACL offset inside the header", 16, {0x08}},
-                      Corruption{"list size past the end", 0x16, {0xFC, 0x00}},
-                      Corruption{"list size not a multiple of 4", 0x16, {0x77}},
-                      Corruption{"entry count beyond the list", 0x18, {0x40}},
-                      Corruption{"entry size not a multiple of 4", 0x1E, {0x17}},
-                      Corruption{"entry size past its list", 0x1E, {0xF8}},
-                      Corruption{"SID of 16 sub-authorities", 0x25, {16}},
-                      Corruption{"SID revision 0", 0x8c, {0}},
-                      Corruption{"DACL cut off", 0, {}, 0x40}),
+    ::testing::Values(Corruption {"shorter than the header", 0, {}, 19},
+        Corruption {"revision 2", 0, {2}},
+        Corruption {"absolute form", 3, {0x10}},
+        Corruption {"owner offset past the end", 4, {0xFF, 0x00}},
+        Corruption {"DACL offset inside the header", 16, {0x08}},
+        Corruption {"list size past the end", 0x16, {0xFC, 0x00}},
+        Corruption {"list size not a multiple of 4", 0x16, {0x77}},
+        Corruption {"entry count beyond the list", 0x18, {0x40}},
+        Corruption {"entry size not a multiple of 4", 0x1E, {0x17}},
+        Corruption {"entry size past its list", 0x1E, {0xF8}},
+        Corruption {"SID of 16 sub-authorities", 0x25, {16}},
+        Corruption {"SID revision 0", 0x8c, {0}},
+        Corruption {"DACL cut off", 0, {}, 0x40}),
     testing_support::CaseName());
 
 struct OrderCase {
@@ -118,7 +118,7 @@ void PrintTo(const OrderCase& c, std::ostream* os)
     *os << c.what;
 }
 
-class permix_canonical_order_test : public ::testing::TestWithParam<OrderCase> {};
+class permix_canonical_order_test : public ::testing::TestWithParam<OrderCase> { };
 
 TEST_P(permix_canonical_order_test, sorts_by_rank_and_keeps_equal_ranks_in_order)
 {
@@ -132,22 +132,22 @@ TEST_P(permix_canonical_order_test, sorts_by_rank_and_keeps_equal_ranks_in_order
 INSTANTIATE_TEST_SUITE_P(
     permix, permix_canonical_order_test,
     ::testing::Values(
-        OrderCase{"a new deny entry goes before every explicit allow",
-                  {"A:00:001f01ff:S-1-5-18", "A:00:80000000:S-1-1-0", "A:10:001200a9:S-1-5-32-545",
-                   "D:09:ffffffff:S-1-5-21-1-2-3-1001", "D:02:ffffffff:S-1-5-21-1-2-3-1001"},
-                  {"D:09:ffffffff:S-1-5-21-1-2-3-1001", "D:02:ffffffff:S-1-5-21-1-2-3-1001",
-                   "A:00:001f01ff:S-1-5-18", "A:00:80000000:S-1-1-0", "A:10:001200a9:S-1-5-32-545"}},
-        OrderCase{"inherited entries last, deny first among them",
-                  {"A:10:00000001:S-1-1-0", "D:10:00000002:S-1-1-0", "A:00:00000003:S-1-1-0"},
-                  {"A:00:00000003:S-1-1-0", "D:10:00000002:S-1-1-0", "A:10:00000001:S-1-1-0"}},
-        OrderCase{"plain before object entries of the same kind",
-                  {"OA:00:00000001:S-1-1-0", "OD:00:00000002:S-1-1-0", "A:00:00000003:S-1-1-0",
-                   "D:00:00000004:S-1-1-0"},
-                  {"D:00:00000004:S-1-1-0", "OD:00:00000002:S-1-1-0", "A:00:00000003:S-1-1-0",
-                   "OA:00:00000001:S-1-1-0"}},
-        OrderCase{"an ordered list stays as it is",
-                  {"D:00:00000001:S-1-1-0", "A:09:00000002:S-1-5-18", "A:02:00000003:S-1-5-18"},
-                  {"D:00:00000001:S-1-1-0", "A:09:00000002:S-1-5-18", "A:02:00000003:S-1-5-18"}}),
+        OrderCase {"a new deny entry goes before every explicit allow",
+            {"A:00:001f01ff:S-1-5-18", "A:00:80000000:S-1-1-0", "A:10:001200a9:S-1-5-32-545",
+                "D:09:ffffffff:S-1-5-21-1-2-3-1001", "D:02:ffffffff:S-1-5-21-1-2-3-1001"},
+            {"D:09:ffffffff:S-1-5-21-1-2-3-1001", "D:02:ffffffff:S-1-5-21-1-2-3-1001",
+                "A:00:001f01ff:S-1-5-18", "A:00:80000000:S-1-1-0", "A:10:001200a9:S-1-5-32-545"}},
+        OrderCase {"inherited entries last, deny first among them",
+            {"A:10:00000001:S-1-1-0", "D:10:00000002:S-1-1-0", "A:00:00000003:S-1-1-0"},
+            {"A:00:00000003:S-1-1-0", "D:10:00000002:S-1-1-0", "A:10:00000001:S-1-1-0"}},
+        OrderCase {"plain before object entries of the same kind",
+            {"OA:00:00000001:S-1-1-0", "OD:00:00000002:S-1-1-0", "A:00:00000003:S-1-1-0",
+                "D:00:00000004:S-1-1-0"},
+            {"D:00:00000004:S-1-1-0", "OD:00:00000002:S-1-1-0", "A:00:00000003:S-1-1-0",
+                "OA:00:00000001:S-1-1-0"}},
+        OrderCase {"an ordered list stays as it is",
+            {"D:00:00000001:S-1-1-0", "A:09:00000002:S-1-5-18", "A:02:00000003:S-1-5-18"},
+            {"D:00:00000001:S-1-1-0", "A:09:00000002:S-1-5-18", "A:02:00000003:S-1-5-18"}}),
     testing_support::CaseName());
 
 TEST(permix_descriptor_test, object_entries_round_trip_with_their_guids)
@@ -183,7 +183,7 @@ void PrintTo(const SidCase& c, std::ostream* os)
     *os << c.text;
 }
 
-class permix_sid_text_test : public ::testing::TestWithParam<SidCase> {};
+class permix_sid_text_test : public ::testing::TestWithParam<SidCase> { };
 
 TEST_P(permix_sid_text_test, parses_and_formats)
 {
@@ -199,16 +199,16 @@ TEST_P(permix_sid_text_test, parses_and_formats)
 
 INSTANTIATE_TEST_SUITE_P(
     permix, permix_sid_text_test,
-    ::testing::Values(SidCase{"S-1-1-0", "S-1-1-0"}, SidCase{"s-1-5-32-544", "S-1-5-32-544"},
-                      SidCase{"S-1-5", "S-1-5"},
-                      SidCase{"S-1-5-21-3141592653-589793238-462643383-1001",
-                              "S-1-5-21-3141592653-589793238-462643383-1001"},
-                      SidCase{"S-1-0x0000FFFFFFFFFF-1", "S-1-0x00FFFFFFFFFF-1"},
-                      SidCase{"S-1-5-4294967295", "S-1-5-4294967295"}, SidCase{"S-1-5-4294967296", nullptr},
-                      SidCase{"S-2-5-18", nullptr}, SidCase{"S-1-5-", nullptr}, SidCase{"S-1--5", nullptr},
-                      SidCase{"S-1-5-x", nullptr}, SidCase{"daemon", nullptr}, SidCase{"S-1", nullptr},
-                      SidCase{"S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15", "S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15"},
-                      SidCase{"S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15-16", nullptr}),
+    ::testing::Values(SidCase {"S-1-1-0", "S-1-1-0"}, SidCase {"s-1-5-32-544", "S-1-5-32-544"},
+        SidCase {"S-1-5", "S-1-5"},
+        SidCase {"S-1-5-21-3141592653-589793238-462643383-1001",
+            "S-1-5-21-3141592653-589793238-462643383-1001"},
+        SidCase {"S-1-0x0000FFFFFFFFFF-1", "S-1-0x00FFFFFFFFFF-1"},
+        SidCase {"S-1-5-4294967295", "S-1-5-4294967295"}, SidCase {"S-1-5-4294967296", nullptr},
+        SidCase {"S-2-5-18", nullptr}, SidCase {"S-1-5-", nullptr}, SidCase {"S-1--5", nullptr},
+        SidCase {"S-1-5-x", nullptr}, SidCase {"daemon", nullptr}, SidCase {"S-1", nullptr},
+        SidCase {"S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15", "S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15"},
+        SidCase {"S-1-5-1-2-3-4-5-6-7-8-9-10-11-12-13-14-15-16", nullptr}),
     // Each hyphen an underscore, so that "S-1-5-" and "S-1--5" keep names of their own.
     [](const ::testing::TestParamInfo<SidCase>& info) {
         std::string name = info.param.text;

@@ -26,7 +26,7 @@ void PrintTo(const WildcardCase& c, std::ostream* os)
     *os << c.pattern << " ~ " << c.name;
 }
 
-class permix_wildcard_test : public ::testing::TestWithParam<WildcardCase> {};
+class permix_wildcard_test : public ::testing::TestWithParam<WildcardCase> { };
 
 TEST_P(permix_wildcard_test, follows_windows_rules)
 {
@@ -36,16 +36,16 @@ TEST_P(permix_wildcard_test, follows_windows_rules)
 
 INSTANTIATE_TEST_SUITE_P(
     permix, permix_wildcard_test,
-    ::testing::Values(WildcardCase{"*.*", "readme", true}, WildcardCase{"*.*", "a.b.c", true},
-                      WildcardCase{"*.*", ".", true}, WildcardCase{"*", "anything.txt", true},
-                      WildcardCase{"*.txt", "notes.TXT", true}, WildcardCase{"*.txt", "notes.txt.bak", false},
-                      WildcardCase{"*.TXT", "a.txt", true}, WildcardCase{"?.c", "x.c", true},
-                      WildcardCase{"?.c", "xy.c", false}, WildcardCase{"?.c", ".c", false},
-                      WildcardCase{"readme.*", "readme", true}, WildcardCase{"readme.*", "README.md", true},
-                      WildcardCase{"readme.", "readme", true}, WildcardCase{"data", "DATA", true},
-                      WildcardCase{"data", "data2", false}, WildcardCase{"a*b*c", "aXXbYYc", true},
-                      WildcardCase{"a*b*c", "aXXbYY", false}, WildcardCase{"ÄRGER.*", "ärger.txt", true},
-                      WildcardCase{"", "x", false}),
+    ::testing::Values(WildcardCase {"*.*", "readme", true}, WildcardCase {"*.*", "a.b.c", true},
+        WildcardCase {"*.*", ".", true}, WildcardCase {"*", "anything.txt", true},
+        WildcardCase {"*.txt", "notes.TXT", true}, WildcardCase {"*.txt", "notes.txt.bak", false},
+        WildcardCase {"*.TXT", "a.txt", true}, WildcardCase {"?.c", "x.c", true},
+        WildcardCase {"?.c", "xy.c", false}, WildcardCase {"?.c", ".c", false},
+        WildcardCase {"readme.*", "readme", true}, WildcardCase {"readme.*", "README.md", true},
+        WildcardCase {"readme.", "readme", true}, WildcardCase {"data", "DATA", true},
+        WildcardCase {"data", "data2", false}, WildcardCase {"a*b*c", "aXXbYYc", true},
+        WildcardCase {"a*b*c", "aXXbYY", false}, WildcardCase {"ÄRGER.*", "ärger.txt", true},
+        WildcardCase {"", "x", false}),
     [](const ::testing::TestParamInfo<WildcardCase>& info) {
         return testing_support::SpelledName(info.param.pattern) + "_on_" + testing_support::SpelledName(info.param.name);
     });
@@ -82,7 +82,7 @@ TEST_F(permix_file_find_test, collects_matches_with_the_patterns_folder)
 {
     CMyFileFind find;
     ASSERT_EQ(find.FindAll(m_dir + "/*.txt"), 1);
-    EXPECT_EQ(Names(find), (std::vector<std::string>{m_dir + "/B.TXT", m_dir + "/a.txt"}));
+    EXPECT_EQ(Names(find), (std::vector<std::string> {m_dir + "/B.TXT", m_dir + "/a.txt"}));
 }
 
 TEST_F(permix_file_find_test, a_link_to_a_folder_is_no_folder)
@@ -90,7 +90,7 @@ TEST_F(permix_file_find_test, a_link_to_a_folder_is_no_folder)
     CMyFileFind find;
     ASSERT_EQ(find.FindAll(m_dir + "/*.*"), 1);
     EXPECT_EQ(Names(find, true),
-              (std::vector<std::string>{m_dir + "/.", m_dir + "/..", m_dir + "/other", m_dir + "/sub"}));
+        (std::vector<std::string> {m_dir + "/.", m_dir + "/..", m_dir + "/other", m_dir + "/sub"}));
 }
 
 TEST_F(permix_file_find_test, no_match_and_missing_folder_fail_with_enoent)

@@ -24,11 +24,11 @@ const char* const kDaemon = "S-1-5-21-11-22-33-1001";
 // The state the fake calls work on.
 struct FakeDisk {
     std::vector<std::uint8_t> stored;
-    int growOnce = 0;    // the next sized read finds the descriptor this much larger
-    int getError = 0;    // errno for every read
-    int setError = 0;    // errno for every write
+    int growOnce = 0; // the next sized read finds the descriptor this much larger
+    int getError = 0; // errno for every read
+    int setError = 0; // errno for every write
     int writes = 0;
-    bool ntfs3 = false;      // only the kernel driver's attribute name is known
+    bool ntfs3 = false; // only the kernel driver's attribute name is known
     std::string writtenName;
 };
 FakeDisk* g_disk = nullptr;
@@ -74,7 +74,9 @@ int FakeSet(const char*, const char* name, const void* value, std::size_t size, 
 
 class permix_file_security_test : public ::testing::Test {
 protected:
-    permix_file_security_test() : m_accounts("ntfsbox", LocalAccounts{}), m_seam(XattrOps{&FakeGet, &FakeSet})
+    permix_file_security_test()
+        : m_accounts("ntfsbox", LocalAccounts {})
+        , m_seam(XattrOps {&FakeGet, &FakeSet})
     {
         m_accounts.LoadUserMapping(std::string("1::") + kDaemon + "\n");
         m_disk.stored = CapturedDescriptor("folder");
@@ -169,7 +171,7 @@ TEST_F(permix_file_security_test, list_with_other_entry_kinds_is_left_unchanged)
     CAce callback;
     callback.type = layout::ACCESS_ALLOWED_CALLBACK_ACE_TYPE;
     callback.opaque = {layout::ACCESS_ALLOWED_CALLBACK_ACE_TYPE, 0, 16, 0, 1, 0, 0, 0,
-                       1, 1, 0, 0, 0, 0, 0, 1};
+        1, 1, 0, 0, 0, 0, 0, 1};
     sd.m_dacl->m_entries.push_back(callback);
     m_disk.stored = sd.Build();
     const auto before = m_disk.stored;
@@ -184,9 +186,9 @@ TEST_F(permix_file_security_test, deny_entries_go_before_explicit_allows_and_inh
     m_param.m_nMask = 0xFFFFFFFF;
     EXPECT_EQ(Folder(), "[DIR] .\r\n");
     EXPECT_EQ(StoredEntries(),
-              (std::vector<std::string>{std::string("D:09:ffffffff:") + kDaemon,
-                                        std::string("D:02:ffffffff:") + kDaemon, "A:00:001f01ff:S-1-5-18",
-                                        "A:00:80000000:S-1-1-0", "A:10:001200a9:S-1-5-32-545"}));
+        (std::vector<std::string> {std::string("D:09:ffffffff:") + kDaemon,
+            std::string("D:02:ffffffff:") + kDaemon, "A:00:001f01ff:S-1-5-18",
+            "A:00:80000000:S-1-1-0", "A:10:001200a9:S-1-5-32-545"}));
 }
 
 // An entry whose SID maps to no account never matches by name.
@@ -231,10 +233,16 @@ TEST_F(permix_file_security_test, dry_run_names_the_changes_and_writes_nothing)
     CRun run;
     run.dryRun = true;
     const std::string sid = kDaemon;
-    EXPECT_EQ(Folder(&run), "[DIR] .\r\n"
-                            "  - allow  " + sid + "  GW  0x40000000\n"
-                            "  + allow  " + sid + "  GR  0x80000000  (OI)(IO)\n"
-                            "  + allow  " + sid + "  GR  0x80000000  (CI)\n");
+    EXPECT_EQ(Folder(&run),
+        "[DIR] .\r\n"
+        "  - allow  "
+            + sid +
+            "  GW  0x40000000\n"
+            "  + allow  "
+            + sid +
+            "  GR  0x80000000  (OI)(IO)\n"
+            "  + allow  "
+            + sid + "  GR  0x80000000  (CI)\n");
     EXPECT_EQ(m_disk.stored, before);
     EXPECT_EQ(m_disk.writes, 0);
     EXPECT_EQ(run.ExitCode(), EXIT_HANDLED);

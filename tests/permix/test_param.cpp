@@ -22,7 +22,7 @@ void PrintTo(const MaskCase& c, std::ostream* os)
     *os << "\"" << c.letters << "\"";
 }
 
-class permix_mask_letters_test : public ::testing::TestWithParam<MaskCase> {};
+class permix_mask_letters_test : public ::testing::TestWithParam<MaskCase> { };
 
 TEST_P(permix_mask_letters_test, build_the_mask)
 {
@@ -33,14 +33,14 @@ TEST_P(permix_mask_letters_test, build_the_mask)
 
 INSTANTIATE_TEST_SUITE_P(
     permix, permix_mask_letters_test,
-    ::testing::Values(MaskCase{"", true, 0}, MaskCase{"R", true, 0x80000000}, MaskCase{"w", true, 0x40000000},
-                      MaskCase{"X", true, 0x20000000}, MaskCase{"D", true, 0x00010000},
-                      MaskCase{"P", true, 0x00040000}, MaskCase{"O", true, 0x00080000},
-                      MaskCase{"A", true, 0x10000000}, MaskCase{"rwxdpo", true, 0xE00D0000},
-                      MaskCase{"RN", true, 0xFFFFFFFF}, MaskCase{"NR", true, 0xFFFFFFFF},
-                      MaskCase{"n", true, 0xFFFFFFFF},
-                      // an unknown letter spoils the parameter, the others still count
-                      MaskCase{"Z", false, 0}, MaskCase{"RZW", false, 0xC0000000}),
+    ::testing::Values(MaskCase {"", true, 0}, MaskCase {"R", true, 0x80000000}, MaskCase {"w", true, 0x40000000},
+        MaskCase {"X", true, 0x20000000}, MaskCase {"D", true, 0x00010000},
+        MaskCase {"P", true, 0x00040000}, MaskCase {"O", true, 0x00080000},
+        MaskCase {"A", true, 0x10000000}, MaskCase {"rwxdpo", true, 0xE00D0000},
+        MaskCase {"RN", true, 0xFFFFFFFF}, MaskCase {"NR", true, 0xFFFFFFFF},
+        MaskCase {"n", true, 0xFFFFFFFF},
+        // an unknown letter spoils the parameter, the others still count
+        MaskCase {"Z", false, 0}, MaskCase {"RZW", false, 0xC0000000}),
     testing_support::CaseName());
 
 struct SwitchCase {
@@ -63,12 +63,12 @@ void PrintTo(const SwitchCase& c, std::ostream* os)
         *os << " " << a;
 }
 
-class permix_switch_parsing_test : public ::testing::TestWithParam<SwitchCase> {};
+class permix_switch_parsing_test : public ::testing::TestWithParam<SwitchCase> { };
 
 TEST_P(permix_switch_parsing_test, fills_the_parameters)
 {
     const SwitchCase& c = GetParam();
-    std::vector<const char*> argv{"permix"};
+    std::vector<const char*> argv {"permix"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     CMyParam p;
     p.ParseCommandLine(static_cast<int>(argv.size()), argv.data());
@@ -87,19 +87,19 @@ TEST_P(permix_switch_parsing_test, fills_the_parameters)
 INSTANTIATE_TEST_SUITE_P(
     permix, permix_switch_parsing_test,
     ::testing::Values(
-        SwitchCase{{}, 0, "", 0, 1, 1, 0, 0, 0, "", ""},
-        SwitchCase{{"R", "daemon", "data/"}, 0, "", 3, 1, 1, 0, 0, 0, "daemon", "data"},
-        SwitchCase{{"R", "daemon", "data///"}, 0, "", 3, 1, 1, 0, 0, 0, "daemon", "data"},
-        SwitchCase{{"-S", "-d", "-F", "R", "x", "/abs/*.*", "extra"}, 0, "", 3, 0, 0, 1, 0, 0, "x", "/abs/*.*"},
-        SwitchCase{{"-x", "-n", "R", "x", "p"}, 0, "", 3, 1, 1, 0, 2, 0, "x", "p"},
-        SwitchCase{{"-n", "-X", "R", "x", "p"}, 0, "", 3, 1, 1, 0, 1, 0, "x", "p"},
-        SwitchCase{{"-i=", "R", "x", "p"}, 0, "", 3, 1, 1, 0, 0, 0, "x", "p"},
-        SwitchCase{{"-I=rw", "R", "x", "p"}, 0, "", 3, 1, 1, 0, 0, 0xC0000000, "x", "p"},
-        SwitchCase{{"-i=Z", "R", "x", "p"}, 1, "i=Z", 3, 1, 1, 0, 0, 0, "x", "p"},
-        SwitchCase{{"-q", "R", "x", "p"}, 1, "q", 3, 1, 1, 0, 0, 0, "x", "p"},
-        SwitchCase{{"-sd", "R"}, 1, "sd", 1, 1, 1, 0, 0, 0, "", ""},
-        SwitchCase{{"RQ", "x", "p"}, 1, "RQ", 3, 1, 1, 0, 0, 0, "x", "p"},
-        SwitchCase{{"R", "BUILTIN\\Users"}, 0, "", 2, 1, 1, 0, 0, 0, "BUILTIN\\Users", ""}),
+        SwitchCase {{}, 0, "", 0, 1, 1, 0, 0, 0, "", ""},
+        SwitchCase {{"R", "daemon", "data/"}, 0, "", 3, 1, 1, 0, 0, 0, "daemon", "data"},
+        SwitchCase {{"R", "daemon", "data///"}, 0, "", 3, 1, 1, 0, 0, 0, "daemon", "data"},
+        SwitchCase {{"-S", "-d", "-F", "R", "x", "/abs/*.*", "extra"}, 0, "", 3, 0, 0, 1, 0, 0, "x", "/abs/*.*"},
+        SwitchCase {{"-x", "-n", "R", "x", "p"}, 0, "", 3, 1, 1, 0, 2, 0, "x", "p"},
+        SwitchCase {{"-n", "-X", "R", "x", "p"}, 0, "", 3, 1, 1, 0, 1, 0, "x", "p"},
+        SwitchCase {{"-i=", "R", "x", "p"}, 0, "", 3, 1, 1, 0, 0, 0, "x", "p"},
+        SwitchCase {{"-I=rw", "R", "x", "p"}, 0, "", 3, 1, 1, 0, 0, 0xC0000000, "x", "p"},
+        SwitchCase {{"-i=Z", "R", "x", "p"}, 1, "i=Z", 3, 1, 1, 0, 0, 0, "x", "p"},
+        SwitchCase {{"-q", "R", "x", "p"}, 1, "q", 3, 1, 1, 0, 0, 0, "x", "p"},
+        SwitchCase {{"-sd", "R"}, 1, "sd", 1, 1, 1, 0, 0, 0, "", ""},
+        SwitchCase {{"RQ", "x", "p"}, 1, "RQ", 3, 1, 1, 0, 0, 0, "x", "p"},
+        SwitchCase {{"R", "BUILTIN\\Users"}, 0, "", 2, 1, 1, 0, 0, 0, "BUILTIN\\Users", ""}),
     [](const ::testing::TestParamInfo<SwitchCase>& info) {
         std::string name;
         for (const char* a : info.param.args)

@@ -14,8 +14,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/mount.h>
@@ -32,7 +32,7 @@ using test::ProcessResult;
 using test::RunProcess;
 
 ProcessResult Permix(std::vector<std::string> args, const std::string& cwd = ".",
-                     uid_t uid = static_cast<uid_t>(-1))
+    uid_t uid = static_cast<uid_t>(-1))
 {
     args.insert(args.begin(), PERMIX_EXECUTABLE);
     return RunProcess(args, cwd, uid);
@@ -110,7 +110,7 @@ protected:
     std::vector<std::string> Entries(const std::string& rel) const
     {
         const auto sd = CSecurityDescriptor::Parse(Raw(rel));
-        return sd && sd->m_dacl ? Describe(*sd->m_dacl) : std::vector<std::string>{"unreadable"};
+        return sd && sd->m_dacl ? Describe(*sd->m_dacl) : std::vector<std::string> {"unreadable"};
     }
 
     std::vector<std::string> EntriesOf(const std::string& rel, const std::string& sid) const
@@ -142,7 +142,7 @@ protected:
     ToolRun RunTool(std::vector<std::string> args)
     {
         const ProcessResult r = Permix(std::move(args), m_volume.MountPoint());
-        ToolRun run{r.exitCode, r.output, {}};
+        ToolRun run {r.exitCode, r.output, {}};
         const std::string marker = "Backup: ";
         const std::size_t at = run.output.rfind(marker);
         if (at != std::string::npos && (at == 0 || run.output[at - 1] == '\n') && run.output.back() == '\n') {
@@ -175,7 +175,7 @@ TEST_F(permix_volume_test, trailing_slash_processes_the_folder_itself)
     EXPECT_EQ(r.exitCode, 0);
     // The entry for files first, then the one for the folder and its subfolders.
     EXPECT_EQ(EntriesOf("data", NtfsVolume::DaemonSid()),
-              (std::vector<std::string>{D("A:09:80000000:"), D("A:02:80000000:")}));
+        (std::vector<std::string> {D("A:09:80000000:"), D("A:02:80000000:")}));
     EXPECT_TRUE(EntriesOf("data/inside.txt", NtfsVolume::DaemonSid()).empty());
 }
 
@@ -184,10 +184,10 @@ TEST_F(permix_volume_test, inherit_mask_for_the_files_entry)
     MakeFiles({"plain/", "inherit/"});
     EXPECT_EQ(Output({"-i=", "RW", "daemon", "plain"}), "[DIR] plain\r\n");
     EXPECT_EQ(EntriesOf("plain", NtfsVolume::DaemonSid()),
-              (std::vector<std::string>{D("A:09:c0000000:"), D("A:02:c0000000:")}));
+        (std::vector<std::string> {D("A:09:c0000000:"), D("A:02:c0000000:")}));
     EXPECT_EQ(Output({"-i=x", "RW", "daemon", "inherit"}), "[DIR] inherit\r\n");
     EXPECT_EQ(EntriesOf("inherit", NtfsVolume::DaemonSid()),
-              (std::vector<std::string>{D("A:09:20000000:"), D("A:02:c0000000:")}));
+        (std::vector<std::string> {D("A:09:20000000:"), D("A:02:c0000000:")}));
 }
 
 TEST_F(permix_volume_test, rn_denies_and_deny_entries_precede_explicit_allows)
@@ -197,10 +197,10 @@ TEST_F(permix_volume_test, rn_denies_and_deny_entries_precede_explicit_allows)
     EXPECT_EQ(r.output, "[DIR] data\r\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(EntriesOf("data", NtfsVolume::DaemonSid()),
-              (std::vector<std::string>{D("D:09:ffffffff:"), D("D:02:ffffffff:")}));
+        (std::vector<std::string> {D("D:09:ffffffff:"), D("D:02:ffffffff:")}));
     const auto entries = Entries("data");
     const auto firstAllow = std::find_if(entries.begin(), entries.end(),
-                                         [](const std::string& e) { return e[0] == 'A'; });
+        [](const std::string& e) { return e[0] == 'A'; });
     for (auto it = firstAllow; it != entries.end(); ++it)
         EXPECT_EQ((*it)[0], 'A') << "deny after an allow entry: " << *it;
 }
@@ -227,7 +227,7 @@ TEST_F(permix_volume_test, replace_only_and_add_only_leave_objects_untouched)
     EXPECT_EQ(r.output, "has.txt\r\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_FALSE(r.backup.empty());
-    EXPECT_EQ(EntriesOf("has.txt", NtfsVolume::DaemonSid()), std::vector<std::string>{D("A:00:40000000:")});
+    EXPECT_EQ(EntriesOf("has.txt", NtfsVolume::DaemonSid()), std::vector<std::string> {D("A:00:40000000:")});
 }
 
 TEST_F(permix_volume_test, both_entries_of_the_account_removed_and_one_added)
@@ -243,7 +243,7 @@ TEST_F(permix_volume_test, both_entries_of_the_account_removed_and_one_added)
     const auto r = RunTool({"X", "daemon", "twice.txt"});
     EXPECT_EQ(r.output, "twice.txt\r\n");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(EntriesOf("twice.txt", NtfsVolume::DaemonSid()), std::vector<std::string>{D("A:00:20000000:")});
+    EXPECT_EQ(EntriesOf("twice.txt", NtfsVolume::DaemonSid()), std::vector<std::string> {D("A:00:20000000:")});
     EXPECT_EQ(Entries("twice.txt").size(), sd->m_dacl->m_entries.size() + 1);
 }
 
@@ -252,10 +252,10 @@ TEST_F(permix_volume_test, subfolder_without_a_match_stops_its_branch)
     MakeFiles({"top/a.txt", "top/s1/deep/b.txt", "top/s1/note.log", "top/s2/c.txt", "top/s2/s3/d.txt"});
     const auto r = RunTool({"-s", "R", "daemon", "top/*.txt"});
     EXPECT_EQ(r.output,
-              "top/a.txt\r\n"
-              "scandir/FindAll error! (rc=2)\nNo such file or directory\n"
-              "top/s2/c.txt\r\n"
-              "top/s2/s3/d.txt\r\n");
+        "top/a.txt\r\n"
+        "scandir/FindAll error! (rc=2)\nNo such file or directory\n"
+        "top/s2/c.txt\r\n"
+        "top/s2/s3/d.txt\r\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(EntriesOf("top/s1/deep/b.txt", NtfsVolume::DaemonSid()).empty());
     EXPECT_TRUE(EntriesOf("top/s2", NtfsVolume::DaemonSid()).empty()); // "*.txt" names no folder
@@ -268,7 +268,7 @@ TEST_F(permix_volume_test, switches_choose_files_or_folders)
     EXPECT_EQ(Output({"-f", "W", "nobody", "mix/*"}), "mix/f.txt\r\n");
     EXPECT_EQ(Output({"-d", "-f", "R", "daemon", "mix/*"}), "");
     EXPECT_EQ(EntriesOf("mix/f.txt", NtfsVolume::NobodySid()),
-              std::vector<std::string>{std::string("A:00:40000000:") + NtfsVolume::NobodySid()});
+        std::vector<std::string> {std::string("A:00:40000000:") + NtfsVolume::NobodySid()});
 }
 
 TEST_F(permix_volume_test, accounts_that_cannot_be_looked_up)
@@ -277,8 +277,8 @@ TEST_F(permix_volume_test, accounts_that_cannot_be_looked_up)
     const auto before = Raw("f.txt");
     auto r = RunTool({"R", "nosuchuser42", "f.txt"});
     EXPECT_EQ(r.output,
-              "scandir/UserExist error! (rc=1332)\n"
-              "No mapping between account names and security IDs was done.\n");
+        "scandir/UserExist error! (rc=1332)\n"
+        "No mapping between account names and security IDs was done.\n");
     EXPECT_EQ(r.exitCode, 2);
     r = RunTool({"R", "OTHERPC\\daemon", "f.txt"});
     EXPECT_EQ(r.output, "scandir/UserExist error! (rc=113)\nNo route to host\n");
@@ -314,7 +314,7 @@ TEST_F(permix_volume_test, symbolic_links_are_skipped_and_never_followed)
         {{"R", "daemon", "top/link"}, ""},
         {{"--show", "top/link", "top/dirlink"}, ""},
     };
-    const std::vector<std::string> untouched{"outside", "outside/inner.txt", "top/target.txt", "top"};
+    const std::vector<std::string> untouched {"outside", "outside/inner.txt", "top/target.txt", "top"};
     std::vector<std::vector<std::uint8_t>> before;
     for (const auto& rel : untouched)
         before.push_back(Raw(rel));
@@ -344,8 +344,8 @@ TEST_F(permix_volume_test, entry_matched_by_name_only_reports_remove_and_goes_on
     const auto r = RunTool({"W", "daemon", "*.txt"});
     EXPECT_EQ(r.output, "group.txt\r\nRemove error! (rc=1168)\nElement not found.\nnext.txt\r\n");
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_EQ(EntriesOf("group.txt", groupSid), std::vector<std::string>{"A:00:80000000:" + groupSid});
-    EXPECT_EQ(EntriesOf("group.txt", NtfsVolume::DaemonSid()), std::vector<std::string>{D("A:00:40000000:")});
+    EXPECT_EQ(EntriesOf("group.txt", groupSid), std::vector<std::string> {"A:00:80000000:" + groupSid});
+    EXPECT_EQ(EntriesOf("group.txt", NtfsVolume::DaemonSid()), std::vector<std::string> {D("A:00:40000000:")});
 }
 
 TEST_F(permix_volume_test, empty_list_is_a_list_without_the_account)
@@ -353,7 +353,7 @@ TEST_F(permix_volume_test, empty_list_is_a_list_without_the_account)
     MakeFiles({"open.txt"});
     SetEntries("open.txt", {});
     EXPECT_EQ(Output({"R", "daemon", "open.txt"}), "open.txt\r\n");
-    EXPECT_EQ(Entries("open.txt"), std::vector<std::string>{D("A:00:80000000:")});
+    EXPECT_EQ(Entries("open.txt"), std::vector<std::string> {D("A:00:80000000:")});
 }
 
 // An audit entry inside a DACL is no access rule the tool understands; writing the
@@ -386,7 +386,7 @@ TEST_F(permix_volume_test, volume_root_named_with_its_trailing_slash)
     EXPECT_EQ(r.output, "[DIR] " + m_volume.MountPoint() + "\r\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(EntriesOf(".", NtfsVolume::DaemonSid()),
-              (std::vector<std::string>{D("A:09:80000000:"), D("A:02:80000000:")}));
+        (std::vector<std::string> {D("A:09:80000000:"), D("A:02:80000000:")}));
     EXPECT_EQ(Output({"--restore", r.backup}), "[DIR] " + m_volume.MountPoint() + "\r\n");
     EXPECT_EQ(Raw("."), before);
 }
@@ -398,15 +398,13 @@ TEST_F(permix_volume_test, path_on_another_file_system_is_refused)
     EXPECT_EQ(r.exitCode, 2);
 }
 
-
 // --show, getfacl style: owner and group, then one entry a line with the account's
 // name where it is known and the SID where it is not, icacls' rights, the mask
 // and the inheritance flags. An object that cannot be read makes the status 3.
 TEST_F(permix_volume_test, show_names_entries_rights_and_inheritance)
 {
     MakeFiles({"show.txt"});
-    SetEntries("show.txt", {Entry(D("D:00:40000000:")), Entry("A:00:001f01ff:S-1-5-18"),
-                            Entry("A:10:001200a9:S-1-5-32-545"), Entry("A:13:80000000:S-1-5-21-9-9-9-9")});
+    SetEntries("show.txt", {Entry(D("D:00:40000000:")), Entry("A:00:001f01ff:S-1-5-18"), Entry("A:10:001200a9:S-1-5-32-545"), Entry("A:13:80000000:S-1-5-21-9-9-9-9")});
     char host[256] = {};
     gethostname(host, sizeof host - 1);
     const std::string daemon = std::string(host).substr(0, std::string(host).find('.')) + "\\daemon";
@@ -414,17 +412,26 @@ TEST_F(permix_volume_test, show_names_entries_rights_and_inheritance)
     auto pad = [width](std::string name) { return name + std::string(width - name.size(), ' '); };
     const auto r = RunTool({"--show", "show.txt", "missing.txt"});
     // ntfs-3g protects the lists of the objects it creates from inheritance.
-    EXPECT_EQ(r.output, "# file: show.txt\n"
-                        "# owner: BUILTIN\\Administrators\n"
-                        "# group: BUILTIN\\Administrators\n"
-                        "# flags: protected\n"
-                        "deny   " + pad(daemon) + "  GW  0x40000000\n"
-                        "allow  " + pad("NT AUTHORITY\\SYSTEM") + "  F   0x001f01ff\n"
-                        "allow  " + pad("BUILTIN\\Users") + "  RX  0x001200a9  (I)\n"
-                        "allow  " + pad("S-1-5-21-9-9-9-9") + "  GR  0x80000000  (I)(OI)(CI)\n"
-                        "\n"
-                        "# file: missing.txt\n"
-                        "GetInfo(missing.txt) invalid handle error! (rc=2)\nNo such file or directory\n");
+    EXPECT_EQ(r.output,
+        "# file: show.txt\n"
+        "# owner: BUILTIN\\Administrators\n"
+        "# group: BUILTIN\\Administrators\n"
+        "# flags: protected\n"
+        "deny   "
+            + pad(daemon) +
+            "  GW  0x40000000\n"
+            "allow  "
+            + pad("NT AUTHORITY\\SYSTEM") +
+            "  F   0x001f01ff\n"
+            "allow  "
+            + pad("BUILTIN\\Users") +
+            "  RX  0x001200a9  (I)\n"
+            "allow  "
+            + pad("S-1-5-21-9-9-9-9") +
+            "  GR  0x80000000  (I)(OI)(CI)\n"
+            "\n"
+            "# file: missing.txt\n"
+            "GetInfo(missing.txt) invalid handle error! (rc=2)\nNo such file or directory\n");
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(Output({"--show", "show.txt"}).substr(0, 17), "# file: show.txt\n");
 }
@@ -435,9 +442,9 @@ TEST_F(permix_volume_test, dry_run_prints_what_the_run_then_does_and_writes_noth
 {
     MakeFiles({"tree/a.txt", "tree/b.log", "tree/sub/c.txt", "tree/sub/deep/"});
     ASSERT_EQ(Output({"W", "daemon", "tree/a.txt"}), "tree/a.txt\r\n");
-    const std::vector<std::string> objects{"tree", "tree/a.txt", "tree/b.log", "tree/sub", "tree/sub/c.txt",
-                                           "tree/sub/deep"};
-    const std::vector<std::vector<std::string>> cases{
+    const std::vector<std::string> objects {"tree", "tree/a.txt", "tree/b.log", "tree/sub", "tree/sub/c.txt",
+        "tree/sub/deep"};
+    const std::vector<std::vector<std::string>> cases {
         {"-s", "R", "daemon", "tree/*"},
         {"-x", "W", "daemon", "tree/*.txt"},
         {"N", "nobody", "tree/"},
@@ -460,7 +467,7 @@ TEST_F(permix_volume_test, dry_run_prints_what_the_run_then_does_and_writes_noth
             before[rel] = Raw(rel);
             expected[rel] = entryTexts(rel);
         }
-        std::vector<std::string> dryArgs{"--dry-run"};
+        std::vector<std::string> dryArgs {"--dry-run"};
         dryArgs.insert(dryArgs.end(), args.begin(), args.end());
         const ToolRun dry = RunTool(dryArgs);
         EXPECT_TRUE(dry.backup.empty()) << label;
@@ -529,9 +536,7 @@ TEST_F(permix_volume_test, restore_puts_every_descriptor_back_byte_for_byte)
     ASSERT_NE(granted, original);
 
     const ToolRun undo = RunTool({"--restore", grant.backup});
-    EXPECT_EQ(undo.output, root + "/tree/a.txt\r\n" + root + "/tree/b.log\r\n[DIR] " + root + "/tree/sub\r\n"
-                               + root + "/tree/sub/c.txt\r\n[DIR] " + root + "/tree/sub/deep\r\n" + root
-                               + "/tree/sub/deep/d.txt\r\n")
+    EXPECT_EQ(undo.output, root + "/tree/a.txt\r\n" + root + "/tree/b.log\r\n[DIR] " + root + "/tree/sub\r\n" + root + "/tree/sub/c.txt\r\n[DIR] " + root + "/tree/sub/deep\r\n" + root + "/tree/sub/deep/d.txt\r\n")
         << grant.output;
     EXPECT_EQ(undo.exitCode, 0);
     EXPECT_EQ(Getfattr(root, "tree"), original);
@@ -553,8 +558,10 @@ TEST_F(permix_volume_test, restore_reports_objects_deleted_since_and_refuses_bad
     ASSERT_FALSE(grant.backup.empty());
     std::filesystem::remove(Path("gone.txt"));
     const ToolRun undo = RunTool({"--restore", grant.backup});
-    EXPECT_EQ(undo.output, "Restore(" + Path("gone.txt") + ") invalid handle error! (rc=2)\n"
-                           "No such file or directory\n" + Path("kept.txt") + "\r\n");
+    EXPECT_EQ(undo.output, "Restore(" + Path("gone.txt") +
+            ") invalid handle error! (rc=2)\n"
+            "No such file or directory\n"
+            + Path("kept.txt") + "\r\n");
     EXPECT_EQ(undo.exitCode, 3);
     EXPECT_EQ(Raw("kept.txt"), kept);
 
@@ -648,7 +655,7 @@ TEST_F(permix_volume_test, backup_that_fills_up_stops_the_run_before_the_object)
     const std::size_t error = r.output.find("Backup(" + full + "/permix/");
     ASSERT_NE(error, std::string::npos) << r.output;
     EXPECT_NE(r.output.find(") error! (rc=28)\nNo space left on device\n"), std::string::npos) << r.output;
-    const std::string last = r.output.substr(0, error);        // the lines up to the object that stayed
+    const std::string last = r.output.substr(0, error); // the lines up to the object that stayed
     const std::size_t done = std::count(last.begin(), last.end(), '\n') - 1;
     ASSERT_GT(done, 0u);
     ASSERT_LT(done, names.size());
