@@ -143,6 +143,8 @@ CYearOverview::CYearOverview(const QString& folder, int year, platform::UserInte
                                       tr("Balance"), tr("Carried in"), tr("Overtime"), tr("Carried out"),
                                       tr("To justify")});
   m_table->verticalHeader()->hide();
+  // The columns share the window's width rather than leave its right part empty.
+  m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   // Rows as high as their text, so the twelve months fit without scrolling.
   m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
   m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -237,7 +239,6 @@ void CYearOverview::Fill() {
                      Cell(s.status == app::MonthSummary::Status::Ok ? QString::number(s.toJustify) : QString()));
     if (!s.file.isEmpty()) m_table->item(row, kMonth)->setToolTip(s.file);
   }
-  m_table->resizeColumnsToContents();
   FillChart();
 }
 
