@@ -6,11 +6,29 @@
 
 #include "app/document.h"
 #include "app/monthsheet.h"
+#include "grid/monthlayout.h"
 
 namespace desktop {
 namespace {
 
 namespace sheet = app::sheet;
+namespace layout = grid::month;
+
+// The grid lays the sheet out and the document fills it: both must number its
+// rows and columns alike, or a refill writes into the wrong cells.
+static_assert(layout::kMonthRow == 1 && layout::kYearRow == 2 && layout::kFirstDayRow == sheet::FIRST_DAY_ROW &&
+              layout::kLastDayRow == sheet::LAST_DAY_ROW && layout::kTotalsRow == sheet::TOTALS_ROW &&
+              layout::kOvertimeRow == sheet::OVERTIME_ROW && layout::kBalanceRow == sheet::BALANCE_ROW &&
+              layout::kBalanceRow + 1 == sheet::ROWS);
+static_assert(layout::kDateColumn == sheet::COL_LABEL && layout::kFirstStampColumn == sheet::COL_STAMP_FIRST &&
+              layout::kLastStampColumn == sheet::COL_STAMP_LAST && layout::kTripInColumn == sheet::COL_TRIP_IN &&
+              layout::kTripOutColumn == sheet::COL_TRIP_OUT && layout::kWorkColumn == sheet::COL_ORE_LAVORO &&
+              layout::kOtherDaytimeColumn == sheet::COL_ALTRE_DIUR && layout::kFlexColumn == sheet::COL_ELAST &&
+              layout::kLunchColumn == sheet::COL_PRANZO && layout::kTripDeltaColumn == sheet::COL_DELT_TRASF &&
+              layout::kTripColumn == sheet::COL_TRASF && layout::kDaytimeColumn == sheet::COL_DIURNO &&
+              layout::kFirstGiustColumn == sheet::COL_GIUST_FIRST && layout::kSaldoColumn == sheet::COL_SALDO &&
+              layout::kSaldoColumn + 1 == sheet::COLS && layout::kPreviousBalanceColumn == sheet::COL_SALDO_PREC &&
+              layout::kNameColumn == sheet::COL_NOME);
 
 QColor ColorOf(app::SheetColor rgb) { return QColor::fromRgb(QRgb(rgb)); }
 
