@@ -51,7 +51,7 @@ int RunNew(const QStringList& args) {
   }
 
   platform::ConsoleUi ui;
-  NoReview review;
+  model::NoReviewHost review;
   app::CTempex_ZUNKDoc doc(ui, review);
   doc.KeepRecentFiles(false);
   doc.NewMonth(year, month);

@@ -183,7 +183,7 @@ int RunShow(const QStringList& args) {
     return 0;
   }
   QString error;
-  platform::ScriptedUi quiet;  // told below, once, with the file's name
+  platform::QuietUi quiet;  // told below, once, with the file's name
   const auto result = model::LoadMonthFile(files.first(), month, quiet, &error);
   if (result == model::MonthFileResult::WrongType) {
     err << "tempex show: " << files.first() << ": " << platform::ErrorWords(platform::ERROR_BAD_FORMAT) << " (" << error

@@ -5,9 +5,6 @@
 #include <span>
 #include <string_view>
 
-#include "model/giustifdlg.h"
-#include "model/reviewhost.h"
-
 class QCommandLineParser;
 
 namespace cli {
@@ -28,12 +25,6 @@ std::span<const Command> Commands();
 // The parser's help under the command's own usage line ("Usage: tempex show
 // ..."): the parser's first line names the program by its path.
 QString UsageText(const QCommandLineParser& parser, const QString& usageLine);
-
-// The command line shows no dialog: a review of the days ends as "Ignora" would.
-class NoReview final : public model::IReviewHost {
- public:
-  int RunModal(model::CGiustifDlg& dlg) override { return dlg.OnCancel(); }
-};
 
 // The argument a parser's parse() refused, as the user typed it: the first
 // unknown option ("--bogus"), else the option left without its value, which can

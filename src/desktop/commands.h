@@ -28,6 +28,4 @@ enum Command : int {
   ID_APP_EXIT = 57665,
 };
 
-inline constexpr int kRecentFiles = 4;
-
 }  // namespace desktop
