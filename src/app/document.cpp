@@ -849,8 +849,8 @@ const QString& CTempex_ZUNKDoc::GetPrintField(int row, PrintField field) {
       break;
     case PF_MISSING_DAY:
     case PF_MISSING_TIME_FIRST:
-    case PrintField(PF_MISSING_TIME_FIRST + 1):
-    case PrintField(PF_MISSING_TIME_FIRST + 2):
+    case PF_MISSING_EXIT:
+    case PF_MISSING_ENTRY2:
     case PF_MISSING_TIME_LAST: {
       qsizetype d = 0;
       int s = 0;

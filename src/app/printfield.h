@@ -25,8 +25,12 @@ enum PrintField : int {
   // The statement's list of missing stamps and of "Diversi": row r is the r-th
   // of the month, not day r.
   PF_MISSING_DAY = 12,
-  PF_MISSING_TIME_FIRST = 13,  // 13-16: the slot's four times
-  PF_MISSING_TIME_LAST = 16,
+  PF_MISSING_ENTRY = 13,  // 13-16: the slot's four times
+  PF_MISSING_EXIT = 14,
+  PF_MISSING_ENTRY2 = 15,
+  PF_MISSING_EXIT2 = 16,
+  PF_MISSING_TIME_FIRST = PF_MISSING_ENTRY,
+  PF_MISSING_TIME_LAST = PF_MISSING_EXIT2,
   PF_DIVERSI_DAY = 17,
   PF_DIVERSI_REASON = 18,
 
@@ -50,8 +54,14 @@ enum PrintField : int {
 
   // The printed month sheet.
   PF_WEEKDAY = 33,
-  PF_SHEET_STAMP_FIRST = 34,  // 34-39: the six stamp cells
-  PF_SHEET_STAMP_LAST = 39,
+  PF_SHEET_ENT1 = 34,  // 34-39: the six stamp cells
+  PF_SHEET_USC1 = 35,
+  PF_SHEET_ENT2 = 36,
+  PF_SHEET_USC2 = 37,
+  PF_SHEET_ENT3 = 38,
+  PF_SHEET_USC3 = 39,
+  PF_SHEET_STAMP_FIRST = PF_SHEET_ENT1,
+  PF_SHEET_STAMP_LAST = PF_SHEET_USC3,
   PF_SHEET_ORE_LAVORO = 40,  // 40-46: the computed cells from worked time to daytime
   PF_SHEET_ALTRE_DIUR = 41,
   PF_SHEET_ELAST = 42,
@@ -59,8 +69,11 @@ enum PrintField : int {
   PF_SHEET_DELT_TRASF = 44,
   PF_SHEET_TRASF = 45,
   PF_SHEET_DIURNO = 46,
-  PF_SHEET_GIUST_FIRST = 47,  // 47-49: the three justification cells
-  PF_SHEET_GIUST_LAST = 49,
+  PF_SHEET_GIUST1 = 47,  // 47-49: the three justification cells
+  PF_SHEET_GIUST2 = 48,
+  PF_SHEET_GIUST3 = 49,
+  PF_SHEET_GIUST_FIRST = PF_SHEET_GIUST1,
+  PF_SHEET_GIUST_LAST = PF_SHEET_GIUST3,
   PF_SHEET_SALDO = 50,
 
   // The month's totals and balances; the row is only checked.

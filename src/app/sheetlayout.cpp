@@ -45,10 +45,10 @@ struct FieldColumn {
 };
 constexpr std::array<FieldColumn, 19> kDayFields = {{
     {1, PF_SHEET_STAMP_FIRST},
-    {2, PrintField(PF_SHEET_STAMP_FIRST + 1)},
-    {3, PrintField(PF_SHEET_STAMP_FIRST + 2)},
-    {4, PrintField(PF_SHEET_STAMP_FIRST + 3)},
-    {5, PrintField(PF_SHEET_STAMP_FIRST + 4)},
+    {2, PF_SHEET_USC1},
+    {3, PF_SHEET_ENT2},
+    {4, PF_SHEET_USC2},
+    {5, PF_SHEET_ENT3},
     {6, PF_SHEET_STAMP_LAST},
     {COL_TRIP_IN, PF_TRIP_START},
     {COL_TRIP_OUT, PF_TRIP_END},
@@ -60,7 +60,7 @@ constexpr std::array<FieldColumn, 19> kDayFields = {{
     {COL_TRASF, PF_SHEET_TRASF},
     {COL_DIURNO, PF_SHEET_DIURNO},
     {COL_GIUST_FIRST, PF_SHEET_GIUST_FIRST},
-    {COL_GIUST_FIRST + 1, PrintField(PF_SHEET_GIUST_FIRST + 1)},
+    {COL_GIUST_FIRST + 1, PF_SHEET_GIUST2},
     {COL_GIUST_LAST, PF_SHEET_GIUST_LAST},
     {COL_SALDO, PF_SHEET_SALDO},
 }};

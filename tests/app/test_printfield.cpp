@@ -136,7 +136,7 @@ TEST_F(PrintFieldTest, missing_stamps_and_diversi_are_listed_in_day_and_slot_ord
   EXPECT_EQ(F(0, PF_MISSING_DAY), "3");
   EXPECT_EQ(F(0, PF_MISSING_TIME_FIRST), "08:00");
   EXPECT_EQ(F(1, PF_MISSING_DAY), "3");
-  EXPECT_EQ(F(1, PrintField(PF_MISSING_TIME_FIRST + 1)), "13:00");
+  EXPECT_EQ(F(1, PF_MISSING_EXIT), "13:00");
   EXPECT_EQ(F(2, PF_MISSING_DAY), "9");
   EXPECT_EQ(F(2, PF_MISSING_TIME_LAST), "17:00");
   EXPECT_EQ(F(3, PF_MISSING_DAY), "");
@@ -151,8 +151,8 @@ TEST_F(PrintFieldTest, sheet_cells_follow_what_the_sheet_shows) {
   std::array<bool, 6> errors{};
   doc.SetDayStamps(0, texts, errors);
   EXPECT_EQ(F(0, PF_SHEET_STAMP_FIRST), "08:00");
-  EXPECT_EQ(F(0, PrintField(PF_SHEET_STAMP_FIRST + 1)), "P 12:30");
-  EXPECT_EQ(F(0, PrintField(PF_SHEET_STAMP_FIRST + 3)), "17:00");
+  EXPECT_EQ(F(0, PF_SHEET_USC1), "P 12:30");
+  EXPECT_EQ(F(0, PF_SHEET_USC2), "17:00");
   EXPECT_EQ(F(0, PF_SHEET_STAMP_LAST), "");
   EXPECT_EQ(F(0, PF_SHEET_ORE_LAVORO), doc.Month()[0].m_oreLavoro.Format());
   EXPECT_EQ(F(0, PF_SHEET_DIURNO), doc.Month()[0].m_diurno.Format());

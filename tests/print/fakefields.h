@@ -35,9 +35,9 @@ inline void FillBusyMonth(FakeFields& f) {
     const bool weekend = (r + 5) % 7 == 0 || (r + 5) % 7 == 6;
     if (weekend) continue;
     f.Set(r, app::PF_SHEET_STAMP_FIRST, QStringLiteral("08:1%1").arg(r % 10));
-    f.Set(r, app::PrintField(app::PF_SHEET_STAMP_FIRST + 1), QStringLiteral("P 12:30"));
-    f.Set(r, app::PrintField(app::PF_SHEET_STAMP_FIRST + 2), QStringLiteral("13:15"));
-    f.Set(r, app::PrintField(app::PF_SHEET_STAMP_FIRST + 3), QStringLiteral("17:0%1").arg(r % 10));
+    f.Set(r, app::PF_SHEET_USC1, QStringLiteral("P 12:30"));
+    f.Set(r, app::PF_SHEET_ENT2, QStringLiteral("13:15"));
+    f.Set(r, app::PF_SHEET_USC2, QStringLiteral("17:0%1").arg(r % 10));
     f.Set(r, app::PF_SHEET_ORE_LAVORO, QStringLiteral("07:12"));
     f.Set(r, app::PF_SHEET_ALTRE_DIUR, QStringLiteral("00:10"));
     f.Set(r, app::PF_SHEET_ELAST, QStringLiteral("* 00:15"));
@@ -71,7 +71,7 @@ inline void FillBusyMonth(FakeFields& f) {
   for (int i = 0; i < 4; ++i) {
     f.Set(i, app::PF_MISSING_DAY, QString::number(21 + i));
     f.Set(i, app::PF_MISSING_TIME_FIRST, QStringLiteral("08:0%1").arg(i));
-    f.Set(i, app::PrintField(app::PF_MISSING_TIME_FIRST + 2), QStringLiteral("13:1%1").arg(i));
+    f.Set(i, app::PF_MISSING_ENTRY2, QStringLiteral("13:1%1").arg(i));
     f.Set(i, app::PF_DIVERSI_DAY, QString::number(22 + i));
     f.Set(i, app::PF_DIVERSI_REASON, QStringLiteral("visita medica %1").arg(i + 1));
   }
