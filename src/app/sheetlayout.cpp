@@ -26,15 +26,15 @@ constexpr std::array<const char*, COLS> kHeadings = {
 
 // What each column of a day row holds.
 SheetCellRole DayColumnRole(int column, int day) {
-  if (column == COL_LABEL) return {SheetRole::DayLabel, day};
+  if (column == COL_LABEL) return {SheetRole::DayLabel, day, 0};
   if (column >= COL_STAMP_FIRST && column <= COL_STAMP_LAST) return {SheetRole::Stamp, day, column - COL_STAMP_FIRST};
-  if (column == COL_TRIP_IN) return {SheetRole::TripIn, day};
-  if (column == COL_TRIP_OUT) return {SheetRole::TripOut, day};
-  if (column == COL_ELAST) return {SheetRole::Flex, day};
-  if (column == COL_PRANZO) return {SheetRole::Lunch, day};
+  if (column == COL_TRIP_IN) return {SheetRole::TripIn, day, 0};
+  if (column == COL_TRIP_OUT) return {SheetRole::TripOut, day, 0};
+  if (column == COL_ELAST) return {SheetRole::Flex, day, 0};
+  if (column == COL_PRANZO) return {SheetRole::Lunch, day, 0};
   if (column >= COL_GIUST_FIRST && column <= COL_GIUST_LAST) return {SheetRole::Giust, day, column - COL_GIUST_FIRST};
-  if (column == COL_SALDO) return {SheetRole::DayBalance, day};
-  if (column >= COL_ORE_LAVORO && column <= COL_DIURNO) return {SheetRole::Computed, day};
+  if (column == COL_SALDO) return {SheetRole::DayBalance, day, 0};
+  if (column >= COL_ORE_LAVORO && column <= COL_DIURNO) return {SheetRole::Computed, day, 0};
   return {};
 }
 
@@ -65,6 +65,14 @@ constexpr std::array<FieldColumn, 19> kDayFields = {{
     {COL_SALDO, PF_SHEET_SALDO},
 }};
 
+// A cell that shows a fixed text and takes no typing.
+SheetCellSpec Fixed(const QString& text, SheetAlign align) {
+  SheetCellSpec cell;
+  cell.text = text;
+  cell.align = align;
+  return cell;
+}
+
 }  // namespace
 
 bool RoleTakesTyping(SheetRole role) {
@@ -86,16 +94,16 @@ bool RoleTakesTyping(SheetRole role) {
 SheetCellRole RoleAt(int row, int column) {
   if (row < 0 || row >= ROWS || column < 0 || column >= COLS) return {};
   if (row >= FIRST_DAY_ROW && row <= LAST_DAY_ROW) return DayColumnRole(column, row - FIRST_DAY_ROW);
-  if (column == COL_LABEL && row == MONTH_ROW) return {SheetRole::MonthName};
-  if (column == COL_LABEL && row == YEAR_ROW) return {SheetRole::Year};
+  if (column == COL_LABEL && row == MONTH_ROW) return {SheetRole::MonthName, -1, 0};
+  if (column == COL_LABEL && row == YEAR_ROW) return {SheetRole::Year, -1, 0};
   if (row == TOTALS_ROW) {
     for (int c : {COL_ORE_LAVORO, COL_ALTRE_DIUR, COL_DELT_TRASF, COL_TRASF, COL_DIURNO, COL_SALDO})
-      if (column == c) return {SheetRole::Total};
+      if (column == c) return {SheetRole::Total, -1, 0};
   }
-  if (row == OVERTIME_ROW && column == COL_SALDO) return {SheetRole::Overtime};
-  if (row == BALANCE_ROW && column == COL_SALDO_PREC) return {SheetRole::PreviousBalance};
-  if (row == BALANCE_ROW && column >= COL_NOME && column <= COL_DIURNO) return {SheetRole::Name};
-  if (row == BALANCE_ROW && column == COL_SALDO) return {SheetRole::NextBalance};
+  if (row == OVERTIME_ROW && column == COL_SALDO) return {SheetRole::Overtime, -1, 0};
+  if (row == BALANCE_ROW && column == COL_SALDO_PREC) return {SheetRole::PreviousBalance, -1, 0};
+  if (row == BALANCE_ROW && column >= COL_NOME && column <= COL_DIURNO) return {SheetRole::Name, -1, 0};
+  if (row == BALANCE_ROW && column == COL_SALDO) return {SheetRole::NextBalance, -1, 0};
   return {};
 }
 
@@ -104,7 +112,7 @@ SheetLayout::SheetLayout() : m_cells(ROWS, std::vector<SheetCellSpec>(COLS)) {
     const QString heading = QString::fromUtf8(kHeadings[c]);
     const bool gap = heading.isEmpty();
     m_columns.push_back({heading, c == COL_LABEL ? kDateWidth : gap ? kGapWidth : kColumnWidth, false, gap});
-    m_cells[HEADING_ROW][c] = {heading, SheetAlign::Center};
+    m_cells[HEADING_ROW][c] = Fixed(heading, SheetAlign::Center);
     if (c != COL_LABEL) m_spans.push_back({HEADING_ROW, c, 3, true});
   }
 
@@ -113,7 +121,7 @@ SheetLayout::SheetLayout() : m_cells(ROWS, std::vector<SheetCellSpec>(COLS)) {
   m_cells[YEAR_ROW][COL_LABEL].editor = SheetEditor::Edit;
 
   for (int r = FIRST_DAY_ROW; r <= LAST_DAY_ROW; ++r) {
-    m_cells[r][COL_LABEL] = {QString::number(r - FIRST_DAY_ROW + 1), SheetAlign::Center};
+    m_cells[r][COL_LABEL] = Fixed(QString::number(r - FIRST_DAY_ROW + 1), SheetAlign::Center);
     for (int c = 1; c < COLS; ++c) {
       if (RoleTakesTyping(DayColumnRole(c, r - FIRST_DAY_ROW).role))
         m_cells[r][c].editor = SheetEditor::Edit;
@@ -123,10 +131,10 @@ SheetLayout::SheetLayout() : m_cells(ROWS, std::vector<SheetCellSpec>(COLS)) {
   }
 
   m_spans.push_back({TOTALS_ROW, 0, COL_ORE_LAVORO, false});
-  m_cells[TOTALS_ROW][0] = {QStringLiteral("Totali:   "), SheetAlign::Right};
+  m_cells[TOTALS_ROW][0] = Fixed(QStringLiteral("Totali:   "), SheetAlign::Right);
 
   m_spans.push_back({OVERTIME_ROW, 0, COL_SALDO, false});
-  m_cells[OVERTIME_ROW][0] = {QStringLiteral("Straordinario   "), SheetAlign::Right};
+  m_cells[OVERTIME_ROW][0] = Fixed(QStringLiteral("Straordinario   "), SheetAlign::Right);
   m_cells[OVERTIME_ROW][COL_SALDO].editor = SheetEditor::Edit;
 
   m_spans.push_back({BALANCE_ROW, 0, COL_SALDO_PREC, false});
@@ -137,7 +145,7 @@ SheetLayout::SheetLayout() : m_cells(ROWS, std::vector<SheetCellSpec>(COLS)) {
   m_spans.push_back({BALANCE_ROW, COL_NOME, COL_DIURNO - COL_NOME + 1, false});
   m_cells[BALANCE_ROW][COL_NOME].editor = SheetEditor::Edit;
   m_spans.push_back({BALANCE_ROW, COL_GIUST_FIRST, COL_SALDO - COL_GIUST_FIRST, false});
-  m_cells[BALANCE_ROW][COL_GIUST_FIRST] = {QStringLiteral("Saldo mese sucessivo   "), SheetAlign::Right};
+  m_cells[BALANCE_ROW][COL_GIUST_FIRST] = Fixed(QStringLiteral("Saldo mese sucessivo   "), SheetAlign::Right);
 }
 
 const SheetLayout& SheetLayout::Month() {
