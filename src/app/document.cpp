@@ -3,11 +3,14 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <climits>
 #include <exception>
+#include <utility>
 
 #include "app/monthimport.h"
 #include "app/monthsheet.h"
@@ -23,6 +26,7 @@
 #include "net/mailsender.h"
 #include "pattern/match.h"
 #include "platform/exceptions.h"
+#include "platform/lasterror.h"
 #include "platform/leadinginteger.h"
 #include "platform/path.h"
 #include "platform/secret.h"
@@ -93,6 +97,10 @@ QString HoursAndDaysText(CHour hours, std::int32_t days) {
   return GiustDaysText(days);
 }
 
+QString MonthAndYear(int month, int year) { return QStringLiteral("%1 %2").arg(QLocale::c().monthName(month)).arg(year); }
+
+constexpr char kMonthFileFilter[] = "Month files (*.tpx);;All files (*)";
+
 QString XOrTime(CHour t) { return t.IsSet() ? t.Format() : QStringLiteral("X"); }
 
 QString DayOfMonthText(const CDay& day) {
@@ -110,8 +118,9 @@ class CTempex_ZUNKDoc::WorkerUi final : public platform::UserInterface {
   WorkerUi(platform::UserInterface& ui, const platform::ManualResetEvent& stop) : m_ui(ui), m_stop(stop) {}
 
  protected:
-  int ShowMessageBox(const QString& text, platform::MsgIcon icon, platform::MsgButtons buttons) override {
-    if (!m_stop.IsSet()) return m_ui.MessageBox(text, icon, buttons);
+  int ShowMessageBox(const QString& text, platform::MsgIcon icon, platform::MsgButtons buttons,
+                     int defaultAnswer) override {
+    if (!m_stop.IsSet()) return m_ui.MessageBox(text, icon, buttons, defaultAnswer);
     switch (buttons) {
       case platform::MsgButtons::Ok: return platform::IDOK;
       case platform::MsgButtons::YesNo: return platform::IDNO;
@@ -160,15 +169,24 @@ CTempex_ZUNKDoc::CTempex_ZUNKDoc(platform::UserInterface& ui, model::IReviewHost
       m_workerReview(std::make_unique<WorkerReview>(review, m_stopEvent)) {
   m_month.m_pfnProgress = &CTempex_ZUNKDoc::Progress;
   m_month.m_pProgressData = this;
+  connect(&m_autosave, &QTimer::timeout, this, &CTempex_ZUNKDoc::WriteRecoveryCopy);
 }
 
 CTempex_ZUNKDoc::~CTempex_ZUNKDoc() { StopWorker(); }
 
 // --- File and flag ------------------------------------------------------------
 
-void CTempex_ZUNKDoc::SetPathName(const QString& path, bool addToMru) {
+void CTempex_ZUNKDoc::SetPathName(const QString& path) {
+  if (path != m_strPathName) {
+    // The unsaved changes follow the month to its new name.
+    if (m_recovery != nullptr && !m_recoveryFile.isNull()) {
+      m_recovery->Remove(m_recoveryFile);
+      m_recoveryFile = QString();
+      if (m_bModified) m_autosave.start();
+    }
+    m_bPathOwned = false;
+  }
   m_strPathName = path;
-  if (addToMru && m_bKeepRecent) AddRecentFile(path);
   Q_EMIT pathNameChanged(path);
 }
 
@@ -179,6 +197,7 @@ QString CTempex_ZUNKDoc::GetTitle() const {
 void CTempex_ZUNKDoc::SetModifiedFlag(bool modified) {
   const bool changed = m_bModified != modified;
   m_bModified = modified;
+  if (modified && m_recovery != nullptr) m_autosave.start();
   if (changed) Q_EMIT modifiedChanged(modified);
 }
 
@@ -197,6 +216,7 @@ void CTempex_ZUNKDoc::OnUserThread(const std::function<void()>& work) {
 
 void CTempex_ZUNKDoc::WithMonthOnUserThread(const std::function<void()>& work) {
   OnUserThread([this, &work] {
+    m_importHandedOver = true;
     m_month = m_import;
     work();
     m_import = m_month;
@@ -218,12 +238,24 @@ QString CTempex_ZUNKDoc::GetMonthFilePath(int year, int month) {
 // --- Document commands ------------------------------------------------------------
 
 bool CTempex_ZUNKDoc::OnNewDocument() {
-  SetModifiedFlag(false);
-  Q_EMIT monthLayoutReset();
   const QDate today = QDate::currentDate();
   const QDate proposed = QDate(today.year(), today.month(), 1).addMonths(-1);
-  const QDate chosen = m_ui.AskMonth(proposed).value_or(proposed);
-  NewMonth(chosen.year(), chosen.month());
+  const std::optional<QDate> chosen = m_ui.AskMonth(proposed);
+  if (!chosen) return false;
+  // A month that has a file already: opening it keeps the user's work.
+  const QString existing = GetMonthFileName(chosen->year(), chosen->month());
+  if (QFileInfo::exists(existing) &&
+      m_ui.MessageBox(QStringLiteral("%1 already exists. Open it instead of a new month?")
+                          .arg(QFileInfo(existing).fileName()),
+                      platform::MsgIcon::Question, platform::MsgButtons::YesNo, platform::IDYES) == platform::IDYES)
+    return OnOpenDocument(existing);
+  RecordMonthChange(QStringLiteral("new month %1").arg(MonthAndYear(chosen->month(), chosen->year())), [&] {
+    Q_EMIT monthLayoutReset();
+    NewMonth(chosen->year(), chosen->month());
+  });
+  SetModifiedFlag(false);
+  m_history.MarkClean();
+  Q_EMIT historyChanged();
   return true;
 }
 
@@ -245,7 +277,12 @@ bool CTempex_ZUNKDoc::OnOpenDocument(const QString& path) {
   // The printed statement reads the counters, which the file does not hold.
   FillCounters(m_month);
   SetPathName(path);
+  m_bPathOwned = true;
   SetModifiedFlag(false);
+  m_history.Clear();
+  Q_EMIT historyChanged();
+  if (m_bKeepRecent) AddRecentFile(path);
+  Q_EMIT monthLayoutReset();
   Update(HINT_ALL);
   return true;
 }
@@ -256,26 +293,65 @@ bool CTempex_ZUNKDoc::OnSaveDocument(const QString& path) {
     m_ui.MessageBox(error, platform::MsgIcon::Error);
     return false;
   }
+  if (path == m_strPathName) m_bPathOwned = true;
   SetModifiedFlag(false);
+  m_history.MarkClean();
+  Q_EMIT historyChanged();
+  DiscardRecoveryCopy();
+  if (m_bKeepRecent) AddRecentFile(path);
   return true;
 }
 
-bool CTempex_ZUNKDoc::DoSaveAs() {
-  const QString path =
-      m_ui.AskSaveFileName(QStringLiteral("Save As"), QStringLiteral("Tempex file (*.tpx);;All File (*.*)"),
-                           QStringLiteral("tpx"), m_strPathName);
-  if (path.isEmpty() || !OnSaveDocument(path)) return false;
+bool CTempex_ZUNKDoc::DoSave() {
+  const bool pathUnset = platform::GetSetting(platform::StringSetting::PATH).isEmpty() &&
+                         QFileInfo(m_strPathName).isRelative() && !m_bPathOwned;
+  if (m_strPathName.isEmpty() || pathUnset) {
+    // Without a save folder the month would land in whatever folder the
+    // program was started from: ask where, and offer to keep the answer.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString initial = m_strPathName.isEmpty() ? documents : documents + QLatin1Char('/') + m_strPathName;
+    if (!DoSaveAs(initial)) return false;
+    if (pathUnset) {
+      const QString folder = QFileInfo(m_strPathName).absolutePath();
+      if (m_ui.MessageBox(QStringLiteral("Keep your month files in %1?\n"
+                                         "It becomes the save folder (PATH) of every month.")
+                              .arg(folder),
+                          platform::MsgIcon::Question, platform::MsgButtons::YesNo, platform::IDYES) == platform::IDYES)
+        platform::WriteSetting(platform::StringSetting::PATH, folder);
+    }
+    return true;
+  }
+  if (!m_bPathOwned && QFileInfo::exists(m_strPathName) &&
+      m_ui.MessageBox(QStringLiteral("%1 already exists. Replace it?").arg(QFileInfo(m_strPathName).fileName()),
+                      platform::MsgIcon::Warning, platform::MsgButtons::YesNo, platform::IDNO) != platform::IDYES)
+    return false;
+  return OnSaveDocument(m_strPathName);
+}
+
+bool CTempex_ZUNKDoc::DoSaveAs() { return DoSaveAs(m_strPathName); }
+
+bool CTempex_ZUNKDoc::DoSaveAs(const QString& initial) {
+  // The file question itself asks before it replaces a file.
+  const QString path = m_ui.AskSaveFileName(QStringLiteral("Save As"), QString::fromLatin1(kMonthFileFilter),
+                                            QStringLiteral("tpx"), initial);
+  if (path.isEmpty()) return false;
+  const QString before = m_strPathName;
   SetPathName(path);
+  if (!OnSaveDocument(path)) {
+    SetPathName(before);
+    return false;
+  }
+  m_bPathOwned = true;
   return true;
 }
 
 bool CTempex_ZUNKDoc::SaveModified() {
   if (!m_bModified) return true;
-  const QString name = m_strPathName.isEmpty() ? GetTitle() : QFileInfo(m_strPathName).fileName();
-  const int answer = m_ui.MessageBox(QStringLiteral("Save changes to %1?").arg(name), platform::MsgIcon::Question,
-                                     platform::MsgButtons::YesNoCancel);
+  const int answer = m_ui.MessageBox(QStringLiteral("Save changes to %1?").arg(GetTitle()),
+                                     platform::MsgIcon::Question, platform::MsgButtons::YesNoCancel);
   if (answer == platform::IDCANCEL) return false;
-  if (answer == platform::IDYES) DoSaveAs();
+  if (answer == platform::IDYES) return DoSave();
+  DiscardRecoveryCopy();
   return true;
 }
 
@@ -287,9 +363,19 @@ void CTempex_ZUNKDoc::SetMonth(int month, int year) {
     const CDay dated(year, month, d + 1);
     if (d < m_month.GetSize()) {
       CDay& day = m_month[d];
-      day.m_date = dated.m_date;
-      if (day.GetSize() == 0 && !day.m_srvElast.IsSet() && !day.m_srvPresenza.IsSet())
+      if (day.m_date != dated.m_date) {
+        // What the server said belongs to the old date; what the user typed
+        // stays with the day.
+        day.m_date = dated.m_date;
+        day.m_bHoliday = 0;
+        day.m_bServerError = 0;
+        day.m_bServerJustified = 0;
+        day.m_srvElast = CHour();
+        day.m_srvPresenza = CHour();
         day.m_srvAssenze = BlankDayAbsence(day);
+      } else if (day.GetSize() == 0 && !day.m_srvElast.IsSet() && !day.m_srvPresenza.IsSet()) {
+        day.m_srvAssenze = BlankDayAbsence(day);
+      }
     } else {
       m_month.Add(BlankDay(year, month, d + 1));
     }
@@ -301,15 +387,16 @@ void CTempex_ZUNKDoc::SetMonth(int month, int year) {
   Update(HINT_ALL);
 }
 
-void CTempex_ZUNKDoc::ReplaceMonth(const model::CTempex& month) {
-  const platform::LPPROGRESS_ROUTINE progress = m_month.m_pfnProgress;
-  void* const progressData = m_month.m_pProgressData;
-  m_month = month;
-  m_month.m_pfnProgress = progress;
-  m_month.m_pProgressData = progressData;
-  FillCounters(m_month);
-  SetModifiedFlag();
-  Update(HINT_ALL);
+void CTempex_ZUNKDoc::ReplaceMonth(const model::CTempex& month, const QString& label) {
+  RecordMonthChange(label.isEmpty() ? QStringLiteral("month replaced") : label, [&] {
+    const platform::LPPROGRESS_ROUTINE progress = m_month.m_pfnProgress;
+    void* const progressData = m_month.m_pProgressData;
+    m_month = month;
+    m_month.m_pfnProgress = progress;
+    m_month.m_pProgressData = progressData;
+    FillCounters(m_month);
+    Update(HINT_ALL);
+  });
 }
 
 void CTempex_ZUNKDoc::Recompute() {
@@ -329,10 +416,13 @@ void CTempex_ZUNKDoc::EditGiust(int slot, qsizetype d) {
   dlg.m_bEditSlot = 1;
   dlg.LoadFromDay(day);
   if (m_review.RunModal(dlg) != model::CGiustifDlg::RESULT_OK) return;
-  dlg.ApplyToDay(day);
-  m_month.Compute();
-  SetModifiedFlag();
-  Update(HINT_ALL);
+  RecordDayChange(d, QStringLiteral("justification on %1").arg(DayName(d)), [&] {
+    dlg.ApplyToDay(m_month[d]);
+    m_month.Compute();
+    SetModifiedFlag();
+    Update(HINT_ALL);
+    return true;
+  });
 }
 
 bool CTempex_ZUNKDoc::ReadPreviousBalance(const QString& path, CHour& out) {
@@ -345,30 +435,26 @@ void CTempex_ZUNKDoc::OnImportHtml() {
       QStringLiteral("Import HTML"), QStringLiteral("Cartellino file (*.htm);;All File (*.*)"), QStringLiteral("htm"));
   if (page.isEmpty()) return;
   m_strHtmlFile = page;
-  SetPathName(platform::PathAppend(platform::GetSetting(platform::StringSetting::PATH),
-                                   QFileInfo(page).completeBaseName() + QStringLiteral(".tpx")));
   StartWorker(&CTempex_ZUNKDoc::ImportHtmlWorker);
 }
 
 void CTempex_ZUNKDoc::OnImportWeb() {
-  int answer = platform::IDNO;
-  if (m_bModified) {
-    const QString name = m_strPathName.isEmpty() ? GetTitle() : QFileInfo(m_strPathName).fileName();
-    answer = m_ui.MessageBox(QStringLiteral("Save changes to %1?").arg(name), platform::MsgIcon::Question,
-                             platform::MsgButtons::YesNoCancel);
-  }
+  if (!SaveModified()) return;
   if (platform::GetSetting(platform::StringSetting::NOME).isEmpty()) {
     m_ui.MessageBox(QStringLiteral("Impostazioni per il login non definite\n"
                                    "selezionare Preferences dal menu Edit per editarle"),
                     platform::MsgIcon::Warning);
     return;
   }
-  if (answer == platform::IDCANCEL) return;
-  if (answer == platform::IDYES) DoSaveAs();
-  OnNewDocument();
-  SetPathName(GetMonthFilePath(m_month.GetYear(), m_month.GetMonth()));
-  Update(HINT_ALL);
-  StartWorker(&CTempex_ZUNKDoc::ImportWebWorker);
+  const QDate today = QDate::currentDate();
+  const std::optional<QDate> chosen = m_ui.AskMonth(QDate(today.year(), today.month(), 1).addMonths(-1));
+  if (!chosen) return;
+  // The import fills a blank month of its own; the open month stays until the
+  // page has been read.
+  model::CTempex blank;
+  for (int d = 1; d <= model::DaysInMonth(chosen->year(), chosen->month()); ++d)
+    blank.Add(BlankDay(chosen->year(), chosen->month(), d));
+  StartWorker(&CTempex_ZUNKDoc::ImportWebWorker, &blank);
 }
 
 void CTempex_ZUNKDoc::OnMonthRefresh() {
@@ -385,13 +471,17 @@ void CTempex_ZUNKDoc::OnMonthRename() { SetPathName(GetMonthFilePath(m_month.Get
 
 // --- Worker slot ----------------------------------------------------------------
 
-bool CTempex_ZUNKDoc::StartWorker(WorkerRoutine routine) {
+bool CTempex_ZUNKDoc::StartWorker(WorkerRoutine routine, const model::CTempex* importMonth) {
   if (routine == nullptr) return false;
   if (m_worker.joinable()) StopWorker();
   m_stopEvent.Reset();
   m_bStopAsked = false;
   m_pfnWorker = routine;
-  m_import = m_month;
+  m_import = importMonth != nullptr ? *importMonth : m_month;
+  m_import.m_pfnProgress = m_month.m_pfnProgress;
+  m_import.m_pProgressData = m_month.m_pProgressData;
+  m_beforeImport = WholeState();
+  m_importHandedOver = false;
   m_endEvent.Reset();
   m_bWorkerRunning = true;
   try {
@@ -422,7 +512,27 @@ void CTempex_ZUNKDoc::StopWorker() {
   }
   m_worker.join();
   // A stopped worker may have left without handing over its end.
+  FinishImport();
   if (interrupted) Q_EMIT busyChanged(false);
+}
+
+void CTempex_ZUNKDoc::CancelWorker() {
+  if (!IsWorkerRunning()) return;
+  StopWorker();
+  Q_EMIT statusMessage(QStringLiteral("Import stopped"));
+}
+
+void CTempex_ZUNKDoc::FinishImport() {
+  if (!m_beforeImport) return;
+  const std::optional<MonthChange::Whole> before = std::exchange(m_beforeImport, std::nullopt);
+  if (!m_importHandedOver) return;
+  MonthChange change;
+  change.label = QStringLiteral("import of %1").arg(MonthAndYear(m_month.GetMonth(), m_month.GetYear()));
+  change.scope = MonthChange::Scope::Month;
+  change.wholeBefore = before;
+  change.wholeAfter = WholeState();
+  m_history.Push(std::move(change));
+  Q_EMIT historyChanged();
 }
 
 bool CTempex_ZUNKDoc::WaitForWorker(std::chrono::milliseconds timeout) const { return m_endEvent.WaitFor(timeout); }
@@ -440,7 +550,11 @@ void CTempex_ZUNKDoc::TellCarriedBalance(const CarriedBalance& c) {
   switch (c.result) {
     case Result::Carried: break;
     case Result::WrongType: m_workerUi->MessageBox(c.why, platform::MsgIcon::Error); break;
+    // A first month has no month before it on file: nothing went wrong.
     case Result::NotFound:
+      m_workerUi->MessageBox(QStringLiteral("No balance was carried in from the previous month: ") + c.why + '.',
+                             platform::MsgIcon::Information);
+      break;
     case Result::Refused: m_workerUi->MessageBox(c.fileError, platform::MsgIcon::Error); break;
     // Another person's balance would follow the user from month to month.
     case Result::OtherPerson:
@@ -449,24 +563,65 @@ void CTempex_ZUNKDoc::TellCarriedBalance(const CarriedBalance& c) {
   }
 }
 
+bool CTempex_ZUNKDoc::MayReplaceWithImport() {
+  const int year = m_import.GetYear();
+  const int month = m_import.GetMonth();
+  const QString target = GetMonthFilePath(year, month);
+  // The open month as it was when the import began: the user's thread's own
+  // is not the worker's to read.
+  const model::CTempex& open = m_beforeImport->month;
+  const bool openHolds = open.GetYear() == year && open.GetMonth() == month && HoldsUserEntries(open);
+  bool fileHolds = false;
+  if (QFileInfo::exists(target)) {
+    model::CTempex onFile;
+    platform::QuietUi quiet;
+    fileHolds = model::LoadMonthFile(target, onFile, quiet) == model::MonthFileResult::Ok && HoldsUserEntries(onFile);
+  }
+  if (!openHolds && !fileHolds) return true;
+  const QString name = fileHolds ? QFileInfo(target).fileName() : QFileInfo(m_beforeImport->path).fileName();
+  const int answer =
+      m_workerUi->MessageBox(QStringLiteral("%1 holds your own entries (stamps, justifications or typed times).\n"
+                                            "Replace them with the imported month?")
+                                 .arg(name.isEmpty() ? QStringLiteral("The open month") : name),
+                             platform::MsgIcon::Warning, platform::MsgButtons::YesNo, platform::IDNO);
+  if (answer == platform::IDYES) return true;
+  OnUserThread([this, name] { Q_EMIT statusMessage(QStringLiteral("Import cancelled: %1 kept").arg(name)); });
+  return false;
+}
+
+// The first hand-over of an imported month: it takes the document's place
+// under its own name, the month before it one undo step away.
+void CTempex_ZUNKDoc::HandOverImport() {
+  WithMonthOnUserThread([this] {
+    Q_EMIT monthLayoutReset();
+    SetModifiedFlag();
+    OnMonthRename();
+    // Replacing the file was agreed to already.
+    m_bPathOwned = true;
+    OnMonthRefresh();
+  });
+}
+
 bool CTempex_ZUNKDoc::ImportHtml() {
-  const ImportedPage imported = ImportPage(m_strHtmlFile, platform::GetSetting(platform::StringSetting::PATH), m_import,
-                                           *m_workerUi, *m_workerReview, [this](const CarriedBalance& carried) {
-                                             TellCarriedBalance(carried);
-                                             WithMonthOnUserThread([this] {
-                                               SetModifiedFlag();
-                                               OnMonthRename();
-                                               OnMonthRefresh();
-                                             });
-                                           });
-  WithMonthOnUserThread([this] { OnMonthRefresh(); });
-  return imported.read;
+  const ImportedPage imported =
+      ImportPage(m_strHtmlFile, platform::GetSetting(platform::StringSetting::PATH), m_import, *m_workerUi,
+                 *m_workerReview, [this](const CarriedBalance& carried) {
+                   if (!MayReplaceWithImport()) return false;
+                   TellCarriedBalance(carried);
+                   HandOverImport();
+                   return true;
+                 });
+  if (imported.read && !imported.stopped) WithMonthOnUserThread([this] { OnMonthRefresh(); });
+  return imported.read && !imported.stopped;
 }
 
 int CTempex_ZUNKDoc::ImportHtmlWorker(CTempex_ZUNKDoc& doc) {
   doc.OnUserThread([&doc] { Q_EMIT doc.busyChanged(true); });
   doc.ImportHtml();
-  doc.OnUserThread([&doc] { Q_EMIT doc.busyChanged(false); });
+  doc.OnUserThread([&doc] {
+    doc.FinishImport();
+    Q_EMIT doc.busyChanged(false);
+  });
   return 0;
 }
 
@@ -479,31 +634,35 @@ bool CTempex_ZUNKDoc::ImportWeb() {
   CWebPageFile page;
   const PageFetch fetched = FetchMonthPage(loginName, password, m_import.GetMonth(), m_import.GetYear(),
                                            WebService::TimeCard, page, m_import, *m_workerUi);
-  if (fetched.result == PageFetch::Result::CannotWrite)
-    m_workerUi->MessageBox(QStringLiteral("cannot write the fetched page to its temporary file: ") + fetched.why,
-                           platform::MsgIcon::Error);
-  else if (fetched.result == PageFetch::Result::Failed)
-    m_workerUi->MessageBox(fetched.why, platform::MsgIcon::Error);
   m_workerUi->ProgressEnd();
-  if (fetched.result != PageFetch::Result::Fetched) return false;
-
-  const ImportedPage imported = ImportPage(page.Path(), platform::GetSetting(platform::StringSetting::PATH), m_import,
-                                           *m_workerUi, *m_workerReview, [this, &page](const CarriedBalance& carried) {
-                                             // The page holds personal data: gone as soon as it is read.
-                                             page.Remove();
-                                             TellCarriedBalance(carried);
-                                             WithMonthOnUserThread([this] {
-                                               SetModifiedFlag();
-                                               OnMonthRefresh();
-                                             });
-                                           });
-  page.Remove();
-  if (imported.read) {
-    WithMonthOnUserThread([this] { OnMonthRefresh(); });
-    MailPages(loginName, password);
+  switch (fetched.result) {
+    case PageFetch::Result::Fetched: break;
+    case PageFetch::Result::CannotWrite:
+      m_workerUi->MessageBox(QStringLiteral("cannot write the fetched page to its temporary file: ") + fetched.why,
+                             platform::MsgIcon::Error);
+      return false;
+    case PageFetch::Result::Failed: m_workerUi->MessageBox(fetched.why, platform::MsgIcon::Error); return false;
+    case PageFetch::Result::ErrorPage:
+      m_workerUi->MessageBox(QString::fromUtf16(kServerRefusedText), platform::MsgIcon::Error);
+      return false;
+    default: return false;  // the fetch has told the user
   }
+
+  const ImportedPage imported =
+      ImportPage(page.Path(), platform::GetSetting(platform::StringSetting::PATH), m_import, *m_workerUi,
+                 *m_workerReview, [this, &page](const CarriedBalance& carried) {
+                   // The page holds personal data: gone as soon as it is read.
+                   page.Remove();
+                   if (!MayReplaceWithImport()) return false;
+                   TellCarriedBalance(carried);
+                   HandOverImport();
+                   return true;
+                 });
+  page.Remove();
+  if (!imported.read || imported.stopped) return false;
   WithMonthOnUserThread([this] { OnMonthRefresh(); });
-  return imported.read;
+  MailPages(loginName, password);
+  return true;
 }
 
 void CTempex_ZUNKDoc::MailPages(const QString& loginName, const QString& password) {
@@ -545,13 +704,24 @@ void CTempex_ZUNKDoc::MailPages(const QString& loginName, const QString& passwor
   // "Alfa Beta" mails as Beta.Alfa: the words of the login name the other way round.
   const QStringList words = loginName.split(QLatin1Char(' '));
   const QString from = words.value(1) + QLatin1Char('.') + words.value(0);
-  if (!sender.Send(mailTo, from)) m_workerUi->MessageBox(QStringLiteral("Error Send Mail"), platform::MsgIcon::Error);
+  OnUserThread([this, mailTo] { Q_EMIT statusMessage(QStringLiteral("Sending the pages to %1...").arg(mailTo)); });
+  if (!sender.Send(mailTo, from)) {
+    const std::uint32_t error = platform::GetLastError();
+    if (!m_stopEvent.IsSet())
+      m_workerUi->MessageBox(QStringLiteral("Error Send Mail: ") + MailFailureWords(sender, error),
+                             platform::MsgIcon::Error);
+    return;
+  }
+  OnUserThread([this, mailTo] { Q_EMIT statusMessage(QStringLiteral("Mail sent to %1").arg(mailTo)); });
 }
 
 int CTempex_ZUNKDoc::ImportWebWorker(CTempex_ZUNKDoc& doc) {
   doc.OnUserThread([&doc] { Q_EMIT doc.busyChanged(true); });
   doc.ImportWeb();
-  doc.OnUserThread([&doc] { Q_EMIT doc.busyChanged(false); });
+  doc.OnUserThread([&doc] {
+    doc.FinishImport();
+    Q_EMIT doc.busyChanged(false);
+  });
   return 0;
 }
 
@@ -561,98 +731,114 @@ void CTempex_ZUNKDoc::SetDayStamps(qsizetype d, std::array<QString, 6>& texts, s
   SetModifiedFlag();
   errors.fill(false);
   if (d < 0 || d >= m_month.GetSize()) return;
-  CDay& day = m_month[d];
-  qsizetype n = 0;
-  bool lunch = false;
-  for (int i = 0; i < 6; ++i) {
-    model::CTimbratura stamp;
-    if (!stamp.ParseStamp(texts[i], i % 2 == 1) || !stamp.IsSet()) {
-      errors[i] = !texts[i].isEmpty();
-      continue;
+  RecordDayChange(d, CommitLabel(d), [&] {
+    CDay& day = m_month[d];
+    qsizetype n = 0;
+    bool lunch = false;
+    for (int i = 0; i < 6; ++i) {
+      model::CTimbratura stamp;
+      if (!stamp.ParseStamp(texts[i], i % 2 == 1) || !stamp.IsSet()) {
+        errors[i] = !texts[i].isEmpty();
+        continue;
+      }
+      if (n == day.GetSize())
+        day.Add(stamp);
+      else
+        day[n] = stamp;
+      ++n;
+      const bool lunchExit = stamp.IsExit() && stamp.IsLunch();
+      lunch = lunch || lunchExit;
+      texts[i] = (lunchExit ? QStringLiteral("P ") : QString()) + stamp.Format();
     }
-    if (n == day.GetSize())
-      day.Add(stamp);
-    else
-      day[n] = stamp;
-    ++n;
-    const bool lunchExit = stamp.IsExit() && stamp.IsLunch();
-    lunch = lunch || lunchExit;
-    texts[i] = (lunchExit ? QStringLiteral("P ") : QString()) + stamp.Format();
-  }
-  day.SetSize(n);
-  day.m_bLunchDeclared = lunch ? 1 : 0;
-  m_month.Compute();
-  Update(HINT_KEEP_TYPED);
+    day.SetSize(n);
+    day.m_bLunchDeclared = lunch ? 1 : 0;
+    m_month.Compute();
+    Update(HINT_KEEP_TYPED);
+    return true;
+  });
 }
 
 bool CTempex_ZUNKDoc::SetDayFlexTime(const QString& text, qsizetype d) {
   SetModifiedFlag();
   if (d < 0 || d >= m_month.GetSize()) return false;
-  CDay& day = m_month[d];
-  CMatch match(QStringView(kFlexPattern), 1);
-  if (match.Find(text, 0)) {
-    if (match.GetAlt(1) == 1) {
-      day.m_elast.Parse(match.GetText(1, text, 2));
-      day.m_bElastManual = 1;
+  bool error = false;
+  RecordDayChange(d, CommitLabel(d), [&] {
+    CDay& day = m_month[d];
+    CMatch match(QStringView(kFlexPattern), 1);
+    if (match.Find(text, 0)) {
+      if (match.GetAlt(1) == 1) {
+        day.m_elast.Parse(match.GetText(1, text, 2));
+        day.m_bElastManual = 1;
+      } else {
+        day.m_elast.Parse(match.GetGroupText(text));
+        day.m_bElastManual = 0;
+      }
+    } else if (!text.isEmpty()) {
+      error = true;
+      return false;
     } else {
-      day.m_elast.Parse(match.GetGroupText(text));
       day.m_bElastManual = 0;
     }
-  } else if (!text.isEmpty()) {
+    m_month.Compute();
+    Update(HINT_KEEP_TYPED);
     return true;
-  } else {
-    day.m_bElastManual = 0;
-  }
-  m_month.Compute();
-  Update(HINT_KEEP_TYPED);
-  return false;
+  });
+  return error;
 }
 
 void CTempex_ZUNKDoc::SetDayTripTimes(qsizetype d, std::array<QString, 2>& texts, std::array<bool, 2>& errors) {
   SetModifiedFlag();
   errors.fill(false);
   if (d < 0 || d >= m_month.GetSize()) return;
-  CDay& day = m_month[d];
-  bool allEmpty = true;
-  bool anyError = false;
-  for (int i = 0; i < 2; ++i) {
-    if (!texts[i].isEmpty()) allEmpty = false;
-    CHour t;
-    if (!t.Parse(texts[i])) {
-      errors[i] = true;
-      anyError = true;
-      continue;
+  RecordDayChange(d, CommitLabel(d), [&] {
+    CDay& day = m_month[d];
+    bool allEmpty = true;
+    bool anyError = false;
+    for (int i = 0; i < 2; ++i) {
+      if (!texts[i].isEmpty()) allEmpty = false;
+      CHour t;
+      if (!t.Parse(texts[i])) {
+        errors[i] = true;
+        anyError = true;
+        continue;
+      }
+      day.m_giustTime[0][i] = t;
+      texts[i] = t.Format();
     }
-    day.m_giustTime[0][i] = t;
-    texts[i] = t.Format();
-  }
-  if (allEmpty) {
-    day.m_giustKind[0] = model::GIUST_NONE;
-    errors.fill(false);
-  } else {
-    day.m_giustKind[0] = anyError ? model::GIUST_NONE : model::GIUST_TRASFERTA_LAB;
-  }
-  m_month.Compute();
-  Update(HINT_KEEP_TYPED);
+    if (allEmpty) {
+      day.m_giustKind[0] = model::GIUST_NONE;
+      errors.fill(false);
+    } else {
+      day.m_giustKind[0] = anyError ? model::GIUST_NONE : model::GIUST_TRASFERTA_LAB;
+    }
+    m_month.Compute();
+    Update(HINT_KEEP_TYPED);
+    return true;
+  });
 }
 
 bool CTempex_ZUNKDoc::SetDayTripLunch(const QString& text, qsizetype d) {
   SetModifiedFlag();
   if (d < 0 || d >= m_month.GetSize()) return false;
-  CDay& day = m_month[d];
-  const bool trip = day.m_giustKind[0] == model::GIUST_TRASFERTA_LAB;
-  CMatch match(QStringView(kTripLunchPattern), 1);
-  const bool found = match.Find(text, 0) != 0;
-  if (found && match.GetAlt(1) == 1) {
-    if (trip) day.m_giustTime[0][2].Parse(match.GetText(1, text, 2));
-  } else if (found || text.isEmpty()) {
-    if (trip) day.m_giustTime[0][2] = CHour();
-  } else {
+  bool error = false;
+  RecordDayChange(d, CommitLabel(d), [&] {
+    CDay& day = m_month[d];
+    const bool trip = day.m_giustKind[0] == model::GIUST_TRASFERTA_LAB;
+    CMatch match(QStringView(kTripLunchPattern), 1);
+    const bool found = match.Find(text, 0) != 0;
+    if (found && match.GetAlt(1) == 1) {
+      if (trip) day.m_giustTime[0][2].Parse(match.GetText(1, text, 2));
+    } else if (found || text.isEmpty()) {
+      if (trip) day.m_giustTime[0][2] = CHour();
+    } else {
+      error = true;
+      return false;
+    }
+    m_month.Compute();
+    Update(HINT_KEEP_TYPED);
     return true;
-  }
-  m_month.Compute();
-  Update(HINT_KEEP_TYPED);
-  return false;
+  });
+  return error;
 }
 
 namespace {
@@ -671,17 +857,23 @@ bool CommitHour(QString& text, CHour& target) {
 
 bool CTempex_ZUNKDoc::SetPreviousBalance(QString& text) {
   SetModifiedFlag();
-  const bool error = CommitHour(text, m_month.m_saldoPrec);
-  m_month.Compute();
-  Update(HINT_KEEP_TYPED);
+  bool error = false;
+  RecordFieldsChange(m_pendingLabel.isEmpty() ? QStringLiteral("the balance carried in") : m_pendingLabel, [&] {
+    error = CommitHour(text, m_month.m_saldoPrec);
+    m_month.Compute();
+    Update(HINT_KEEP_TYPED);
+  });
   return error;
 }
 
 bool CTempex_ZUNKDoc::SetOvertime(QString& text) {
   SetModifiedFlag();
-  const bool error = CommitHour(text, m_month.m_straordinario);
-  m_month.Compute();
-  Update(HINT_KEEP_TYPED);
+  bool error = false;
+  RecordFieldsChange(m_pendingLabel.isEmpty() ? QStringLiteral("the overtime") : m_pendingLabel, [&] {
+    error = CommitHour(text, m_month.m_straordinario);
+    m_month.Compute();
+    Update(HINT_KEEP_TYPED);
+  });
   return error;
 }
 
@@ -699,14 +891,171 @@ bool CTempex_ZUNKDoc::CommitMonthYear(const QString& monthText, const QString& y
   } catch (const platform::InvalidArgumentException&) {
     return false;
   }
-  SetMonth(month, year);
+  RecordMonthChange(QStringLiteral("the month changed to %1").arg(MonthAndYear(month, year)),
+                    [&] { SetMonth(month, year); });
   return true;
 }
 
 void CTempex_ZUNKDoc::CommitName(const QString& text) {
-  m_month.m_strNome = text;
+  RecordFieldsChange(m_pendingLabel.isEmpty() ? QStringLiteral("the name") : m_pendingLabel, [&] {
+    m_month.m_strNome = text;
+    Update(HINT_KEEP_TYPED);
+  });
   // The name is saved with the month: a typed name must not be lost unasked.
   SetModifiedFlag();
+}
+
+// --- Undo and redo ------------------------------------------------------------------
+
+QString CTempex_ZUNKDoc::DayName(qsizetype d) const {
+  model::LocalDate date;
+  if (d < 0 || d >= m_month.GetSize() || !model::GetLocalDate(m_month[d].m_date, date)) return QString();
+  return QStringLiteral("%1 %2").arg(date.day).arg(QLocale::c().monthName(date.month));
+}
+
+QString CTempex_ZUNKDoc::CommitLabel(qsizetype d) const {
+  return m_pendingLabel.isEmpty() ? QStringLiteral("typing on %1").arg(DayName(d)) : m_pendingLabel;
+}
+
+MonthChange::Whole CTempex_ZUNKDoc::WholeState() const { return {m_month, m_strPathName, m_bPathOwned}; }
+
+void CTempex_ZUNKDoc::RecordDayChange(qsizetype d, const QString& label, const std::function<bool()>& change) {
+  MonthChange c;
+  c.label = label;
+  c.scope = MonthChange::Scope::Day;
+  c.day = d;
+  c.dayBefore = m_month[d];
+  if (!change()) return;
+  c.dayAfter = m_month[d];
+  m_history.Push(std::move(c));
+  Q_EMIT historyChanged();
+}
+
+void CTempex_ZUNKDoc::RecordFieldsChange(const QString& label, const std::function<void()>& change) {
+  MonthChange c;
+  c.label = label;
+  c.scope = MonthChange::Scope::Fields;
+  c.fieldsBefore = {m_month.m_strNome, m_month.m_saldoPrec, m_month.m_straordinario};
+  change();
+  c.fieldsAfter = {m_month.m_strNome, m_month.m_saldoPrec, m_month.m_straordinario};
+  m_history.Push(std::move(c));
+  Q_EMIT historyChanged();
+}
+
+void CTempex_ZUNKDoc::RecordMonthChange(const QString& label, const std::function<void()>& change) {
+  MonthChange c;
+  c.label = label;
+  c.scope = MonthChange::Scope::Month;
+  c.wholeBefore = WholeState();
+  change();
+  SetModifiedFlag();
+  c.wholeAfter = WholeState();
+  m_history.Push(std::move(c));
+  Q_EMIT historyChanged();
+}
+
+bool CTempex_ZUNKDoc::CanUndo() const { return m_history.CanUndo() && !IsWorkerRunning(); }
+bool CTempex_ZUNKDoc::CanRedo() const { return m_history.CanRedo() && !IsWorkerRunning(); }
+QString CTempex_ZUNKDoc::UndoLabel() const { return m_history.CanUndo() ? m_history.NextUndo().label : QString(); }
+QString CTempex_ZUNKDoc::RedoLabel() const { return m_history.CanRedo() ? m_history.NextRedo().label : QString(); }
+
+void CTempex_ZUNKDoc::Undo() {
+  if (!CanUndo()) return;
+  Apply(m_history.NextUndo(), true);
+  m_history.StepBack();
+  SetModifiedFlag(!m_history.IsClean());
+  Q_EMIT historyChanged();
+}
+
+void CTempex_ZUNKDoc::Redo() {
+  if (!CanRedo()) return;
+  Apply(m_history.NextRedo(), false);
+  m_history.StepForward();
+  SetModifiedFlag(!m_history.IsClean());
+  Q_EMIT historyChanged();
+}
+
+void CTempex_ZUNKDoc::Apply(const MonthChange& change, bool undo) {
+  switch (change.scope) {
+    case MonthChange::Scope::Day: {
+      const std::optional<CDay>& day = undo ? change.dayBefore : change.dayAfter;
+      if (day && change.day >= 0 && change.day < m_month.GetSize()) m_month[change.day] = *day;
+      m_month.Compute();
+      break;
+    }
+    case MonthChange::Scope::Fields: {
+      const MonthChange::Fields& f = undo ? change.fieldsBefore : change.fieldsAfter;
+      m_month.m_strNome = f.nome;
+      m_month.m_saldoPrec = f.saldoPrec;
+      m_month.m_straordinario = f.straordinario;
+      m_month.Compute();
+      break;
+    }
+    case MonthChange::Scope::Month: {
+      const std::optional<MonthChange::Whole>& whole = undo ? change.wholeBefore : change.wholeAfter;
+      if (!whole) break;
+      const platform::LPPROGRESS_ROUTINE progress = m_month.m_pfnProgress;
+      void* const progressData = m_month.m_pProgressData;
+      m_month = whole->month;
+      m_month.m_pfnProgress = progress;
+      m_month.m_pProgressData = progressData;
+      SetPathName(whole->path);
+      m_bPathOwned = whole->pathOwned;
+      Q_EMIT monthLayoutReset();
+      break;
+    }
+  }
+  Update(HINT_ALL);
+}
+
+// --- Recovery -----------------------------------------------------------------------
+
+void CTempex_ZUNKDoc::EnableRecovery(const RecoveryStore* store) {
+  m_recovery = store;
+  m_autosave.setSingleShot(true);
+  m_autosave.setInterval(kAutosaveDelay);
+  if (m_bModified && m_recovery != nullptr) m_autosave.start();
+}
+
+void CTempex_ZUNKDoc::WriteRecoveryCopy() {
+  m_autosave.stop();
+  // An import owns the month until it ends; its end is a change of its own.
+  if (m_recovery == nullptr || !m_bModified || IsWorkerRunning()) return;
+  QString why;
+  if (m_recovery->Write(m_strPathName, m_month, &why)) {
+    m_recoveryFile = m_strPathName;
+  } else {
+    // No copy is a loss only after a crash; the user is not kept from working.
+    Q_EMIT statusMessage(QStringLiteral("No recovery copy: %1").arg(why));
+  }
+}
+
+void CTempex_ZUNKDoc::DiscardRecoveryCopy() {
+  m_autosave.stop();
+  if (m_recovery == nullptr) return;
+  m_recovery->Remove(m_recoveryFile.isNull() ? m_strPathName : m_recoveryFile);
+  m_recoveryFile = QString();
+}
+
+bool CTempex_ZUNKDoc::Recover(const RecoveryStore::Copy& copy) {
+  if (m_recovery == nullptr) return false;
+  model::CTempex recovered;
+  QString why;
+  if (!m_recovery->Load(copy, recovered, &why)) {
+    m_ui.MessageBox(why, platform::MsgIcon::Error);
+    return false;
+  }
+  if (!copy.monthFile.isEmpty() && QFileInfo::exists(copy.monthFile)) {
+    if (!OnOpenDocument(copy.monthFile)) return false;
+  } else {
+    m_history.Clear();
+    SetPathName(copy.monthFile);
+    SetModifiedFlag(false);
+    m_history.MarkClean();
+  }
+  ReplaceMonth(recovered, QStringLiteral("recovered changes"));
+  m_recoveryFile = copy.monthFile;
+  return true;
 }
 
 std::vector<CTempex_ZUNKDoc::CellWrite> CTempex_ZUNKDoc::CommitSheetCell(int row, int column,
@@ -715,6 +1064,15 @@ std::vector<CTempex_ZUNKDoc::CellWrite> CTempex_ZUNKDoc::CommitSheetCell(int row
   const SheetCellRole cell = RoleAt(row, column);
   const qsizetype d = cell.day;
   std::vector<CellWrite> writes;
+  // The undo step names what was typed, and where.
+  const QString typed = cellText(row, column);
+  const QString where = d >= 0 ? DayName(d) : QString();
+  m_pendingLabel = where.isEmpty() ? QStringLiteral("typing %1").arg(typed)
+                                   : QStringLiteral("typing %1 on %2").arg(typed, where);
+  struct ClearLabel {
+    QString& label;
+    ~ClearLabel() { label.clear(); }
+  } clearLabel{m_pendingLabel};
   auto mark = [](bool error) { return error ? SHEET_RED : SHEET_WHITE; };
   // Texts written back with their marks, as a group: the day's stamps, its trip.
   auto group = [&](int firstColumn, const auto& texts, const auto& errors) {

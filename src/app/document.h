@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <atomic>
@@ -14,6 +15,8 @@
 
 #include "app/monthsheet.h"
 #include "app/printfield.h"
+#include "app/recovery.h"
+#include "app/undohistory.h"
 #include "model/chour.h"
 #include "model/ctempex.h"
 #include "platform/event.h"
@@ -75,11 +78,15 @@ class CTempex_ZUNKDoc : public QObject {
 
   // --- The file and the modified flag -------------------------------------
   const QString& GetPathName() const { return m_strPathName; }
-  // Also puts the path first in the recent-files list when addToMru is set.
-  void SetPathName(const QString& path, bool addToMru = true);
+  // Names the month's file. A name other than the one the month was read from
+  // or last written to is not the month's own yet: the first save there asks
+  // before it replaces a file (IsPathOwned).
+  void SetPathName(const QString& path);
+  bool IsPathOwned() const { return m_bPathOwned; }
   // The file-name part of the path, or "Untitled" without one.
   QString GetTitle() const;
-  // The command line keeps the recent-files list of the window alone.
+  // Files opened and saved go to the window's recent-files list; the command
+  // line keeps none.
   void KeepRecentFiles(bool keep) { m_bKeepRecent = keep; }
   bool IsModified() const { return m_bModified; }
   void SetModifiedFlag(bool modified = true);
@@ -99,8 +106,10 @@ class CTempex_ZUNKDoc : public QObject {
   static QString GetMonthFilePath(int year, int month);
 
   // --- Document commands ---------------------------------------------------
-  // A blank month: asks the month (proposing the first of the previous month;
-  // a closed question takes the proposed month) and builds it with NewMonth.
+  // A blank month: asks the month (proposing the first of the previous month)
+  // and builds it with NewMonth, one undoable change. When that month's file
+  // exists, offers to open it instead. False when the question was cancelled:
+  // nothing changed.
   bool OnNewDocument();
   // The blank month of year and month (1-12): the path is the month's file name,
   // every day dated, Monday-Thursday with 4:00 of absence to justify, Friday
@@ -108,24 +117,37 @@ class CTempex_ZUNKDoc : public QObject {
   // platform::InvalidArgumentException.
   void NewMonth(int year, int month);
   // Reads the month file; the month is unchanged when the file is refused (the
-  // user is told why).
+  // user is told why). The undo history starts afresh.
   bool OnOpenDocument(const QString& path);
-  // Writes the month atomically; clears the modified flag on success.
+  // Writes the month atomically to path; clears the modified flag on success,
+  // says why on failure.
   bool OnSaveDocument(const QString& path);
+  // Save: in place when the month has a file name, asking first when that file
+  // exists but is not the month's own ("... already exists. Replace it?",
+  // default No); Save As without a name, or with a bare name while PATH is
+  // empty (starting in the documents folder, then offering that folder as
+  // PATH). False when nothing was saved: refused, cancelled or failed.
+  bool DoSave();
   // Save As: asks for a file (starting on the document's path) and saves there.
   bool DoSaveAs();
-  // When the month is modified, asks "Save changes to %s?". Yes saves through
-  // DoSaveAs and goes on whether or not that saved; answers false only for Cancel.
+  bool DoSaveAs(const QString& initial);
+  // When the month is modified, asks "Save changes to %s?": Yes saves (DoSave)
+  // and goes on only when that saved; No drops the changes (and their
+  // recovery copy); Cancel answers false. The caller's command stops on false.
   bool SaveModified();
 
   // The month number 1-12 and year of the sheet's header: every day re-dated,
   // missing days added, days past the month's end dropped; stamps and
-  // justifications stay. A year below 1970 means 1970.
+  // justifications stay. A day that moves to another date loses what the
+  // server said of its old date (holiday, error mark, the server's
+  // justification and its three cells) and owes what a blank day of its new
+  // weekday owes. A year below 1970 means 1970.
   void SetMonth(int month, int year);
   // The month as a whole replaced (a month read elsewhere, brought back): the
   // path stays, the counters are worked out, the views refilled, the document
-  // modified. Not computed: the month shows as it was stored.
-  void ReplaceMonth(const model::CTempex& month);
+  // modified; one undoable change named label. Not computed: the month shows
+  // as it was stored.
+  void ReplaceMonth(const model::CTempex& month, const QString& label = {});
   // Computes the month and refreshes the views but for the typed stamp and
   // trip cells (what printing does first).
   void Recompute();
@@ -149,12 +171,44 @@ class CTempex_ZUNKDoc : public QObject {
   void OnMonthRefresh();
   void OnMonthRename();
 
+  // --- Undo and redo --------------------------------------------------------
+  // Every change of the month above is one step; opening a file starts the
+  // history afresh. Going back to the state last saved clears the modified mark.
+  bool CanUndo() const;
+  bool CanRedo() const;
+  // What the step would undo or redo: "typing 08:30 on 4 April".
+  QString UndoLabel() const;
+  QString RedoLabel() const;
+  void Undo();
+  void Redo();
+
+  // --- Recovery -------------------------------------------------------------
+  // From now on a copy of the month with unsaved changes is written to store
+  // within two seconds of each change (never to the user's file); a save, or
+  // changes dropped at the save question, remove it.
+  void EnableRecovery(const RecoveryStore* store);
+  static constexpr std::chrono::milliseconds kAutosaveDelay{2000};
+  // Writes the copy now, when there are unsaved changes (what the timer does).
+  void WriteRecoveryCopy();
+  // Brings a recovery copy back: the month file it belongs to opened (or the
+  // name taken, for a month never saved), then the copy's month shown,
+  // modified. False, with the user told why, for a copy that does not read
+  // back whole; it is then kept aside, never loaded.
+  bool Recover(const RecoveryStore::Copy& copy);
+  // Drops the copy of the month's unsaved changes.
+  void DiscardRecoveryCopy();
+
   // --- The worker slot ------------------------------------------------------
-  // Starts routine on a thread of the document, stopping a previous worker first.
-  bool StartWorker(WorkerRoutine routine);
+  // Starts routine on a thread of the document, stopping a previous worker
+  // first. The worker's month starts as importMonth, else as the document's.
+  bool StartWorker(WorkerRoutine routine, const model::CTempex* importMonth = nullptr);
   // Asks the worker to stop and waits until it has returned.
   void StopWorker();
   bool IsWorkerRunning() const { return m_bWorkerRunning.load(); }
+  // Stops a running import on the user's demand: the worker ends within a
+  // second, the month stays as the import left it (as before it, when nothing
+  // was handed over yet), and the status says the import was stopped.
+  void CancelWorker();
   // True once StopWorker has been called for the running worker.
   bool IsStopRequested() const { return m_stopEvent.IsSet(); }
   // Waits for the running worker to end by itself; true when it ended in time.
@@ -215,6 +269,10 @@ class CTempex_ZUNKDoc : public QObject {
   QString m_strHtmlFile;  // the page Import HTML reads
 
  Q_SIGNALS:
+  // The undo history changed: what Undo and Redo would do.
+  void historyChanged();
+  // A word for the status bar: a mail sent, an import stopped.
+  void statusMessage(const QString& text);
   // Refill the views: HINT_ALL or HINT_KEEP_TYPED (app/monthsheet.h).
   void updateAllViews(int hint);
   // A new month begins: the grid goes back to its month layout.
@@ -235,6 +293,21 @@ class CTempex_ZUNKDoc : public QObject {
   void WithMonthOnUserThread(const std::function<void()>& work);
   void Update(int hint);
   void TellCarriedBalance(const CarriedBalance& carried);
+  // Whether the import may replace the month file it writes (and the open
+  // month, when it is that month): asked when either holds the user's work.
+  bool MayReplaceWithImport();
+  void FinishImport();
+  // Records a change: state before, the operation, state after, one step.
+  // change answers false when it changed nothing (a refused text).
+  void RecordDayChange(qsizetype day, const QString& label, const std::function<bool()>& change);
+  void RecordFieldsChange(const QString& label, const std::function<void()>& change);
+  void RecordMonthChange(const QString& label, const std::function<void()>& change);
+  MonthChange::Whole WholeState() const;
+  void Apply(const MonthChange& change, bool undo);
+  void Changed();
+  QString DayName(qsizetype day) const;
+  QString CommitLabel(qsizetype day) const;
+  void HandOverImport();
   bool ImportHtml();
   bool ImportWeb();
   void MailPages(const QString& loginName, const QString& password);
@@ -249,7 +322,17 @@ class CTempex_ZUNKDoc : public QObject {
   std::unique_ptr<WorkerUi> m_workerUi;          // m_ui, silent once a stop is asked
   std::unique_ptr<WorkerReview> m_workerReview;  // m_review, ends the pass once a stop is asked
   QString m_strPathName;
+  bool m_bPathOwned = false;
   bool m_bModified = false;
+  UndoHistory m_history;
+  QString m_pendingLabel;  // a commit's own name for the change it makes
+  const RecoveryStore* m_recovery = nullptr;
+  QString m_recoveryFile;  // the month file the written recovery copy belongs to
+  QTimer m_autosave;
+  // An import is one undoable change: the month before it, and whether it was
+  // handed over at all.
+  std::optional<MonthChange::Whole> m_beforeImport;
+  bool m_importHandedOver = false;
   bool m_bKeepRecent = true;
   UserThreadRunner m_runner;
   QString m_strPrintField;

@@ -74,7 +74,7 @@ void FillCounters(model::CTempex& month) {
 }
 
 ImportedPage ImportPage(const QString& page, const QString& folder, model::CTempex& month, platform::UserInterface& ui,
-                        model::IReviewHost& review, const std::function<void(const CarriedBalance&)>& afterCarry) {
+                        model::IReviewHost& review, const std::function<bool(const CarriedBalance&)>& afterCarry) {
   ImportedPage r;
   try {
     r.read = importer::ReadHtml(month, page, ui);
@@ -85,10 +85,23 @@ ImportedPage ImportPage(const QString& page, const QString& folder, model::CTemp
   if (!r.read) return r;
   platform::QuietUi quiet;
   r.balance = CarryPreviousBalance(month, folder, quiet);
-  if (afterCarry) afterCarry(r.balance);
+  if (afterCarry && !afterCarry(r.balance)) {
+    r.stopped = true;
+    return r;
+  }
   month.ReviewDays(review);
   month.Compute();
   return r;
+}
+
+bool HoldsUserEntries(const model::CTempex& month) {
+  if (month.m_straordinario.IsSet()) return true;
+  for (const model::CDay& day : month.m_days) {
+    if (day.GetSize() > 0 || day.m_bElastManual) return true;
+    for (std::int32_t kind : day.m_giustKind)
+      if (kind != model::GIUST_NONE) return true;
+  }
+  return false;
 }
 
 PageImport ImportPageToFile(const QString& page, const QString& folder, const QString& target, bool replace,

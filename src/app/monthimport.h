@@ -66,12 +66,20 @@ void FillCounters(model::CTempex& month);
 // that need a justification walked through review, and the month computed.
 // When the page is not read whole the month stays as the reader left it and
 // nothing more happens.
+// afterCarry answering false stops there: the month is neither reviewed nor
+// computed (stopped).
 struct ImportedPage {
   bool read = false;
+  bool stopped = false;
   CarriedBalance balance;
 };
 ImportedPage ImportPage(const QString& page, const QString& folder, model::CTempex& month, platform::UserInterface& ui,
-                        model::IReviewHost& review, const std::function<void(const CarriedBalance&)>& afterCarry = {});
+                        model::IReviewHost& review, const std::function<bool(const CarriedBalance&)>& afterCarry = {});
+
+// Whether the month holds what only its user puts there: stamps, a
+// justification, a typed flexible time, overtime. Such a month is not
+// replaced by an import without asking.
+bool HoldsUserEntries(const model::CTempex& month);
 
 // A saved time-card page into a month file.
 struct PageImport {

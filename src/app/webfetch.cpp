@@ -5,6 +5,7 @@
 
 #include "import/htmlreader.h"
 #include "model/ctempex.h"
+#include "net/mailsender.h"
 #include "platform/errortext.h"
 #include "platform/lasterror.h"
 #include "platform/ui.h"
@@ -25,6 +26,11 @@ bool CompletePage(const QString& path) {
 }
 
 }  // namespace
+
+QString MailFailureWords(const net::CMailSender& sender, std::uint32_t error) {
+  if (!sender.m_strReply.isEmpty()) return QStringLiteral("the server answered \"%1\"").arg(sender.m_strReply);
+  return platform::DescribeError(error);
+}
 
 PageFetch FetchMonthPage(const QString& loginName, const QString& password, int month, int year, WebService service,
                          CWebPageFile& page, const model::CTempex& progressMonth, platform::UserInterface& ui,

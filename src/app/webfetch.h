@@ -8,6 +8,9 @@
 namespace model {
 class CTempex;
 }
+namespace net {
+class CMailSender;
+}
 namespace platform {
 class UserInterface;
 }
@@ -31,6 +34,15 @@ struct PageFetch {
   std::uint32_t error = 0;
   QString why;
 };
+
+// What the attendance server's error page means, as the window and `tempex
+// fetch` both say it.
+inline constexpr char16_t kServerRefusedText[] =
+    u"Errore di impostazione nei dati: the server refused the name, the password or the month";
+
+// Why a mail was not sent, in words: the server's refusing reply, or what
+// the last error (the sender's, taken right after Send) says.
+QString MailFailureWords(const net::CMailSender& sender, std::uint32_t error);
 
 // Logs in as loginName (WebLoginName) with password and saves the page of the
 // month into page's file; progress goes to the progress routine of

@@ -142,8 +142,7 @@ int Run(const QStringList& args) {
       err << "tempex fetch: cannot save " << o.output << ": no temporary file could be made beside it\n";
       return 1;
     case Result::ErrorPage:
-      err << "tempex fetch: Errore di impostazione nei dati: the server refused the name, the "
-             "password or the month\n";
+      err << "tempex fetch: " << QString::fromUtf16(app::kServerRefusedText) << '\n';
       return 1;
     case Result::Incomplete: {
       const QString kept = page.Keep();

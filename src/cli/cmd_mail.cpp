@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "app/webfetch.h"
 #include "net/mailsender.h"
 #include "platform/errortext.h"
 #include "platform/lasterror.h"
@@ -102,11 +103,7 @@ int RunMail(const QStringList& args) {
 
   if (!sender.Send(recipient, parser.value(from))) {
     const std::uint32_t code = platform::GetLastError();
-    err << "tempex mail: Error Send Mail: ";
-    if (!sender.m_strReply.isEmpty())
-      err << "the server answered \"" << sender.m_strReply << "\"\n";
-    else
-      err << platform::DescribeError(code) << '\n';
+    err << "tempex mail: Error Send Mail: " << app::MailFailureWords(sender, code) << '\n';
     return 1;
   }
   return 0;

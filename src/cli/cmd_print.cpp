@@ -31,8 +31,9 @@ class PrintQuestions final : public platform::UserInterface {
   explicit PrintQuestions(bool yes) : m_yes(yes) {}
 
  protected:
-  int ShowMessageBox(const QString& text, platform::MsgIcon icon, platform::MsgButtons buttons) override {
-    if (buttons != platform::MsgButtons::YesNo) return m_console.MessageBox(text, icon, buttons);
+  int ShowMessageBox(const QString& text, platform::MsgIcon icon, platform::MsgButtons buttons,
+                     int defaultAnswer) override {
+    if (buttons != platform::MsgButtons::YesNo) return m_console.MessageBox(text, icon, buttons, defaultAnswer);
     if (m_yes) return platform::IDYES;
     const QByteArray question = text.toLocal8Bit();
     if (isatty(STDIN_FILENO)) {

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QDate>
 #include <QFileInfo>
+#include <QLocale>
+#include <QStatusBar>
+#include <exception>
 
 #include "app/document.h"
 #include "commands.h"
@@ -26,8 +29,7 @@ namespace {
 constexpr int kIdleCommands[] = {ID_FILE_NEW,           ID_FILE_OPEN,          ID_FILE_SAVE,          ID_FILE_SAVE_AS,
                                  ID_FILE_PRINT_SETUP,   ID_FILE_PRINT,         ID_FILE_PRINT_PREVIEW, ID_FILE_MRU_FILE1,
                                  ID_FILE_MRU_FILE1 + 1, ID_FILE_MRU_FILE1 + 2, ID_FILE_MRU_FILE1 + 3, ID_IMPORT_HTML,
-                                 ID_IMPORT_WEB,         ID_PREFERENCES,        ID_APP_EXIT,           ID_EDIT_CUT,
-                                 ID_EDIT_PASTE};
+                                 ID_IMPORT_WEB,         ID_PREFERENCES,        ID_EDIT_CUT,           ID_EDIT_PASTE};
 
 }  // namespace
 
@@ -61,11 +63,18 @@ CTempex_ZUNKApp::~CTempex_ZUNKApp() {
 
 void CTempex_ZUNKApp::ConnectCommands() {
   CMainFrame& f = *m_frame;
-  auto on = [this, &f](int id, auto handler) { connect(f.Command(id), &QAction::triggered, this, handler); };
+  // No exception of a command may reach the event loop: it is told in words
+  // and the program goes on.
+  auto on = [this, &f](int id, auto handler) {
+    connect(f.Command(id), &QAction::triggered, this, [this, handler] { Guarded(handler); });
+  };
   on(ID_FILE_NEW, [this] { OnFileNew(); });
   on(ID_FILE_OPEN, [this] { OnFileOpen(); });
   on(ID_FILE_SAVE, [this] { OnFileSave(); });
   on(ID_FILE_SAVE_AS, [this] { m_doc->DoSaveAs(); });
+  on(ID_EDIT_UNDO, [this] { m_doc->Undo(); });
+  on(ID_EDIT_REDO, [this] { m_doc->Redo(); });
+  on(ID_CANCEL_WORK, [this] { m_doc->CancelWorker(); });
   on(ID_IMPORT_HTML, [this] { m_doc->OnImportHtml(); });
   on(ID_IMPORT_WEB, [this] { m_doc->OnImportWeb(); });
   on(ID_PREFERENCES, [this] { dialogs::RunPreferences(m_frame.get(), m_ui); });
@@ -79,17 +88,26 @@ void CTempex_ZUNKApp::ConnectCommands() {
   on(ID_EDIT_PASTE, [this] { m_view->Paste(); });
 
   connect(&f, &CMainFrame::recentFileChosen, this, [this](const QString& path) {
-    if (!m_doc->SaveModified()) return;
-    if (!m_doc->OnOpenDocument(path)) m_frame->RemoveFromRecentFileList(path);
+    Guarded([this, path] {
+      if (!m_doc->SaveModified()) return;
+      if (!m_doc->OnOpenDocument(path)) m_frame->RemoveFromRecentFileList(path);
+    });
   });
   connect(&f, &CMainFrame::filesDropped, this, [this](const QStringList& paths) {
-    if (!m_doc->IsWorkerRunning()) OpenDocumentFile(paths.front());
+    if (!m_doc->IsWorkerRunning()) Guarded([this, paths] { OpenDocumentFile(paths.front()); });
   });
   connect(&f, &CMainFrame::gridColorChanged, m_view, [this](const QColor& colour) {
     m_view->SetGridColor(colour);
     m_view->viewport()->update();
   });
-  f.SetWorkerQuery([this] { return m_doc->IsWorkerRunning(); });
+  f.SetWorkerQuery([this] {
+    if (!m_doc->IsWorkerRunning()) return true;
+    if (m_ui.MessageBox(tr("An import is still running. Stop it and close the window?"), platform::MsgIcon::Question,
+                        platform::MsgButtons::YesNo, platform::IDNO) != platform::IDYES)
+      return false;
+    m_doc->StopWorker();
+    return true;
+  });
   f.SetCloseGuard([this] { return m_doc->SaveModified(); });
 
   connect(m_doc.get(), &app::CTempex_ZUNKDoc::busyChanged, this, &CTempex_ZUNKApp::OnUpdateIdleCommands);
@@ -98,6 +116,9 @@ void CTempex_ZUNKApp::ConnectCommands() {
     UpdateTitle();
   });
   connect(m_doc.get(), &app::CTempex_ZUNKDoc::modifiedChanged, this, &CTempex_ZUNKApp::UpdateTitle);
+  connect(m_doc.get(), &app::CTempex_ZUNKDoc::historyChanged, this, &CTempex_ZUNKApp::UpdateUndoCommands);
+  connect(m_doc.get(), &app::CTempex_ZUNKDoc::statusMessage, this,
+          [this](const QString& text) { m_frame->statusBar()->showMessage(text); });
 
   connect(&f, &CMainFrame::yearOverviewChosen, this, [this] {
     const int open = m_doc->Month().GetYear();
@@ -120,7 +141,31 @@ print::CPrintCommands& CTempex_ZUNKApp::Printing() {
 
 void CTempex_ZUNKApp::OnUpdateIdleCommands(bool busy) {
   for (int id : kIdleCommands) m_frame->Command(id)->setEnabled(!busy);
-  m_frame->statusBar()->showMessage(busy ? tr("Importing...") : tr("Ready"));
+  m_frame->ShowCancel(busy);
+  UpdateUndoCommands();
+  // A word the work left (a mail sent, an import stopped) stays until the next.
+  if (busy)
+    m_frame->statusBar()->showMessage(tr("Importing... (Escape stops)"));
+  else if (m_frame->statusBar()->currentMessage() == tr("Importing... (Escape stops)"))
+    m_frame->statusBar()->showMessage(tr("Ready"));
+}
+
+void CTempex_ZUNKApp::UpdateUndoCommands() {
+  QAction* undo = m_frame->Command(ID_EDIT_UNDO);
+  QAction* redo = m_frame->Command(ID_EDIT_REDO);
+  undo->setEnabled(m_doc->CanUndo());
+  redo->setEnabled(m_doc->CanRedo());
+  undo->setText(m_doc->CanUndo() ? tr("&Undo %1").arg(m_doc->UndoLabel()) : tr("&Undo"));
+  redo->setText(m_doc->CanRedo() ? tr("&Redo %1").arg(m_doc->RedoLabel()) : tr("&Redo"));
+}
+
+template <typename F>
+void CTempex_ZUNKApp::Guarded(F&& command) {
+  try {
+    command();
+  } catch (const std::exception& e) {
+    m_ui.MessageBox(tr("The command stopped: %1").arg(QString::fromUtf8(e.what())), platform::MsgIcon::Error);
+  }
 }
 
 void CTempex_ZUNKApp::UpdateTitle() {
@@ -134,8 +179,7 @@ void CTempex_ZUNKApp::OnFileNew() {
 
 void CTempex_ZUNKApp::OnFileOpen() {
   const QString start = m_doc->GetPathName().isEmpty() ? QString() : QFileInfo(m_doc->GetPathName()).absolutePath();
-  const QString path =
-      m_ui.AskOpenFileName(tr("Open"), QStringLiteral("Tempex_ZUNK Files (*.tpx);;All Files (*)"), "tpx", start);
+  const QString path = m_ui.AskOpenFileName(tr("Open"), tr("Month files (*.tpx);;All files (*)"), "tpx", start);
   if (!path.isEmpty()) OpenDocumentFile(path);
 }
 
@@ -144,20 +188,48 @@ bool CTempex_ZUNKApp::OpenDocumentFile(const QString& path) {
   return m_doc->OnOpenDocument(path);
 }
 
-bool CTempex_ZUNKApp::OnFileSave() {
-  if (m_doc->GetPathName().isEmpty()) return m_doc->DoSaveAs();
-  return m_doc->OnSaveDocument(m_doc->GetPathName());
-}
+bool CTempex_ZUNKApp::OnFileSave() { return m_doc->DoSave(); }
 
 bool CTempex_ZUNKApp::InitInstance(const QStringList& files) {
   m_frame->RestoreWindowState();
+  m_doc->EnableRecovery(&m_recovery);
   if (!files.isEmpty()) {
+    if (OfferRecovery(files.front())) {
+      m_frame->show();
+      return true;
+    }
     if (!m_doc->OnOpenDocument(files.front())) return false;
-  } else {
-    m_doc->OnNewDocument();
+  } else if (!OfferRecovery(QString()) && !m_doc->OnNewDocument()) {
+    // Cancelled at the start: the month the question proposed, unsaved.
+    const QDate today = QDate::currentDate();
+    const QDate proposed = QDate(today.year(), today.month(), 1).addMonths(-1);
+    m_doc->NewMonth(proposed.year(), proposed.month());
   }
   m_frame->show();
   return true;
+}
+
+bool CTempex_ZUNKApp::OfferRecovery(const QString& file) {
+  std::vector<app::RecoveryStore::Copy> copies;
+  if (file.isEmpty()) {
+    copies = m_recovery.All();
+  } else if (const auto copy = m_recovery.Find(file)) {
+    // A copy older than its file was overtaken by a save elsewhere.
+    const QFileInfo onDisk(file);
+    if (!onDisk.exists() || copy->time > onDisk.lastModified()) copies.push_back(*copy);
+  }
+  for (const app::RecoveryStore::Copy& copy : copies) {
+    const QString name = copy.monthFile.isEmpty() ? tr("a new month") : QFileInfo(copy.monthFile).fileName();
+    const int answer = m_ui.MessageBox(tr("Recover the unsaved changes to %1 from %2?")
+                                           .arg(name, QLocale().toString(copy.time, QLocale::ShortFormat)),
+                                       platform::MsgIcon::Question, platform::MsgButtons::YesNo, platform::IDYES);
+    if (answer == platform::IDYES) {
+      if (m_doc->Recover(copy)) return true;
+    } else {
+      m_recovery.Remove(copy.monthFile);
+    }
+  }
+  return false;
 }
 
 }  // namespace desktop

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "app/recovery.h"
 #include "mainframe.h"
 #include "qtui.h"
 
@@ -50,12 +51,20 @@ class CTempex_ZUNKApp final : public QObject {
  private:
   void ConnectCommands();
   void OnUpdateIdleCommands(bool busy);
+  void UpdateUndoCommands();
+  // Runs a command; an exception it throws is told, never passed on.
+  template <typename F>
+  void Guarded(F&& command);
+  // Offers the recovery copy of file (every copy kept, without a file); true
+  // when one was brought back.
+  bool OfferRecovery(const QString& file);
   void UpdateTitle();
   print::CPrintCommands& Printing();
 
   // Destroyed in reverse: the window (and its view) before the document it
   // shows, the document before the services it asks.
   QtUi m_ui;
+  app::RecoveryStore m_recovery;
   std::unique_ptr<dialogs::CWindowReviewHost> m_review;
   std::unique_ptr<app::CTempex_ZUNKDoc> m_doc;
   std::unique_ptr<CMainFrame> m_frame;

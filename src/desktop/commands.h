@@ -24,6 +24,9 @@ enum Command : int {
   ID_EDIT_COPY = 57634,
   ID_EDIT_CUT = 57635,
   ID_EDIT_PASTE = 57637,
+  ID_EDIT_UNDO = 57643,
+  ID_EDIT_REDO = 57644,
+  ID_CANCEL_WORK = 32900,  // stops an import or the mail step
   ID_APP_ABOUT = 57664,
   ID_APP_EXIT = 57665,
 };

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
@@ -119,7 +120,7 @@ void CMainFrame::BuildMenus() {
       ->setShortcut(QKeySequence::Open);
   AddCommand(file, ID_FILE_SAVE, tr("&Save"), "document-save", QStyle::SP_DialogSaveButton)
       ->setShortcut(QKeySequence::Save);
-  AddCommand(file, ID_FILE_SAVE_AS, tr("Save &As..."));
+  AddCommand(file, ID_FILE_SAVE_AS, tr("Save &As..."), "document-save-as")->setShortcut(QKeySequence::SaveAs);
   file->addSeparator();
   AddCommand(file, ID_IMPORT_HTML, tr("&Import HTML"))->setShortcut(QKeySequence(tr("Ctrl+I")));
   AddCommand(file, ID_IMPORT_WEB, tr("Import &Web"))->setShortcut(QKeySequence(tr("Ctrl+W")));
@@ -135,10 +136,17 @@ void CMainFrame::BuildMenus() {
     });
   }
   file->addSeparator();
-  AddCommand(file, ID_APP_EXIT, tr("E&xit"));
+  AddCommand(file, ID_APP_EXIT, tr("E&xit"), "application-exit")->setShortcut(QKeySequence::Quit);
   connect(Command(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
 
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+  AddCommand(edit, ID_EDIT_UNDO, tr("&Undo"), "edit-undo")->setShortcut(QKeySequence::Undo);
+  // Ctrl+Y redoes too, as in the office programs users know.
+  AddCommand(edit, ID_EDIT_REDO, tr("&Redo"), "edit-redo")
+      ->setShortcuts({QKeySequence(QKeySequence::Redo), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  Command(ID_EDIT_UNDO)->setEnabled(false);
+  Command(ID_EDIT_REDO)->setEnabled(false);
+  edit->addSeparator();
   AddCommand(edit, ID_EDIT_CUT, tr("Cu&t"), "edit-cut")->setShortcut(QKeySequence::Cut);
   AddCommand(edit, ID_EDIT_COPY, tr("&Copy"), "edit-copy")->setShortcut(QKeySequence::Copy);
   AddCommand(edit, ID_EDIT_PASTE, tr("&Paste"), "edit-paste")->setShortcut(QKeySequence::Paste);
@@ -200,6 +208,16 @@ void CMainFrame::BuildStatusBar() {
   m_progress->setTextVisible(true);
   m_progress->setVisible(false);
   bar->addPermanentWidget(m_progress);
+  // Long work (an import, the mail step) can be stopped from the keyboard too.
+  QAction* cancel = AddCommand(nullptr, ID_CANCEL_WORK, tr("Cancel"));
+  cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+  cancel->setShortcutContext(Qt::WindowShortcut);
+  cancel->setEnabled(false);
+  addAction(cancel);
+  m_cancel = new QPushButton(tr("Cancel"), bar);
+  m_cancel->setVisible(false);
+  connect(m_cancel, &QPushButton::clicked, cancel, &QAction::trigger);
+  bar->addPermanentWidget(m_cancel);
 
   auto* toggle = new QAction(tr("&Status Bar"), this);
   toggle->setCheckable(true);
@@ -285,8 +303,13 @@ void CMainFrame::timerEvent(QTimerEvent* event) {
   QMainWindow::timerEvent(event);
 }
 
+void CMainFrame::ShowCancel(bool shown) {
+  m_cancel->setVisible(shown);
+  Command(ID_CANCEL_WORK)->setEnabled(shown);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  if ((m_workerRunning && m_workerRunning()) || (m_canClose && !m_canClose())) {
+  if ((m_workerRunning && !m_workerRunning()) || (m_canClose && !m_canClose())) {
     event->ignore();
     return;
   }

@@ -13,6 +13,7 @@ class QActionGroup;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QPushButton;
 
 namespace desktop {
 
@@ -33,15 +34,18 @@ class CMainFrame final : public QMainWindow {
   // The action of a menu or toolbar command (commands.h), or nullptr.
   QAction* Command(int id) const;
 
-  // Asked before the window closes: while it answers true the close is refused
-  // without a word, as an import still writes into the month.
-  void SetWorkerQuery(std::function<bool()> running) { m_workerRunning = std::move(running); }
+  // Asked first before the window closes: false keeps it (an import still
+  // runs and the user would not stop it).
+  void SetWorkerQuery(std::function<bool()> mayClose) { m_workerRunning = std::move(mayClose); }
   // Asked next: false keeps the window (the user cancelled saving the month).
   void SetCloseGuard(std::function<bool()> canClose) { m_canClose = std::move(canClose); }
 
   // The status bar's side of it: kind 0 moves the bar to value; kind 1 with -1
   // ends the display half a second later; kind 1 with a total shows the bar.
   void OnProgressMessage(int kind, qint64 value);
+  // The status bar's Cancel button (and Escape) while long work runs.
+  void ShowCancel(bool shown);
+
   // The display fed by done of total units (the user-interface service's
   // progress, on the GUI thread); -1, -1 ends it.
   void ShowProgress(std::int64_t done, std::int64_t total);
@@ -96,6 +100,7 @@ class CMainFrame final : public QMainWindow {
   QColor m_gridColor;
   int m_look = 0;
   std::function<bool()> m_workerRunning;
+  QPushButton* m_cancel = nullptr;
   std::function<bool()> m_canClose;
 };
 

@@ -44,9 +44,20 @@ int AnswerOf(int button, platform::MsgButtons buttons) {
   }
 }
 
+QMessageBox::StandardButton ButtonOf(int answer) {
+  switch (answer) {
+    case platform::IDOK: return QMessageBox::Ok;
+    case platform::IDYES: return QMessageBox::Yes;
+    case platform::IDNO: return QMessageBox::No;
+    case platform::IDCANCEL: return QMessageBox::Cancel;
+    default: return QMessageBox::NoButton;
+  }
+}
+
 }  // namespace
 
-int QtUi::ShowMessageBox(const QString& text, platform::MsgIcon icon, platform::MsgButtons buttons) {
+int QtUi::ShowMessageBox(const QString& text, platform::MsgIcon icon, platform::MsgButtons buttons,
+                         int defaultAnswer) {
   return OnGuiThread([&] {
     // The texts come from a program that ended lines with "\r\n".
     QString shown = text;
@@ -54,6 +65,8 @@ int QtUi::ShowMessageBox(const QString& text, platform::MsgIcon icon, platform::
     while (shown.endsWith('\n')) shown.chop(1);
     QMessageBox box(IconOf(icon), QStringLiteral("Tempex_ZUNK"), shown, ButtonsOf(buttons), Owner());
     if (buttons == platform::MsgButtons::YesNo) box.setEscapeButton(QMessageBox::No);
+    if (const QMessageBox::StandardButton button = ButtonOf(defaultAnswer); button != QMessageBox::NoButton)
+      box.setDefaultButton(button);
     return AnswerOf(box.exec(), buttons);
   });
 }

@@ -46,7 +46,8 @@ class QtUi final : public platform::UserInterface {
   void SetProgressSink(ProgressSink sink) { m_progress = std::move(sink); }
 
  protected:
-  int ShowMessageBox(const QString& text, platform::MsgIcon icon, platform::MsgButtons buttons) override;
+  int ShowMessageBox(const QString& text, platform::MsgIcon icon, platform::MsgButtons buttons,
+                     int defaultAnswer) override;
   std::optional<QDate> ShowMonthQuestion(const QDate& proposed) override;
   QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter, const QString& defaultSuffix,
                            const QString& initial) override;

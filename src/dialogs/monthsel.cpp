@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialogs/dlulayout.h"
+#include "model/calendar.h"
 #include "platform/exceptions.h"
 
 namespace dialogs {
@@ -54,6 +55,8 @@ void CMonthSelDlg::Build() {
   // No mark on today: the month being chosen is rarely the current one.
   const QTextCharFormat plain;
   m_calendar->setDateTextFormat(QDate::currentDate(), plain);
+  // Only months the program can build a sheet for can be chosen.
+  m_calendar->setDateRange(QDate(model::kFirstCalendarYear, 1, 1), QDate(model::kLastCalendarYear, 12, 31));
   m_calendar->setSelectedDate(m_time.date());
   const QSizeF unit = CDluLayout::PixelsPerUnit(this);
   m_calendar->setMinimumSize(static_cast<int>(128 * unit.width()), static_cast<int>(99 * unit.height()));

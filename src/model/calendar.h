@@ -8,6 +8,10 @@ namespace model {
 
 class CDay;
 
+// The years whose months the calendar functions take.
+inline constexpr int kFirstCalendarYear = 1900;
+inline constexpr int kLastCalendarYear = 9999;
+
 // Days of a month of the Gregorian calendar (28-31), counted on the local calendar.
 // year >= 1900 and month 1-12, or platform::InvalidArgumentException.
 int DaysInMonth(int year, int month);

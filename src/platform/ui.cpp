@@ -5,19 +5,20 @@
 namespace platform {
 namespace {
 
-int DefaultAnswer(MsgButtons buttons) {
+int DefaultAnswer(MsgButtons buttons, int defaultAnswer) {
+  if (defaultAnswer != 0) return defaultAnswer;
   return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? IDOK : IDYES;
 }
 
 }  // namespace
 
-int ConsoleUi::ShowMessageBox(const QString& text, MsgIcon, MsgButtons buttons) {
+int ConsoleUi::ShowMessageBox(const QString& text, MsgIcon, MsgButtons buttons, int defaultAnswer) {
   // Message texts end in "\r\n" here and there; a terminal wants one line end.
   QString line = text;
   while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
   line.replace("\r\n", "\n");
   std::fprintf(stderr, "%s: %s\n", m_prefix.toLocal8Bit().constData(), line.toLocal8Bit().constData());
-  return DefaultAnswer(buttons);
+  return DefaultAnswer(buttons, defaultAnswer);
 }
 
 std::optional<QDate> ConsoleUi::ShowMonthQuestion(const QDate&) { return std::nullopt; }
@@ -30,9 +31,9 @@ QString ConsoleUi::ShowFolderQuestion(const QString&, const QString&, const QStr
 
 void ConsoleUi::ShowProgress(std::int64_t, std::int64_t) {}
 
-int QuietUi::ShowMessageBox(const QString& text, MsgIcon, MsgButtons buttons) {
+int QuietUi::ShowMessageBox(const QString& text, MsgIcon, MsgButtons buttons, int defaultAnswer) {
   if (m_first.isEmpty()) m_first = text;
-  return DefaultAnswer(buttons);
+  return DefaultAnswer(buttons, defaultAnswer);
 }
 
 void ScriptedUi::QueueAnswer(int answer) {
@@ -50,10 +51,10 @@ void ScriptedUi::QueuePath(const QString& path) {
   m_paths.push_back(path);
 }
 
-int ScriptedUi::ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) {
+int ScriptedUi::ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons, int defaultAnswer) {
   std::lock_guard lock(m_mutex);
-  m_asked.push_back({text, icon, buttons});
-  if (m_answers.empty()) return DefaultAnswer(buttons);
+  m_asked.push_back({text, icon, buttons, defaultAnswer});
+  if (m_answers.empty()) return DefaultAnswer(buttons, defaultAnswer);
   const int answer = m_answers.front();
   m_answers.pop_front();
   return answer;

@@ -26,8 +26,10 @@ class UserInterface {
  public:
   virtual ~UserInterface() = default;
 
-  int MessageBox(const QString& text, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok) {
-    return ShowMessageBox(text, icon, buttons);
+  // defaultAnswer (IDYES, IDNO, ...) is the button Enter presses, and what
+  // a service that cannot ask answers; 0 leaves the usual one (OK, Yes).
+  int MessageBox(const QString& text, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok, int defaultAnswer = 0) {
+    return ShowMessageBox(text, icon, buttons, defaultAnswer);
   }
 
   // The month of a new month record. `proposed` is the date the question starts
@@ -64,7 +66,7 @@ class UserInterface {
  protected:
   enum class FileQuestion { Open, Save };
 
-  virtual int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) = 0;
+  virtual int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons, int defaultAnswer) = 0;
   // A service that cannot ask these questions leaves them unanswered: no
   // month, no file, no folder, and progress goes unseen.
   virtual std::optional<QDate> ShowMonthQuestion(const QDate&) { return std::nullopt; }
@@ -78,7 +80,8 @@ class UserInterface {
 
 // For terminals and scripts: writes "tempex: <text>" to standard error and gives
 // the answer a person at a dialog would most likely choose without reading
-// (OK, Yes), so a command never hangs waiting for input nobody sees. Questions
+// (the default button, else OK, Yes), so a command never hangs waiting for
+// input nobody sees. Questions
 // that need a choice (month, file, folder) are answered as cancelled: the
 // command line passes those on its own command line instead. Progress is not
 // shown.
@@ -91,7 +94,7 @@ class ConsoleUi final : public UserInterface {
   QString m_prefix;
 
  protected:
-  int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) override;
+  int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons, int defaultAnswer) override;
   std::optional<QDate> ShowMonthQuestion(const QDate& proposed) override;
   QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter, const QString& defaultSuffix,
                            const QString& initial) override;
@@ -107,15 +110,15 @@ class QuietUi final : public UserInterface {
   const QString& FirstMessage() const { return m_first; }
 
  protected:
-  int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) override;
+  int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons, int defaultAnswer) override;
 
  private:
   QString m_first;
 };
 
 // For tests: records each question and answers from a queue of its kind. With
-// the queue empty a message box answers OK for Ok/OkCancel boxes and Yes
-// otherwise, the month question takes the proposed date, and file and folder
+// the queue empty a message box answers its default button, else OK for
+// Ok/OkCancel boxes and Yes otherwise, the month question takes the proposed date, and file and folder
 // questions are cancelled.
 class ScriptedUi final : public UserInterface {
  public:
@@ -123,6 +126,7 @@ class ScriptedUi final : public UserInterface {
     QString text;
     MsgIcon icon;
     MsgButtons buttons;
+    int defaultAnswer;  // 0: the usual one
   };
   // A question other than a message box.
   struct Request {
@@ -151,7 +155,7 @@ class ScriptedUi final : public UserInterface {
   void Clear();
 
  protected:
-  int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) override;
+  int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons, int defaultAnswer) override;
   std::optional<QDate> ShowMonthQuestion(const QDate& proposed) override;
   QString ShowFileQuestion(FileQuestion kind, const QString& title, const QString& filter, const QString& defaultSuffix,
                            const QString& initial) override;

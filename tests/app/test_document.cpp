@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <array>
 #include <QSignalSpy>
 
 #include "app/document.h"
@@ -76,12 +77,12 @@ TEST_F(DocumentTest, february_2024_has_29_blank_days_with_the_absence_to_justify
   EXPECT_TRUE(requests[0].initial.endsWith("-01")) << "proposes the first of a month";
 }
 
-TEST_F(DocumentTest, a_closed_month_question_takes_the_proposed_month) {
+TEST_F(DocumentTest, a_cancelled_month_question_changes_nothing) {
+  NewMonth(2024, 2);
   ui.QueueMonth(std::nullopt);
-  ASSERT_TRUE(doc.OnNewDocument());
-  const QDate proposed = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
-  EXPECT_EQ(doc.Month().GetMonth(), proposed.month());
-  EXPECT_EQ(doc.Month().GetYear(), proposed.year());
+  EXPECT_FALSE(doc.OnNewDocument());
+  EXPECT_EQ(doc.Month().GetMonth(), 2);
+  EXPECT_TRUE(doc.GetPathName().endsWith("2024_02.tpx"));
 }
 
 TEST_F(DocumentTest, with_path_empty_a_new_month_is_named_in_the_current_folder) {
@@ -116,7 +117,7 @@ TEST_F(DocumentTest, a_month_change_from_31_to_30_days_drops_the_31st_and_keeps_
   // Blank days follow their new weekday: 1 June 2024 is a Saturday, 7 June a Friday.
   EXPECT_EQ(doc.Month()[0].m_srvAssenze, CHour());
   EXPECT_EQ(doc.Month()[6].m_srvAssenze, CHour(120));
-  EXPECT_EQ(doc.Month()[4].m_srvAssenze, CHour(120)) << "a day with stamps keeps its own (5 January, a Friday)";
+  EXPECT_EQ(doc.Month()[4].m_srvAssenze, CHour(240)) << "the 5th owes what a Wednesday owes, stamps or not";
   EXPECT_TRUE(doc.IsModified());
   EXPECT_TRUE(doc.GetPathName().endsWith("2024_06.tpx"));
 }
@@ -218,34 +219,49 @@ TEST_F(DocumentTest, the_review_pass_fills_the_first_slot_whatever_slot_was_edit
 
 // --- Open, save, the save question ------------------------------------------------------
 
-TEST_F(DocumentTest, save_changes_question_yes_saves_as_and_goes_on_even_when_cancelled) {
-  NewMonth(2024, 2);
-  doc.SetModifiedFlag();
+// Yes saves where the month belongs and goes on only when that saved; a month
+// with nowhere to go (PATH empty) asks, and a cancelled question stops too.
+TEST_F(DocumentTest, the_save_question_goes_on_only_when_nothing_is_lost) {
   struct Case {
+    const char* name;
+    bool pathSet;
+    bool folderExists;
     int answer;
-    QString path;  // the Save As answer
+    QString saveAs;  // the Save As answer, when asked
     bool goesOn;
     bool saved;
   };
-  const QString target = settings.Path() + "/saved.tpx";
+  const QString elsewhere = settings.Path() + "/elsewhere.tpx";
   const Case cases[] = {
-      {platform::IDCANCEL, {}, false, false},
-      {platform::IDNO, {}, true, false},
-      {platform::IDYES, {}, true, false},
-      {platform::IDYES, target, true, true},
+      {"Cancel", true, true, platform::IDCANCEL, {}, false, false},
+      {"No drops the changes", true, true, platform::IDNO, {}, true, false},
+      {"Yes saves in place", true, true, platform::IDYES, {}, true, true},
+      {"Yes, and the folder is gone", true, false, platform::IDYES, {}, false, false},
+      {"Yes without PATH, Save As cancelled", false, true, platform::IDYES, {}, false, false},
+      {"Yes without PATH, saved where asked", false, true, platform::IDYES, elsewhere, true, true},
   };
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(Months()).removeRecursively();
+    QFile::remove(elsewhere);
+    if (c.folderExists) ASSERT_TRUE(QDir().mkpath(Months()));
+    platform::WriteSetting(platform::StringSetting::PATH, c.pathSet ? Months() : QString());
+    NewMonth(2024, 2);
+    std::array<QString, 6> texts{"8:00"};
+    std::array<bool, 6> errors{};
+    doc.SetDayStamps(1, texts, errors);
     ui.Clear();
-    doc.SetModifiedFlag();
     ui.QueueAnswer(c.answer);
-    ui.QueuePath(c.path);
-    EXPECT_EQ(doc.SaveModified(), c.goesOn) << c.answer;
-    EXPECT_EQ(QFile::exists(target), c.saved) << c.answer;
-    ASSERT_EQ(ui.Messages().size(), 1u);
+    ui.QueueAnswer(platform::IDNO);  // keep PATH as it is
+    ui.QueuePath(c.saveAs);
+    EXPECT_EQ(doc.SaveModified(), c.goesOn);
+    const QString where = c.pathSet ? Months() + "/2024_02.tpx" : elsewhere;
+    EXPECT_EQ(QFile::exists(where), c.saved);
+    ASSERT_GE(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0].text, "Save changes to 2024_02.tpx?");
+    if (!c.folderExists) EXPECT_TRUE(ui.Messages().back().text.startsWith("Cannot save")) << "said why";
+    EXPECT_EQ(doc.IsModified(), !c.saved);
   }
-  EXPECT_EQ(doc.GetPathName(), target);
-  EXPECT_FALSE(doc.IsModified());
 }
 
 TEST_F(DocumentTest, open_refuses_a_foreign_file_and_keeps_the_month) {
