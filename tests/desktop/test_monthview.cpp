@@ -42,6 +42,7 @@ using desktop_test::ModalAnswer;
 using desktop_test::WaitUntil;
 
 const QColor kRed(255, 0, 0);
+const QColor kRedText(0xC0, 0, 0);
 const QColor kWhite(255, 255, 255);
 
 model::CTimbratura Stamp(const char16_t* text, bool exit) {
@@ -112,7 +113,7 @@ TEST_F(MonthViewTest, AMonthFileOnTheCommandLineFillsTheSheet) {
   EXPECT_EQ(view.GetCellText(3, 1), "07:53");
   EXPECT_EQ(view.GetCellText(3, 2), "14:07");
   EXPECT_EQ(view.GetCellText(5, 0), "DOM 03");
-  EXPECT_EQ(view.GetCellTextColor(grid::CGrid::kMainLevel, 5, 0, 0), kRed) << "Sundays are red";
+  EXPECT_EQ(view.GetCellTextColor(grid::CGrid::kMainLevel, 5, 0, 0), kRedText) << "Sundays are red";
   EXPECT_EQ(view.GetCellText(36, 11), "ROSSI MARIO");
   EXPECT_EQ(view.GridColor(), QColor(0x20, 0x40, 0x80)) << "the stored grid colour";
   EXPECT_TRUE(tempex.Frame().windowTitle().startsWith("2024_03.tpx"));
