@@ -27,6 +27,7 @@
 #include "support/fakeserver.h"
 #include "support/files.h"
 #include "support/pages.h"
+#include "support/protectedpassword.h"
 #include "support/run.h"
 #include "support/smtppeer.h"
 #include "support/tempsettings.h"
@@ -337,7 +338,7 @@ TEST_F(MonthViewTest, ImportWebFetchesTheMonthAndMailsThePages) {
   ASSERT_GT(smtp.Port(), 0) << smtp.Error().toStdString();
   platform::WriteSetting(platform::StringSetting::ATTENDANCE_URL, server->Url(""));
   platform::WriteSetting(platform::StringSetting::NOME, "Rossi Mario");
-  ASSERT_TRUE(::StorePassword("rossi2024", "Rossi Mario"));
+  ASSERT_TRUE(testing_support::StoreProtected("rossi2024", "Rossi Mario"));
   platform::WriteSetting(platform::StringSetting::SERVER, smtp.Address());
   platform::WriteSetting(platform::StringSetting::MAILTO, "boss@example.org");
 
