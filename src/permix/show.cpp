@@ -497,17 +497,13 @@ void ShowObjectsJson(const std::vector<std::string>& paths, CRun& run, std::FILE
 bool ShowEffective(const std::string& account, const std::vector<std::string>& paths, bool json, CRun& run,
     std::FILE* out)
 {
-    // The account first, on every volume a path is on: nothing is read for a name
-    // that is not an account there.
+    // The account first, on every NTFS volume a path is on: nothing is read for a
+    // name that is not an account there. A path on no NTFS volume is told so
+    // below, whatever the name.
     CDirectories directories;
-    std::vector<std::string> volumes;
     for (const std::string& path : paths) {
-        if (IsNtfs(path))
-            volumes.push_back(path);
-    }
-    if (volumes.empty() && !paths.empty())
-        volumes.push_back(paths.front());
-    for (const std::string& path : volumes) {
+        if (!IsNtfs(path))
+            continue;
         CSid sid;
         const std::uint32_t code = directories.For(path).LookupName(SplitAccountName(account), sid);
         if (code != 0) {

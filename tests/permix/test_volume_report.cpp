@@ -294,6 +294,10 @@ TEST_F(permix_report_test, effective_rights_of_an_unknown_account_read_nothing)
             "No mapping between account names and security IDs was done.\n");
         EXPECT_EQ(r.exitCode, 1);
     }
+    // Off NTFS there is no user mapping to ask: the path is what is wrong.
+    const ToolRun off = RunTool({"--effective", "nosuchuser42", m_volume.Scratch()});
+    EXPECT_EQ(off.output, "# file: " + m_volume.Scratch() + "\nDisk not NTFS format\r\n");
+    EXPECT_EQ(off.exitCode, 2);
 }
 
 // A dry run as JSON names every object the real run then changes, with exactly
