@@ -228,14 +228,14 @@ TEST_F(WebImportTest, an_accepted_password_moves_to_the_keyring) {
   testing_support::FakeKeyring& keyring = *owned;
   doc.SetKeyring(std::move(owned));
   RunImport();
-  EXPECT_EQ(doc.m_month.m_strNome, "BETA ALFA");
+  EXPECT_EQ(doc.Month().m_strNome, "BETA ALFA");
   EXPECT_EQ(keyring.m_entries, (QMap<QString, QString>{{"Alfa Beta", "pw-2024"}}));
   EXPECT_TRUE(platform::GetSetting(platform::BinarySetting::SETTING).isEmpty());
 
   doc.SetModifiedFlag(false);
   ui.QueueMonth(QDate(2024, 2, 1));
   RunImport();
-  EXPECT_EQ(doc.m_month.m_strNome, "BETA ALFA") << "logged in with the keyring's password";
+  EXPECT_EQ(doc.Month().m_strNome, "BETA ALFA") << "logged in with the keyring's password";
   const QStringList bodies = LoggedFormBodies();
   ASSERT_FALSE(bodies.isEmpty());
   EXPECT_TRUE(bodies.last().contains("PASSWORD=pw-2024")) << bodies.last().toStdString();
