@@ -27,7 +27,7 @@ QString g_page;
 
 class QuietUi final : public platform::UserInterface {
  protected:
-  int ShowMessageBox(const QString& text, platform::MsgIcon, platform::MsgButtons) override {
+  int ShowMessageBox(const QString& text, platform::MsgIcon, platform::MsgButtons, int) override {
     std::fprintf(stderr, "bench_import: %s\n", text.toLocal8Bit().constData());
     return platform::IDOK;
   }

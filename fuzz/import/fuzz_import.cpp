@@ -19,7 +19,7 @@ namespace {
 
 class QuietUi final : public platform::UserInterface {
  protected:
-  int ShowMessageBox(const QString&, platform::MsgIcon, platform::MsgButtons) override { return platform::IDOK; }
+  int ShowMessageBox(const QString&, platform::MsgIcon, platform::MsgButtons, int) override { return platform::IDOK; }
   // The reader asks nothing but message boxes.
   std::optional<QDate> ShowMonthQuestion(const QDate&) override { return std::nullopt; }
   QString ShowFileQuestion(FileQuestion, const QString&, const QString&, const QString&, const QString&) override {

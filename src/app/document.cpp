@@ -253,10 +253,18 @@ bool CTempex_ZUNKDoc::OnNewDocument() {
                           .arg(QFileInfo(existing).fileName()),
                       platform::MsgIcon::Question, platform::MsgButtons::YesNo, platform::IDYES) == platform::IDYES)
     return OnOpenDocument(existing);
-  RecordMonthChange(QStringLiteral("new month %1").arg(MonthAndYear(chosen->month(), chosen->year())), [&] {
+  const auto makeNew = [&] {
     Q_EMIT monthLayoutReset();
     NewMonth(chosen->year(), chosen->month());
-  });
+  };
+  // New over a month the user saw is a step Undo takes back; the first month
+  // of the session has nothing before it to go back to.
+  if (m_month.GetSize() > 0) {
+    RecordMonthChange(QStringLiteral("new month %1").arg(MonthAndYear(chosen->month(), chosen->year())), makeNew);
+  } else {
+    makeNew();
+    m_history.Clear();
+  }
   SetModifiedFlag(false);
   m_history.MarkClean();
   Q_EMIT historyChanged();
@@ -267,6 +275,9 @@ void CTempex_ZUNKDoc::NewMonth(int year, int month) {
   const int days = model::DaysInMonth(year, month);
   m_month.Clear();
   SetPathName(GetMonthFileName(year, month));
+  // Even when it has the name of the month shown before: the new month was
+  // never read from that file, so its first save must not replace it unasked.
+  m_bPathOwned = false;
   for (int d = 1; d <= days; ++d) m_month.Add(BlankDay(year, month, d));
   Update(HINT_ALL);
 }
@@ -285,7 +296,10 @@ bool CTempex_ZUNKDoc::OnOpenDocument(const QString& path) {
   SetModifiedFlag(false);
   m_history.Clear();
   Q_EMIT historyChanged();
-  if (m_bKeepRecent) AddRecentFile(path);
+  if (m_bKeepRecent) {
+    AddRecentFile(path);
+    Q_EMIT recentFilesChanged();
+  }
   Q_EMIT monthLayoutReset();
   Update(HINT_ALL);
   return true;
@@ -302,7 +316,10 @@ bool CTempex_ZUNKDoc::OnSaveDocument(const QString& path) {
   m_history.MarkClean();
   Q_EMIT historyChanged();
   DiscardRecoveryCopy();
-  if (m_bKeepRecent) AddRecentFile(path);
+  if (m_bKeepRecent) {
+    AddRecentFile(path);
+    Q_EMIT recentFilesChanged();
+  }
   return true;
 }
 

@@ -283,6 +283,8 @@ class CTempex_ZUNKDoc : public QObject {
   // A new month begins: the grid goes back to its month layout.
   void monthLayoutReset();
   void pathNameChanged(const QString& path);
+  // A file opened or saved went to the top of the recent files.
+  void recentFilesChanged();
   void modifiedChanged(bool modified);
   // A worker runs: the grid ignores input until it ends.
   void busyChanged(bool busy);

@@ -56,6 +56,9 @@ CTempex_ZUNKApp::CTempex_ZUNKApp() : m_keyring(platform::DesktopKeyring()) {
 }
 
 CTempex_ZUNKApp::~CTempex_ZUNKApp() {
+  // A worker still running asks through the window and writes to the view:
+  // it ends before either goes.
+  if (m_doc) m_doc->StopWorker();
   // The view answers the document's signals, and the printer's dialogs belong
   // to the window: they go first.
   m_print.reset();
@@ -101,7 +104,7 @@ void CTempex_ZUNKApp::ConnectCommands() {
     m_view->SetGridColor(colour);
     m_view->viewport()->update();
   });
-  f.SetWorkerQuery([this] {
+  f.SetWorkerGuard([this] {
     if (!m_doc->IsWorkerRunning()) return true;
     if (m_ui.MessageBox(tr("An import is still running. Stop it and close the window?"), platform::MsgIcon::Question,
                         platform::MsgButtons::YesNo, platform::IDNO) != platform::IDYES)
@@ -116,6 +119,7 @@ void CTempex_ZUNKApp::ConnectCommands() {
     m_frame->ReloadRecentFiles();
     UpdateTitle();
   });
+  connect(m_doc.get(), &app::CTempex_ZUNKDoc::recentFilesChanged, m_frame.get(), &CMainFrame::ReloadRecentFiles);
   connect(m_doc.get(), &app::CTempex_ZUNKDoc::modifiedChanged, this, &CTempex_ZUNKApp::UpdateTitle);
   connect(m_doc.get(), &app::CTempex_ZUNKDoc::historyChanged, this, &CTempex_ZUNKApp::UpdateUndoCommands);
   connect(m_doc.get(), &app::CTempex_ZUNKDoc::statusMessage, this,

@@ -141,9 +141,12 @@ void CMainFrame::BuildMenus() {
 
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
   AddCommand(edit, ID_EDIT_UNDO, tr("&Undo"), "edit-undo")->setShortcut(QKeySequence::Undo);
-  // Ctrl+Y redoes too, as in the office programs users know.
-  AddCommand(edit, ID_EDIT_REDO, tr("&Redo"), "edit-redo")
-      ->setShortcuts({QKeySequence(QKeySequence::Redo), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  // Ctrl+Shift+Z and Ctrl+Y both redo, whatever the desktop's own binding is
+  // (it names one of them, or both): users know either from other programs.
+  QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+  for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)})
+    if (!redoKeys.contains(key)) redoKeys << key;
+  AddCommand(edit, ID_EDIT_REDO, tr("&Redo"), "edit-redo")->setShortcuts(redoKeys);
   Command(ID_EDIT_UNDO)->setEnabled(false);
   Command(ID_EDIT_REDO)->setEnabled(false);
   edit->addSeparator();
@@ -309,7 +312,7 @@ void CMainFrame::ShowCancel(bool shown) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  if ((m_workerRunning && !m_workerRunning()) || (m_canClose && !m_canClose())) {
+  if ((m_mayCloseWorker && !m_mayCloseWorker()) || (m_canClose && !m_canClose())) {
     event->ignore();
     return;
   }

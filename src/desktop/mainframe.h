@@ -36,7 +36,7 @@ class CMainFrame final : public QMainWindow {
 
   // Asked first before the window closes: false keeps it (an import still
   // runs and the user would not stop it).
-  void SetWorkerQuery(std::function<bool()> mayClose) { m_workerRunning = std::move(mayClose); }
+  void SetWorkerGuard(std::function<bool()> mayClose) { m_mayCloseWorker = std::move(mayClose); }
   // Asked next: false keeps the window (the user cancelled saving the month).
   void SetCloseGuard(std::function<bool()> canClose) { m_canClose = std::move(canClose); }
 
@@ -99,7 +99,7 @@ class CMainFrame final : public QMainWindow {
   QStringList m_recent;
   QColor m_gridColor;
   int m_look = 0;
-  std::function<bool()> m_workerRunning;
+  std::function<bool()> m_mayCloseWorker;
   QPushButton* m_cancel = nullptr;
   std::function<bool()> m_canClose;
 };

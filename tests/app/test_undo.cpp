@@ -62,7 +62,7 @@ TEST_F(UndoTest, every_operation_undoes_and_redoes) {
     std::function<void()> run;
   };
   const Step steps[] = {
-      {"typing 08:30 on 4 April", [&] { Type(FIRST_DAY_ROW + 3, COL_STAMP_FIRST, "8.30"); }},
+      {"typing 8.30 on 4 April", [&] { Type(FIRST_DAY_ROW + 3, COL_STAMP_FIRST, "8.30"); }},
       {"typing P 12:30 on 4 April", [&] { Type(FIRST_DAY_ROW + 3, COL_STAMP_FIRST + 1, "P 12:30"); }},
       {"typing * 1:00 on 4 April", [&] { Type(FIRST_DAY_ROW + 3, COL_ELAST, "* 1:00"); }},
       {"typing 7:30 on 2 April", [&] { Type(FIRST_DAY_ROW + 1, COL_TRIP_IN, "7:30"); }},
@@ -84,6 +84,9 @@ TEST_F(UndoTest, every_operation_undoes_and_redoes) {
          doc.ReplaceMonth(other);
        }},
   };
+  // A new month shows no balances until its first change computes them; undone
+  // steps come back computed.
+  doc.Recompute();
   std::vector<QStringList> states{Sheet()};
   std::vector<QString> paths{doc.GetPathName()};
   for (const Step& step : steps) {
@@ -95,7 +98,10 @@ TEST_F(UndoTest, every_operation_undoes_and_redoes) {
   }
   for (std::size_t i = states.size() - 1; i > 0; --i) {
     doc.Undo();
-    EXPECT_EQ(Sheet(), states[i - 1]) << "undoing " << steps[i - 1].label;
+    const QStringList now = Sheet();
+    for (qsizetype c = 0; c < now.size(); ++c)
+      EXPECT_EQ(now[c], states[i - 1][c]) << "undoing " << steps[i - 1].label << " row " << c / COLS << " column "
+                                          << c % COLS;
     EXPECT_EQ(doc.GetPathName(), paths[i - 1]) << "undoing " << steps[i - 1].label;
   }
   EXPECT_FALSE(doc.CanUndo()) << "the new month itself is where the history starts";
@@ -106,6 +112,24 @@ TEST_F(UndoTest, every_operation_undoes_and_redoes) {
     EXPECT_EQ(Sheet(), states[i]) << "redoing " << steps[i - 1].label;
   }
   EXPECT_FALSE(doc.CanRedo());
+  EXPECT_TRUE(doc.IsModified());
+}
+
+// New over a month the user worked on is a step like any other: Undo brings the
+// month back, under its own name, with its changes still unsaved.
+TEST_F(UndoTest, new_over_a_changed_month_is_undone) {
+  Type(FIRST_DAY_ROW, COL_STAMP_FIRST, "8:00");
+  const QStringList typed = Sheet();
+  const QString april = doc.GetPathName();
+  ui.QueueAnswer(platform::IDNO);  // "Save changes to ...?"
+  ui.QueueMonth(QDate(2024, 6, 1));
+  ASSERT_TRUE(doc.SaveModified());
+  ASSERT_TRUE(doc.OnNewDocument());
+  EXPECT_EQ(doc.UndoLabel(), "new month June 2024");
+  EXPECT_FALSE(doc.IsModified());
+  doc.Undo();
+  EXPECT_EQ(Sheet(), typed);
+  EXPECT_EQ(doc.GetPathName(), april);
   EXPECT_TRUE(doc.IsModified());
 }
 

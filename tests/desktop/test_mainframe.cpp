@@ -155,20 +155,20 @@ TEST_F(MainFrameTest, ANewReadBeforeTheBarWentAwayKeepsItShown) {
   EXPECT_EQ(frame.ProgressBar()->maximum(), 20);
 }
 
-TEST_F(MainFrameTest, CloseIsRefusedWhileTheWorkerRunsOrTheSaveQuestionIsCancelled) {
+TEST_F(MainFrameTest, CloseIsRefusedWhenTheWorkerIsKeptOrTheSaveQuestionIsCancelled) {
   CMainFrame frame;
-  bool running = true;
+  bool stopWorker = false;
   bool saveAnswer = false;
   int saveAsked = 0;
-  frame.SetWorkerQuery([&running] { return running; });
+  frame.SetWorkerGuard([&stopWorker] { return stopWorker; });
   frame.SetCloseGuard([&] {
     ++saveAsked;
     return saveAnswer;
   });
   frame.show();
   EXPECT_FALSE(frame.close());
-  EXPECT_EQ(saveAsked, 0) << "no question while the import runs";
-  running = false;
+  EXPECT_EQ(saveAsked, 0) << "no save question while the import is kept running";
+  stopWorker = true;
   EXPECT_FALSE(frame.close());
   EXPECT_EQ(saveAsked, 1);
   saveAnswer = true;

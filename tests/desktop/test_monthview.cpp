@@ -317,7 +317,12 @@ TEST_F(MonthViewTest, ImportHtmlReviewsTheDaysToJustifyAndCarriesTheBalance) {
       greyedWhileRunning = !tempex.Frame().Command(ID_FILE_SAVE)->isEnabled() &&
                            !tempex.Frame().Command(ID_IMPORT_WEB)->isEnabled() &&
                            !tempex.Frame().Command(ID_EDIT_PASTE)->isEnabled();
-      closeRefused = !tempex.Frame().close();
+      // Closing asks whether to stop the import; No keeps both.
+      auto keep = ModalAnswer::Next<QMessageBox>([&](QMessageBox& box) {
+        EXPECT_EQ(box.text(), "An import is still running. Stop it and close the window?");
+        box.button(QMessageBox::No)->click();
+      });
+      closeRefused = !tempex.Frame().close() && keep->answered();
     }
     AnswerReview(reviews);
   });

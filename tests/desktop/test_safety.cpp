@@ -23,10 +23,12 @@
 #include "desktop/monthview.h"
 #include "dialogs/giustifwindow.h"
 #include "dialogs/monthsel.h"
+#include "grid/grideditors.h"
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "platform/settings.h"
 #include "qtapp.h"
+#include "support/fakekeyring.h"
 #include "support/fakeserver.h"
 #include "support/pages.h"
 #include "support/smtppeer.h"
@@ -98,7 +100,7 @@ class Answers {
         files->reject();
       } else {
         files->selectFile(file);
-        files->accept();
+        static_cast<QDialog*>(files)->accept();
       }
     } else if (auto* review = qobject_cast<dialogs::CGiustifWindow*>(modal)) {
       review->reject();
@@ -106,6 +108,13 @@ class Answers {
   }
   QTimer m_timer;
 };
+
+// The tests run without a session bus, so the window finds no keyring and reads
+// the password from the protected file, where this puts it.
+void StoreFilePassword(const QString& password) {
+  testing_support::FakeKeyring none(false);
+  ASSERT_EQ(::StorePassword(password, "Rossi Mario", none), PasswordPlace::ProtectedFile);
+}
 
 class SafetyTest : public ::testing::Test {
  protected:
@@ -256,7 +265,7 @@ TEST_F(SafetyTest, APageThatIsNotATimeCardChangesNothing) {
   Trigger(tempex, ID_IMPORT_HTML);
   ASSERT_TRUE(WaitUntil([&] { return !tempex.Document().IsWorkerRunning() && !answers.messages.isEmpty(); }));
   WaitUntil([&] { return tempex.Frame().Command(ID_FILE_SAVE)->isEnabled(); }, 2000);
-  EXPECT_TRUE(answers.messages.front().startsWith("Error on")) << answers.messages.front().toStdString();
+  EXPECT_TRUE(answers.messages.join('\n').contains("file non valido")) << answers.messages.join('|').toStdString();
   EXPECT_EQ(tempex.Document().GetPathName(), m_path);
   EXPECT_FALSE(tempex.Document().IsModified());
   EXPECT_EQ(tempex.View().GetCellText(1, 0), "Marzo");
@@ -278,7 +287,7 @@ class WebSafetyTest : public SafetyTest {
 };
 
 TEST_F(WebSafetyTest, AWrongPasswordSaysSoAndKeepsTheMonth) {
-  ASSERT_TRUE(::StorePassword("not the password", "Rossi Mario"));
+  StoreFilePassword("not the password");
   CTempex_ZUNKApp tempex;
   ASSERT_TRUE(tempex.InitInstance({m_path}));
   Answers answers;
@@ -296,7 +305,7 @@ TEST_F(WebSafetyTest, AWrongPasswordSaysSoAndKeepsTheMonth) {
 TEST_F(WebSafetyTest, TheMailStepStopsOnEscape) {
   nettest::SmtpPeer smtp("silent");
   ASSERT_GT(smtp.Port(), 0) << smtp.Error().toStdString();
-  ASSERT_TRUE(::StorePassword("rossi2024", "Rossi Mario"));
+  StoreFilePassword("rossi2024");
   platform::WriteSetting(platform::StringSetting::SERVER, smtp.Address());
   platform::WriteSetting(platform::StringSetting::MAILTO, "boss@example.org");
   QFile::remove(m_path);
@@ -308,9 +317,12 @@ TEST_F(WebSafetyTest, TheMailStepStopsOnEscape) {
   Answers answers;
   answers.message = [](const QString&) { return QMessageBox::Yes; };
   Trigger(tempex, ID_IMPORT_WEB);
-  ASSERT_TRUE(smtp.WaitForCommand("MAIL", 30000));
+  ASSERT_TRUE(WaitUntil([&] { return smtp.WaitForCommand("MAIL", 0); }, 30000))
+      << answers.messages.join("|").toStdString();
   EXPECT_TRUE(tempex.Frame().Command(ID_CANCEL_WORK)->isEnabled());
   EXPECT_TRUE(tempex.Frame().Command(ID_APP_EXIT)->isEnabled()) << "Exit stays: it asks";
+  tempex.Frame().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&tempex.Frame()));
   QTest::keyClick(&tempex.Frame(), Qt::Key_Escape);
   EXPECT_TRUE(WaitUntil([&] { return !tempex.Document().IsWorkerRunning(); }, 10000));
   EXPECT_EQ(tempex.Frame().statusBar()->currentMessage(), "Import stopped");
@@ -319,7 +331,7 @@ TEST_F(WebSafetyTest, TheMailStepStopsOnEscape) {
 }
 
 TEST_F(WebSafetyTest, TheMailStepSaysWhyItFailedAndWhenItSent) {
-  ASSERT_TRUE(::StorePassword("rossi2024", "Rossi Mario"));
+  StoreFilePassword("rossi2024");
   QFile::remove(m_path);
   platform::WriteSetting(platform::StringSetting::MAILTO, "boss@example.org");
   for (const char* mode : {"reject-rcpt", "accept"}) {
@@ -353,7 +365,7 @@ TEST_F(WebSafetyTest, TheMailStepSaysWhyItFailedAndWhenItSent) {
 TEST_F(WebSafetyTest, ClosingDuringAnImportAsksThenStopsIt) {
   nettest::SmtpPeer smtp("silent");
   ASSERT_GT(smtp.Port(), 0) << smtp.Error().toStdString();
-  ASSERT_TRUE(::StorePassword("rossi2024", "Rossi Mario"));
+  StoreFilePassword("rossi2024");
   platform::WriteSetting(platform::StringSetting::SERVER, smtp.Address());
   platform::WriteSetting(platform::StringSetting::MAILTO, "boss@example.org");
   QFile::remove(m_path);
@@ -369,7 +381,8 @@ TEST_F(WebSafetyTest, ClosingDuringAnImportAsksThenStopsIt) {
     return QMessageBox::Yes;
   };
   Trigger(tempex, ID_IMPORT_WEB);
-  ASSERT_TRUE(smtp.WaitForCommand("MAIL", 30000));
+  ASSERT_TRUE(WaitUntil([&] { return smtp.WaitForCommand("MAIL", 0); }, 30000))
+      << answers.messages.join("|").toStdString();
   EXPECT_TRUE(tempex.Frame().close());
   EXPECT_FALSE(tempex.Document().IsWorkerRunning());
   EXPECT_TRUE(answers.messages.contains("An import is still running. Stop it and close the window?"));
