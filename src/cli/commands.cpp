@@ -19,7 +19,7 @@ int RunYear(const QStringList& args);
 std::span<const Command> Commands() {
   // Sorted by name.
   static constexpr Command kCommands[] = {
-      {"config", "show or set NOME, PATH, SERVER, MAILTO, ATTENDANCE_URL", RunConfig},
+      {"config", "show or set the settings (NOME, PATH, SERVER, MAILTO, ATTENDANCE_URL, ...)", RunConfig},
       {"fetch", "fetch a month's page from the attendance server", RunFetch},
       {"import", "read a saved time-card page into a month file", RunImport},
       {"mail", "send files to a mail server as the Tempex mail", RunMail},

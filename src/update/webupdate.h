@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "platform/settings.h"
 #include "platform/ui.h"
 
 class CMatch;
@@ -18,7 +19,7 @@ namespace update {
 // The running program's name, as the updater and the messages know it, and the
 // file that marks the installation folder.
 inline constexpr char kProgramName[] = "Tempex_ZUNK";
-inline constexpr char kProgramFile[] = "tempex_zunk";
+inline constexpr const char* kProgramFile = platform::kInstalledProgramFile;
 inline constexpr char kUpdaterFile[] = "UpdatePgm";
 inline constexpr char kSignatureSuffix[] = ".sig";
 
