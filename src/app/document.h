@@ -64,7 +64,8 @@ class CTempex_ZUNKDoc : public QObject {
   void SetPathName(const QString& path, bool addToMru = true);
   // The file-name part of the path, or "Untitled" without one.
   QString GetTitle() const;
-  // The command line keeps the recent-files list of the window alone.
+  // Only the window keeps a recent-files list, and turns this on; a document of
+  // the command line or of a print job leaves the list alone.
   void KeepRecentFiles(bool keep) { m_bKeepRecent = keep; }
   bool IsModified() const { return m_bModified; }
   void SetModifiedFlag(bool modified = true);
@@ -204,7 +205,7 @@ class CTempex_ZUNKDoc : public QObject {
   std::unique_ptr<WorkerReview> m_workerReview;  // m_review, ends the pass once a stop is asked
   QString m_strPathName;
   bool m_bModified = false;
-  bool m_bKeepRecent = true;
+  bool m_bKeepRecent = false;
   UserThreadRunner m_runner;
   QString m_strPrintField;
 

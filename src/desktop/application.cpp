@@ -54,6 +54,7 @@ CTempex_ZUNKApp::CTempex_ZUNKApp() {
   m_review = std::make_unique<dialogs::CWindowReviewHost>(m_ui, m_frame.get());
   m_doc = std::make_unique<app::CTempex_ZUNKDoc>(m_ui, *m_review);
   // The worker's view refreshes and renames run on the GUI thread while it waits.
+  m_doc->KeepRecentFiles(true);
   m_doc->SetUserThreadRunner([](const std::function<void()>& work) { OnGuiThread(work); });
 
   m_printDocument = std::make_unique<PrintDocument>(*m_doc);
