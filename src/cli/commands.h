@@ -29,6 +29,12 @@ std::span<const Command> Commands();
 // ..."): the parser's first line names the program by its path.
 QString UsageText(const QCommandLineParser& parser, const QString& usageLine);
 
+// The month file a command reads, from the name it was given: a name without a
+// folder that is not in the current folder is looked for in the PATH folder
+// (app::LocateMonthFile). A name found in neither is told on standard error,
+// naming both folders, and answers a null text.
+QString MonthFileArgument(const QString& name, QStringView command);
+
 // The command line shows no dialog: a review of the days ends as "Ignora" would.
 class NoReview final : public model::IReviewHost {
  public:
