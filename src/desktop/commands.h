@@ -26,6 +26,7 @@ enum Command : int {
   ID_EDIT_PASTE = 57637,
   ID_APP_ABOUT = 57664,
   ID_APP_EXIT = 57665,
+  ID_HELP = 57670,  // Help > Manual, F1
 };
 
 inline constexpr int kRecentFiles = 4;
