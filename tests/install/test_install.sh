@@ -94,6 +94,10 @@ completed=$(PATH=$usr/bin:$PATH bash --norc --noprofile -c "
   COMP_WORDS=(tempex sh); COMP_CWORD=1; _tempex; echo \"\${COMPREPLY[*]}\"")
 [ "$completed" = "show" ] || fail "completion of 'tempex sh' gave '$completed'"
 completed=$(PATH=$usr/bin:$PATH bash --norc --noprofile -c "
+  source '$usr/share/bash-completion/completions/tempex'
+  COMP_WORDS=(tempex config HTML_U); COMP_CWORD=2; _tempex; echo \"\${COMPREPLY[*]}\"")
+[ "$completed" = "HTML_UpdatePage" ] || fail "completion of 'tempex config HTML_U' gave '$completed'"
+completed=$(PATH=$usr/bin:$PATH bash --norc --noprofile -c "
   source '$usr/share/bash-completion/completions/permix'
   COMP_WORDS=(permix -); COMP_CWORD=1; _permix; echo \"\${COMPREPLY[*]}\"")
 case " $completed " in *" -s "*) ;; *) fail "completion of 'permix -' gave '$completed'" ;; esac
