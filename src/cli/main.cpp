@@ -31,8 +31,8 @@ void PrintHelp(QTextStream& out) {
            "  PATH setting (tempex config PATH DIR), the current folder while PATH is\n"
            "  empty. A month file named without a folder is the one in the current\n"
            "  folder when there is one there, else the one in the PATH folder. Pages\n"
-           "  that fetch saves, and the PDFs of print, go to the current folder unless\n"
-           "  -o or --pdf names another place.\n";
+           "  that fetch saves go to the current folder. A file named by -o or --pdf\n"
+           "  is a path like any other, a bare name being in the current folder.\n";
     out << "\nExit status: 0 done, 1 failed, 2 wrong usage; each command's --help says more.\n";
   }
 }
