@@ -129,6 +129,8 @@ def main():
             "XDG_RUNTIME_DIR": str(root / "run"),
             "PATH": f"{bin_dir}:/usr/bin:/bin", "QT_QPA_PLATFORM": "offscreen", "LC_ALL": "C.UTF-8",
             "TZ": "Europe/Rome", "PYTHONDONTWRITEBYTECODE": "1", "no_proxy": "127.0.0.1,localhost,::1",
+            # Set and empty: no session bus, so the password never reaches the user's keyring.
+            "DBUS_SESSION_BUS_ADDRESS": "",
             "NO_PROXY": "127.0.0.1,localhost,::1",
         })
         for name in ("http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"):

@@ -108,7 +108,8 @@ case " $completed " in *" -s "*) ;; *) fail "completion of 'permix -' gave '$com
 demo=$root/demo
 mkdir -p "$demo/home" "$demo/months"
 demo_env=(env HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" XDG_DATA_HOME="$demo/home/.local/share"
-          no_proxy=127.0.0.1 NO_PROXY=127.0.0.1 http_proxy= https_proxy= all_proxy=)
+          XDG_RUNTIME_DIR="$demo/home" DBUS_SESSION_BUS_ADDRESS= no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
+          http_proxy= https_proxy= all_proxy=)
 "${demo_env[@]}" "$usr/bin/tempex-demo-server" --port 0 --quiet >"$demo/port" 2>"$demo/server.log" &
 server=$!
 for _ in $(seq 100); do [ -s "$demo/port" ] && break; sleep 0.1; done
