@@ -905,6 +905,7 @@ CompiledPattern::CompiledPattern(QStringView pattern, int noCase) {
   qsizetype consumed = 0;
   m_list.Compile(pattern, consumed, noCase);  // a malformed tail is dropped, by design
   Engine::Number(m_list, *this);
+  m_program.ops.reserve(static_cast<std::size_t>(m_elements));
   m_program.top = Engine::Build(m_list, m_program);
   m_filter = Engine::BuildFilter(m_list);
   m_anchored = !m_list.IsEmpty() && m_list[0].m_nType == EXP_CHAR && m_list[0].m_bBol;
