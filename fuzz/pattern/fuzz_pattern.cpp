@@ -98,9 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   qsizetype endFast = 0;
   qsizetype endPlain = 0;
+  // Each search before its Take: the order in which a call's arguments are
+  // evaluated is the compiler's choice, and the end is read as an argument.
   const int inText = fast.Find(text, start, &endFast);
   const Outcome textOutcome = Take(fast, inText, endFast);
-  if (!(textOutcome == Take(plain, plain.Find(text, start, &endPlain), endPlain))) __builtin_trap();
+  const int inTextPlain = plain.Find(text, start, &endPlain);
+  if (!(textOutcome == Take(plain, inTextPlain, endPlain))) __builtin_trap();
   if (inText) {
     (void)fast.GetText(1, text, 2);
     (void)fast.GetGroupText(text);
@@ -115,9 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome fileOutcome = Take(fast, inFile, endFile);
   if (inFile) (void)fast.GetFileText(file, 1, 2);
   qint64 endFilePlain = 0;
-  if (!(fileOutcome == Take(plain, plain.FindInFile(file, start, &endFilePlain), endFilePlain))) {
-    __builtin_trap();
-  }
+  const int inFilePlain = plain.FindInFile(file, start, &endFilePlain);
+  if (!(fileOutcome == Take(plain, inFilePlain, endFilePlain))) __builtin_trap();
   // Without a NUL the text and the file hold the same characters, and an
   // unanchored search must agree on both.
   const bool anchored = fast.GetList()[0].m_nType == EXP_CHAR && fast.GetList()[0].m_bBol;
