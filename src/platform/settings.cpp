@@ -173,6 +173,11 @@ bool RemoveSetting(StringSetting which, QString* why) {
   return Changed(nullptr, why, [&](QSettings& s) { s.remove(Key(d.group, d.name)); });
 }
 
+bool RemoveSetting(BinarySetting) {
+  if (!Store().contains(Key(kWorkspace, "SETTING"))) return true;
+  return Changed(nullptr, nullptr, [&](QSettings& s) { s.remove(Key(kWorkspace, "SETTING")); });
+}
+
 QString SettingsFileName() { return Store().fileName(); }
 
 }  // namespace platform

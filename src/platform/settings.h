@@ -62,6 +62,8 @@ bool WriteSetting(IntSetting which, int value);
 bool WriteSetting(BinarySetting which, const QByteArray& value);
 // Back to the default.
 bool RemoveSetting(StringSetting which, QString* why = nullptr);
+// Absent afterwards (true when it was absent already).
+bool RemoveSetting(BinarySetting which);
 
 // The file that holds the settings, for users who want to look.
 QString SettingsFileName();
