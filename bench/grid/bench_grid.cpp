@@ -10,8 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/sheetlayout.h"
+#include "desktop/sheetgrid.h"
 #include "grid/cgrid.h"
-#include "grid/monthlayout.h"
 #include "samplemonth.h"
 
 #include <QApplication>
@@ -135,6 +136,7 @@ double HeapKilobytes(const std::function<std::shared_ptr<void>()>& make) {
 
 std::unique_ptr<CGrid> MakeGrid() {
   auto grid = std::make_unique<CGrid>();
+  desktop::ApplySheetLayout(*grid, app::SheetLayout::Month());
   FillSampleMonth(*grid);
   grid->SetCurrentCell(-1, 12, 3);
   grid->resize(WholeSheet(*grid));

@@ -62,12 +62,6 @@ std::optional<int> ReadYear(const QString& text) {
   return static_cast<int>(value);
 }
 
-int MonthNumber(const QString& name) {
-  for (int m = 1; m <= 12; ++m)
-    if (SheetMonthName(m) == name) return m;
-  return 0;
-}
-
 // A SERVER of the settings with no port of its own gets the mail port 25.
 QString MailServerAddress(const QString& server) {
   static const QRegularExpression kHasPort(QStringLiteral(R"(^(\[[^\]]*\]|[^:\[\]]*):[0-9]+$)"));
@@ -177,7 +171,7 @@ CTempex_ZUNKDoc::~CTempex_ZUNKDoc() { StopWorker(); }
 void CTempex_ZUNKDoc::SetPathName(const QString& path, bool addToMru) {
   m_strPathName = path;
   if (addToMru && m_bKeepRecent) AddRecentFile(path);
-  Q_EMIT PathNameChanged(path);
+  Q_EMIT pathNameChanged(path);
 }
 
 QString CTempex_ZUNKDoc::GetTitle() const {
@@ -187,7 +181,7 @@ QString CTempex_ZUNKDoc::GetTitle() const {
 void CTempex_ZUNKDoc::SetModifiedFlag(bool modified) {
   const bool changed = m_bModified != modified;
   m_bModified = modified;
-  if (changed) Q_EMIT ModifiedChanged(modified);
+  if (changed) Q_EMIT modifiedChanged(modified);
 }
 
 void CTempex_ZUNKDoc::SetUserThreadRunner(UserThreadRunner runner) { m_runner = std::move(runner); }
@@ -203,9 +197,17 @@ void CTempex_ZUNKDoc::OnUserThread(const std::function<void()>& work) {
   m_runner(work);
 }
 
+void CTempex_ZUNKDoc::WithMonthOnUserThread(const std::function<void()>& work) {
+  OnUserThread([this, &work] {
+    m_month = m_import;
+    work();
+    m_import = m_month;
+  });
+}
+
 void CTempex_ZUNKDoc::SetKeyring(std::unique_ptr<platform::Keyring> keyring) { m_keyring = std::move(keyring); }
 
-void CTempex_ZUNKDoc::Update(int hint) { Q_EMIT UpdateAllViews(hint); }
+void CTempex_ZUNKDoc::Update(int hint) { Q_EMIT updateAllViews(hint); }
 
 QString CTempex_ZUNKDoc::GetMonthFileName(int year, int month) {
   const QString name = QString::asprintf("%d_%02d.tpx", year, month);
@@ -221,7 +223,7 @@ QString CTempex_ZUNKDoc::GetMonthFilePath(int year, int month) {
 
 bool CTempex_ZUNKDoc::OnNewDocument() {
   SetModifiedFlag(false);
-  Q_EMIT MonthLayoutReset();
+  Q_EMIT monthLayoutReset();
   const QDate today = QDate::currentDate();
   const QDate proposed = QDate(today.year(), today.month(), 1).addMonths(-1);
   const QDate chosen = m_ui.AskMonth(proposed).value_or(proposed);
@@ -303,6 +305,22 @@ void CTempex_ZUNKDoc::SetMonth(int month, int year) {
   Update(HINT_ALL);
 }
 
+void CTempex_ZUNKDoc::ReplaceMonth(const model::CTempex& month) {
+  const platform::LPPROGRESS_ROUTINE progress = m_month.m_pfnProgress;
+  void* const progressData = m_month.m_pProgressData;
+  m_month = month;
+  m_month.m_pfnProgress = progress;
+  m_month.m_pProgressData = progressData;
+  FillCounters(m_month);
+  SetModifiedFlag();
+  Update(HINT_ALL);
+}
+
+void CTempex_ZUNKDoc::Recompute() {
+  m_month.Compute();
+  Update(HINT_KEEP_TYPED);
+}
+
 void CTempex_ZUNKDoc::EditGiust(int slot, qsizetype d) {
   if (d < 0 || d >= m_month.GetSize() || slot < 0 || slot >= model::GIUST_SLOTS) return;
   CDay& day = m_month[d];
@@ -377,6 +395,7 @@ bool CTempex_ZUNKDoc::StartWorker(WorkerRoutine routine) {
   m_stopEvent.Reset();
   m_bStopAsked = false;
   m_pfnWorker = routine;
+  m_import = m_month;
   m_endEvent.Reset();
   m_bWorkerRunning = true;
   try {
@@ -407,7 +426,7 @@ void CTempex_ZUNKDoc::StopWorker() {
   }
   m_worker.join();
   // A stopped worker may have left without handing over its end.
-  if (interrupted) Q_EMIT BusyChanged(false);
+  if (interrupted) Q_EMIT busyChanged(false);
 }
 
 bool CTempex_ZUNKDoc::WaitForWorker(std::chrono::milliseconds timeout) const { return m_endEvent.WaitFor(timeout); }
@@ -420,14 +439,11 @@ std::uint32_t CTempex_ZUNKDoc::Progress(std::int64_t totalSize, std::int64_t tot
   return platform::PROGRESS_CONTINUE;
 }
 
-void CTempex_ZUNKDoc::ReadBalanceOfPreviousMonth() {
+void CTempex_ZUNKDoc::TellCarriedBalance(const CarriedBalance& c) {
   using Result = CarriedBalance::Result;
-  const CarriedBalance c =
-      CarryPreviousBalance(m_month, platform::GetSetting(platform::StringSetting::PATH), *m_workerUi);
   switch (c.result) {
-    case Result::Carried:
-    case Result::WrongType:  // told by the month-file reader
-      break;
+    case Result::Carried: break;
+    case Result::WrongType: m_workerUi->MessageBox(c.why, platform::MsgIcon::Error); break;
     case Result::NotFound:
     case Result::Refused: m_workerUi->MessageBox(c.fileError, platform::MsgIcon::Error); break;
     // Another person's balance would follow the user from month to month.
@@ -438,31 +454,23 @@ void CTempex_ZUNKDoc::ReadBalanceOfPreviousMonth() {
 }
 
 bool CTempex_ZUNKDoc::ImportHtml() {
-  bool read = false;
-  try {
-    read = importer::ReadHtml(m_month, m_strHtmlFile, *m_workerUi);
-  } catch (const platform::InvalidArgumentException& e) {
-    m_workerUi->MessageBox(QString::fromUtf8(e.what()), platform::MsgIcon::Error);
-  }
-  m_workerUi->ProgressEnd();
-  if (read) {
-    ReadBalanceOfPreviousMonth();
-    OnUserThread([this] {
-      SetModifiedFlag();
-      OnMonthRename();
-      OnMonthRefresh();
-    });
-    m_month.ReviewDays(*m_workerReview);
-    m_month.Compute();
-  }
-  OnUserThread([this] { OnMonthRefresh(); });
-  return read;
+  const ImportedPage imported = ImportPage(m_strHtmlFile, platform::GetSetting(platform::StringSetting::PATH), m_import,
+                                           *m_workerUi, *m_workerReview, [this](const CarriedBalance& carried) {
+                                             TellCarriedBalance(carried);
+                                             WithMonthOnUserThread([this] {
+                                               SetModifiedFlag();
+                                               OnMonthRename();
+                                               OnMonthRefresh();
+                                             });
+                                           });
+  WithMonthOnUserThread([this] { OnMonthRefresh(); });
+  return imported.read;
 }
 
 int CTempex_ZUNKDoc::ImportHtmlWorker(CTempex_ZUNKDoc& doc) {
-  doc.OnUserThread([&doc] { Q_EMIT doc.BusyChanged(true); });
+  doc.OnUserThread([&doc] { Q_EMIT doc.busyChanged(true); });
   doc.ImportHtml();
-  doc.OnUserThread([&doc] { Q_EMIT doc.BusyChanged(false); });
+  doc.OnUserThread([&doc] { Q_EMIT doc.busyChanged(false); });
   return 0;
 }
 
@@ -477,8 +485,8 @@ bool CTempex_ZUNKDoc::ImportWeb() {
   const QString& password = stored.text;
 
   CWebPageFile page;
-  const PageFetch fetched = FetchMonthPage(loginName, password, m_month.GetMonth(), m_month.GetYear(),
-                                           WebService::TimeCard, page, m_month, *m_workerUi);
+  const PageFetch fetched = FetchMonthPage(loginName, password, m_import.GetMonth(), m_import.GetYear(),
+                                           WebService::TimeCard, page, m_import, *m_workerUi);
   if (fetched.result == PageFetch::Result::Fetched) OnUserThread([&] { PasswordAccepted(stored, nome, *m_keyring); });
   if (fetched.result == PageFetch::Result::CannotWrite)
     m_workerUi->MessageBox(QStringLiteral("cannot write the fetched page to its temporary file: ") + fetched.why,
@@ -488,27 +496,23 @@ bool CTempex_ZUNKDoc::ImportWeb() {
   m_workerUi->ProgressEnd();
   if (fetched.result != PageFetch::Result::Fetched) return false;
 
-  bool read = false;
-  try {
-    read = importer::ReadHtml(m_month, page.Path(), *m_workerUi);
-  } catch (const platform::InvalidArgumentException& e) {
-    m_workerUi->MessageBox(QString::fromUtf8(e.what()), platform::MsgIcon::Error);
-  }
+  const ImportedPage imported = ImportPage(page.Path(), platform::GetSetting(platform::StringSetting::PATH), m_import,
+                                           *m_workerUi, *m_workerReview, [this, &page](const CarriedBalance& carried) {
+                                             // The page holds personal data: gone as soon as it is read.
+                                             page.Remove();
+                                             TellCarriedBalance(carried);
+                                             WithMonthOnUserThread([this] {
+                                               SetModifiedFlag();
+                                               OnMonthRefresh();
+                                             });
+                                           });
   page.Remove();
-  m_workerUi->ProgressEnd();
-  if (read) {
-    ReadBalanceOfPreviousMonth();
-    OnUserThread([this] {
-      SetModifiedFlag();
-      OnMonthRefresh();
-    });
-    m_month.ReviewDays(*m_workerReview);
-    m_month.Compute();
-    OnUserThread([this] { OnMonthRefresh(); });
+  if (imported.read) {
+    WithMonthOnUserThread([this] { OnMonthRefresh(); });
     MailPages(loginName, password);
   }
-  OnUserThread([this] { OnMonthRefresh(); });
-  return read;
+  WithMonthOnUserThread([this] { OnMonthRefresh(); });
+  return imported.read;
 }
 
 void CTempex_ZUNKDoc::MailPages(const QString& loginName, const QString& password) {
@@ -520,8 +524,8 @@ void CTempex_ZUNKDoc::MailPages(const QString& loginName, const QString& passwor
     return;
 
   net::CHttpClient client;
-  client.m_pfnProgress = m_month.m_pfnProgress;
-  client.m_pProgressData = m_month.m_pProgressData;
+  client.m_pfnProgress = m_import.m_pfnProgress;
+  client.m_pProgressData = m_import.m_pProgressData;
   net::CMailSender sender;
   sender.m_strServer = MailServerAddress(server);
   // A stop must not wait out a reply time-out of minutes.
@@ -536,7 +540,7 @@ void CTempex_ZUNKDoc::MailPages(const QString& loginName, const QString& passwor
       {WebService::Justification, "giustificativi.htm", "Error Read Giustificativi"},
   };
   for (const auto& p : pages) {
-    QString body = WebFormBody(loginName, password, m_month.GetMonth(), m_month.GetYear(), p.service);
+    QString body = WebFormBody(loginName, password, m_import.GetMonth(), m_import.GetYear(), p.service);
     WipeOnExit wipeBody(body);
     const QString* reply = client.PostForm(body);
     m_workerUi->ProgressEnd();
@@ -554,9 +558,9 @@ void CTempex_ZUNKDoc::MailPages(const QString& loginName, const QString& passwor
 }
 
 int CTempex_ZUNKDoc::ImportWebWorker(CTempex_ZUNKDoc& doc) {
-  doc.OnUserThread([&doc] { Q_EMIT doc.BusyChanged(true); });
+  doc.OnUserThread([&doc] { Q_EMIT doc.busyChanged(true); });
   doc.ImportWeb();
-  doc.OnUserThread([&doc] { Q_EMIT doc.BusyChanged(false); });
+  doc.OnUserThread([&doc] { Q_EMIT doc.busyChanged(false); });
   return 0;
 }
 
@@ -691,7 +695,7 @@ bool CTempex_ZUNKDoc::SetOvertime(QString& text) {
 }
 
 bool CTempex_ZUNKDoc::CommitMonthYear(const QString& monthText, const QString& yearText) {
-  const int month = MonthNumber(monthText);
+  const int month = SheetMonthNumber(monthText);
   const std::optional<int> typedYear = ReadYear(yearText);
   if (month == 0 || !typedYear) return false;
   const int year = std::max(*typedYear, 1970);
@@ -714,11 +718,74 @@ void CTempex_ZUNKDoc::CommitName(const QString& text) {
   SetModifiedFlag();
 }
 
+std::vector<CTempex_ZUNKDoc::CellWrite> CTempex_ZUNKDoc::CommitSheetCell(int row, int column,
+                                                                         const CellText& cellText) {
+  using namespace sheet;
+  const SheetCellRole cell = RoleAt(row, column);
+  const qsizetype d = cell.day;
+  std::vector<CellWrite> writes;
+  auto mark = [](bool error) { return error ? SHEET_RED : SHEET_WHITE; };
+  // Texts written back with their marks, as a group: the day's stamps, its trip.
+  auto group = [&](int firstColumn, const auto& texts, const auto& errors) {
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      writes.push_back({row, firstColumn + int(i), texts[i], mark(errors[i]), std::nullopt});
+  };
+  switch (cell.role) {
+    case SheetRole::MonthName:
+    case SheetRole::Year: {
+      // A refused month or year keeps its typed text, red like any refused cell.
+      if (CommitMonthYear(cellText(MONTH_ROW, COL_LABEL), cellText(YEAR_ROW, COL_LABEL))) {
+        for (int r : {MONTH_ROW, YEAR_ROW}) writes.push_back({r, COL_LABEL, std::nullopt, SHEET_WHITE, std::nullopt});
+      } else {
+        writes.push_back({row, column, std::nullopt, SHEET_RED, std::nullopt});
+      }
+      break;
+    }
+    case SheetRole::Stamp: {
+      std::array<QString, STAMPS> texts;
+      std::array<bool, STAMPS> errors{};
+      for (int i = 0; i < STAMPS; ++i) texts[i] = cellText(row, COL_STAMP_FIRST + i);
+      SetDayStamps(d, texts, errors);
+      group(COL_STAMP_FIRST, texts, errors);
+      break;
+    }
+    case SheetRole::TripIn:
+    case SheetRole::TripOut: {
+      std::array<QString, 2> texts{cellText(row, COL_TRIP_IN), cellText(row, COL_TRIP_OUT)};
+      std::array<bool, 2> errors{};
+      SetDayTripTimes(d, texts, errors);
+      group(COL_TRIP_IN, texts, errors);
+      break;
+    }
+    case SheetRole::Flex:
+      writes.push_back({row, column, std::nullopt, mark(SetDayFlexTime(cellText(row, column), d)), std::nullopt});
+      break;
+    case SheetRole::Lunch:
+      if (SetDayTripLunch(cellText(row, column), d)) writes.push_back({row, column, std::nullopt, SHEET_RED, {}});
+      break;
+    case SheetRole::PreviousBalance: {
+      QString text = cellText(row, column);
+      const bool error = SetPreviousBalance(text);
+      writes.push_back({row, column, text, mark(error), error ? std::optional(SHEET_BLACK) : std::nullopt});
+      break;
+    }
+    case SheetRole::Overtime: {
+      QString text = cellText(row, column);
+      const bool error = SetOvertime(text);
+      writes.push_back({row, column, text, mark(error), std::nullopt});
+      break;
+    }
+    case SheetRole::Name: CommitName(cellText(row, column)); break;
+    default: break;
+  }
+  return writes;
+}
+
 // --- Printed forms ------------------------------------------------------------------
 
-const QString& CTempex_ZUNKDoc::GetPrintField(int row, int field) {
+const QString& CTempex_ZUNKDoc::GetPrintField(int row, PrintField field) {
   m_strPrintField.clear();
-  if (row < 0 || row >= m_month.GetSize() || field < 0 || field > 59) return m_strPrintField;
+  if (row < 0 || row >= m_month.GetSize() || field < 0 || field >= PF_COUNT) return m_strPrintField;
   const CDay& day = m_month[row];
   const auto& kind = day.m_giustKind;
   const auto& times = day.m_giustTime;
@@ -751,34 +818,34 @@ const QString& CTempex_ZUNKDoc::GetPrintField(int row, int field) {
   QString& out = m_strPrintField;
 
   switch (field) {
-    case 0: out = m_month.m_strNome; break;
-    case 1: try { out = QStringLiteral("%1 %2").arg(m_month.GetMonthName()).arg(m_month.GetYear());
+    case PF_NAME: out = m_month.m_strNome; break;
+    case PF_MONTH_YEAR: try { out = QStringLiteral("%1 %2").arg(m_month.GetMonthName()).arg(m_month.GetYear());
       } catch (const platform::InvalidArgumentException&) {
       }
       break;
-    case 2:
+    case PF_FERIE:
       if (firstOfKind(model::GIUST_FERIE) >= 0) out = QStringLiteral("X");
       break;
-    case 3:
+    case PF_FESTIVITA_ABOLITE:
       if (const int s = firstOfKind(model::GIUST_FESTIVITA_ABOLITE); s >= 0) out = times[s][0].Format();
       break;
-    case 4:
+    case PF_TRASFERTA:
       if (labTrip) {
         out = day.m_deltTrasf.Format();
       } else if (const int s = firstOfKind(model::GIUST_TRASFERTA); s >= 0) {
         out = times[s][0].IsSet() ? QStringLiteral("X +") + times[s][0].Format() : QStringLiteral("X");
       }
       break;
-    case 5:
+    case PF_MALATTIA:
       if (firstOfKind(model::GIUST_MALATTIA) >= 0) out = QStringLiteral("X");
       break;
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-      if (const int s = firstOfKind(field); s >= 0) out = XOrTime(times[s][0]);
+    case PF_PERMESSO_RECUPERO:
+    case PF_RIPOSO_COMPENSATIVO:
+    case PF_STUDIO:
+    case PF_SINDACALE:
+      if (const int s = firstOfKind(field); s >= 0) out = XOrTime(times[s][0]);  // the kind is the field
       break;
-    case 10:
+    case PF_DIVERSI:
       if (const int s = firstSlot([&](int i) {
             return (kind[i] == model::GIUST_TIMBRATURA_MANCANTE && day.m_bLunchFromGiust) ||
                    kind[i] == model::GIUST_DIVERSI;
@@ -786,78 +853,75 @@ const QString& CTempex_ZUNKDoc::GetPrintField(int row, int field) {
           s >= 0)
         out = kind[s] == model::GIUST_DIVERSI ? XOrTime(times[s][0]) : QStringLiteral("Cod30");
       break;
-    case 11:
+    case PF_TRIP_LUNCH:
       if (labTrip && times[0][2].IsSet()) out = times[0][2].Format();
       break;
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 16: {
+    case PF_MISSING_DAY:
+    case PF_MISSING_TIME_FIRST:
+    case PF_MISSING_EXIT:
+    case PF_MISSING_ENTRY2:
+    case PF_MISSING_TIME_LAST: {
       qsizetype d = 0;
       int s = 0;
       if (nthSlot(row, missingStamp, d, s))
-        out = field == 12 ? DayOfMonthText(m_month[d]) : m_month[d].m_giustTime[s][field - 13].Format();
+        out = field == PF_MISSING_DAY ? DayOfMonthText(m_month[d])
+                                      : m_month[d].m_giustTime[s][field - PF_MISSING_TIME_FIRST].Format();
       break;
     }
-    case 17:
-    case 18: {
+    case PF_DIVERSI_DAY:
+    case PF_DIVERSI_REASON: {
       qsizetype d = 0;
       int s = 0;
-      if (nthSlot(row, diversi, d, s)) out = field == 17 ? DayOfMonthText(m_month[d]) : m_month[d].m_strMotivo;
+      if (nthSlot(row, diversi, d, s))
+        out = field == PF_DIVERSI_DAY ? DayOfMonthText(m_month[d]) : m_month[d].m_strMotivo;
       break;
     }
-    case 19: out = m_month.m_straordinario.Format(); break;
-    case 20: out = GiustDaysText(m_month.m_nGiustDays[model::GIUST_FERIE]); break;
-    case 21: out = m_month.m_giustHours[model::GIUST_FESTIVITA_ABOLITE].Format(); break;
-    case 22:
+    case PF_OVERTIME: out = m_month.m_straordinario.Format(); break;
+    case PF_TOTAL_FERIE: out = GiustDaysText(m_month.m_nGiustDays[model::GIUST_FERIE]); break;
+    case PF_TOTAL_FESTIVITA_ABOLITE: out = m_month.m_giustHours[model::GIUST_FESTIVITA_ABOLITE].Format(); break;
+    case PF_TOTAL_TRASFERTA:
       out = HoursAndDaysText(m_month.m_giustHours[model::GIUST_TRASFERTA] + m_month.m_totDeltTrasf,
                              m_month.m_nGiustDays[model::GIUST_TRASFERTA]);
       break;
-    case 23: out = GiustDaysText(m_month.m_nGiustDays[model::GIUST_MALATTIA]); break;
-    case 24:
-    case 25:
-    case 26:
-    case 27: out = HoursAndDaysText(m_month.m_giustHours[field - 18], m_month.m_nGiustDays[field - 18]); break;
-    case 28:
-      if (labTrip) out = times[0][0].Format();
-      break;
-    case 29:
-      if (labTrip) out = times[0][1].Format();
-      break;
-    case 30:
-      if (labTrip) out = day.m_deltTrasf.Format();
-      break;
-    case 31:
-      if (labTrip) out = QStringLiteral("20");
-      break;
-    case 32:
-      if (const int trips = m_month.m_nGiustDays[model::GIUST_TRASFERTA_LAB]) out = QString::number(trips * 20);
-      break;
-    case 33: out = model::GetWeekdayName(day); break;
-    case 51: out = m_month.m_totOreLavoro.Format(); break;
-    case 52: out = m_month.m_totAltreDiur.Format(); break;
-    case 53: out = m_month.m_totDeltTrasf.Format(); break;
-    case 54: out = m_month.m_totTrasf.Format(); break;
-    case 55: out = m_month.m_totDiurno.Format(); break;
-    case 56: out = m_month.m_totSaldo.Format(); break;
-    case 57: out = m_month.m_saldoPrec.Format(); break;
-    case 58: out = m_month.m_straordinario.Format(); break;
-    case 59: out = m_month.m_saldoSucc.Format(); break;
-    default: {
-      // 34-50: the cells of the day's row as the month sheet shows them.
-      int col = 0;
-      if (field <= 39)
-        col = field - 33;
-      else if (field <= 46)
-        col = field - 29;
-      else if (field <= 49)
-        col = field - 28;
-      else
-        col = sheet::COL_SALDO;
-      out = MonthSheetDayRow(m_month, row, HINT_ALL)[col].text;
+    case PF_TOTAL_MALATTIA: out = GiustDaysText(m_month.m_nGiustDays[model::GIUST_MALATTIA]); break;
+    case PF_TOTAL_PERMESSO_RECUPERO:
+    case PF_TOTAL_RIPOSO_COMPENSATIVO:
+    case PF_TOTAL_STUDIO:
+    case PF_TOTAL_SINDACALE: {
+      const int kind = model::GIUST_PERMESSO_RECUPERO + (field - PF_TOTAL_PERMESSO_RECUPERO);
+      out = HoursAndDaysText(m_month.m_giustHours[kind], m_month.m_nGiustDays[kind]);
       break;
     }
+    case PF_TRIP_START:
+      if (labTrip) out = times[0][0].Format();
+      break;
+    case PF_TRIP_END:
+      if (labTrip) out = times[0][1].Format();
+      break;
+    case PF_TRIP_TIME:
+      if (labTrip) out = day.m_deltTrasf.Format();
+      break;
+    case PF_TRIP_KM:
+      if (labTrip) out = QStringLiteral("20");
+      break;
+    case PF_TRIP_KM_TOTAL:
+      if (const int trips = m_month.m_nGiustDays[model::GIUST_TRASFERTA_LAB]) out = QString::number(trips * 20);
+      break;
+    case PF_WEEKDAY: out = model::GetWeekdayName(day); break;
+    case PF_TOT_ORE_LAVORO: out = m_month.m_totOreLavoro.Format(); break;
+    case PF_TOT_ALTRE_DIUR: out = m_month.m_totAltreDiur.Format(); break;
+    case PF_TOT_DELT_TRASF: out = m_month.m_totDeltTrasf.Format(); break;
+    case PF_TOT_TRASF: out = m_month.m_totTrasf.Format(); break;
+    case PF_TOT_DIURNO: out = m_month.m_totDiurno.Format(); break;
+    case PF_TOT_SALDO: out = m_month.m_totSaldo.Format(); break;
+    case PF_SALDO_PREC: out = m_month.m_saldoPrec.Format(); break;
+    case PF_STRAORDINARIO: out = m_month.m_straordinario.Format(); break;
+    case PF_SALDO_SUCC: out = m_month.m_saldoSucc.Format(); break;
+    default:
+      // The printed sheet's day cells: the texts the month sheet shows.
+      if (const int column = SheetColumnOfField(field); column >= 0)
+        out = MonthSheetDayRow(m_month, row, HINT_ALL)[column].text;
+      break;
   }
   return out;
 }

@@ -8,14 +8,21 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
+#include "app/monthsheet.h"
+#include "app/printfield.h"
 #include "model/chour.h"
 #include "model/ctempex.h"
 #include "platform/event.h"
 
 namespace model {
 class IReviewHost;
+}
+namespace app {
+struct CarriedBalance;
 }
 namespace platform {
 class Keyring;
@@ -38,18 +45,21 @@ using WorkerRoutine = int (*)(CTempex_ZUNKDoc& doc);
 // the worker thread, and the window's implementations block the worker until the
 // user answers on the GUI thread.
 //
-// Views follow the document through its signals. Those raised while the month
-// changes under a worker (refresh, rename, busy, modified) are raised through
-// the user-thread runner, so a window that installs a runner doing a blocking
-// queued call sees them on the GUI thread while the worker waits. Without a
-// runner they are raised at once on the calling thread.
+// Views follow the document through its signals, and read the month only
+// through Month(); nothing outside changes it but the operations below.
 //
-// While a worker runs, only the worker touches m_month: the window disables the
-// commands that change it (IsWorkerRunning) and the grid ignores input
-// (BusyChanged). A stop never kills the worker: the page reader and the HTTP
-// client ask the month's progress routine between pieces, which answers "cancel"
-// once a stop is asked, and StopWorker waits for the routine to return. From the
-// moment a stop is asked the worker asks the user nothing more.
+// An import works on a month of its own on the worker thread. The document's
+// month belongs to the user's thread: the worker hands its month over (and
+// takes the document's back) only inside a call through the user-thread
+// runner, while it waits, so the two threads never touch one month at once.
+// Without a runner those calls run at once on the calling thread.
+//
+// While a worker runs the window disables the commands that change the month
+// (IsWorkerRunning) and the grid ignores input (busyChanged). A stop never
+// kills the worker: the page reader and the HTTP client ask the month's
+// progress routine between pieces, which answers "cancel" once a stop is
+// asked, and StopWorker waits for the routine to return. From the moment a
+// stop is asked the worker asks the user nothing more.
 class CTempex_ZUNKDoc : public QObject {
   Q_OBJECT
 
@@ -58,6 +68,11 @@ class CTempex_ZUNKDoc : public QObject {
   ~CTempex_ZUNKDoc() override;
   CTempex_ZUNKDoc(const CTempex_ZUNKDoc&) = delete;
   CTempex_ZUNKDoc& operator=(const CTempex_ZUNKDoc&) = delete;
+
+  // The month as it stands: for reading only (the views, printing, the year
+  // overview). On the user's thread; a worker hands its month over through
+  // the user-thread runner.
+  const model::CTempex& Month() const { return m_month; }
 
   // --- The file and the modified flag -------------------------------------
   const QString& GetPathName() const { return m_strPathName; }
@@ -113,6 +128,14 @@ class CTempex_ZUNKDoc : public QObject {
   // missing days added, days past the month's end dropped; stamps and
   // justifications stay. A year below 1970 means 1970.
   void SetMonth(int month, int year);
+  // The month as a whole replaced (a month read elsewhere, brought back): the
+  // path stays, the counters are worked out, the views refilled, the document
+  // modified. Not computed: the month shows as it was stored.
+  void ReplaceMonth(const model::CTempex& month);
+  // Computes the month and refreshes the views but for the typed stamp and
+  // trip cells (what printing does first).
+  void Recompute();
+
   // The justification dialog for slot 0-2 of day d; does nothing for a day
   // outside the month and for the third slot of a weekday holiday unless it holds
   // the holiday.
@@ -171,39 +194,62 @@ class CTempex_ZUNKDoc : public QObject {
   // The name cell.
   void CommitName(const QString& text);
 
-  // --- Printed forms --------------------------------------------------------
-  // The variable text f (0-59) of the printed forms for day row r (0-based); empty
-  // for a row at or past the month's end or a field above 59. The text stays
-  // valid until the next call.
-  const QString& GetPrintField(int row, int field);
+  // A cell of the month sheet committed as the window's grid commits it: the
+  // cell's role (app/sheetlayout.h) picks the operation above, cellText gives
+  // the typed texts of the cells the operation reads (a day's six stamps, its
+  // two trip times, the month and the year), and the answer lists what the
+  // commit writes back into those cells: the text in normal form, a red
+  // background for a refused text and white for an accepted one. The views
+  // have been refreshed (hint 1) before the answer. A cell that takes no typing
+  // answers nothing.
+  struct CellWrite {
+    int row = 0;
+    int column = 0;
+    std::optional<QString> text;
+    std::optional<SheetColor> background;
+    std::optional<SheetColor> textColor;
+  };
+  using CellText = std::function<QString(int row, int column)>;
+  std::vector<CellWrite> CommitSheetCell(int row, int column, const CellText& cellText);
 
-  model::CTempex m_month;
+  // --- Printed forms --------------------------------------------------------
+  // The variable text of the printed forms for day row r (0-based); empty for
+  // a row at or past the month's end or a field past the last. The text stays
+  // valid until the next call.
+  const QString& GetPrintField(int row, PrintField field);
+
   QString m_strHtmlFile;  // the page Import HTML reads
 
  Q_SIGNALS:
   // Refill the views: HINT_ALL or HINT_KEEP_TYPED (app/monthsheet.h).
-  void UpdateAllViews(int hint);
+  void updateAllViews(int hint);
   // A new month begins: the grid goes back to its month layout.
-  void MonthLayoutReset();
-  void PathNameChanged(const QString& path);
-  void ModifiedChanged(bool modified);
+  void monthLayoutReset();
+  void pathNameChanged(const QString& path);
+  void modifiedChanged(bool modified);
   // A worker runs: the grid ignores input until it ends.
-  void BusyChanged(bool busy);
+  void busyChanged(bool busy);
 
  private:
   class WorkerUi;
   class WorkerReview;
 
   void OnUserThread(const std::function<void()>& work);
+  // work on the user's thread with the worker's month handed to the document
+  // first and taken back after, so the views show the import as it stands and
+  // what the document changed (a short month completed) goes on with the worker.
+  void WithMonthOnUserThread(const std::function<void()>& work);
   void Update(int hint);
+  void TellCarriedBalance(const CarriedBalance& carried);
   bool ImportHtml();
   bool ImportWeb();
-  void ReadBalanceOfPreviousMonth();
   void MailPages(const QString& loginName, const QString& password);
   static std::uint32_t Progress(std::int64_t totalSize, std::int64_t totalTransferred, std::int64_t streamSize,
                                 std::int64_t streamTransferred, std::uint32_t streamNumber, std::uint32_t reason,
                                 void* source, void* destination, void* data);
 
+  model::CTempex m_month;   // the user's thread's
+  model::CTempex m_import;  // the worker's, while an import runs
   platform::UserInterface& m_ui;
   model::IReviewHost& m_review;
   std::unique_ptr<WorkerUi> m_workerUi;          // m_ui, silent once a stop is asked

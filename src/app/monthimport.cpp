@@ -6,6 +6,8 @@
 #include "model/calendar.h"
 #include "model/cday.h"
 #include "model/ctempex.h"
+#include "model/reviewhost.h"
+#include "platform/exceptions.h"
 #include "platform/ui.h"
 
 namespace app {
@@ -71,10 +73,30 @@ void FillCounters(model::CTempex& month) {
   month.m_giustHours = computed.m_giustHours;
 }
 
+ImportedPage ImportPage(const QString& page, const QString& folder, model::CTempex& month, platform::UserInterface& ui,
+                        model::IReviewHost& review, const std::function<void(const CarriedBalance&)>& afterCarry) {
+  ImportedPage r;
+  try {
+    r.read = importer::ReadHtml(month, page, ui);
+  } catch (const platform::InvalidArgumentException& e) {
+    ui.MessageBox(QString::fromUtf8(e.what()), platform::MsgIcon::Error);
+  }
+  ui.ProgressEnd();
+  if (!r.read) return r;
+  platform::QuietUi quiet;
+  r.balance = CarryPreviousBalance(month, folder, quiet);
+  if (afterCarry) afterCarry(r.balance);
+  month.ReviewDays(review);
+  month.Compute();
+  return r;
+}
+
 PageImport ImportPageToFile(const QString& page, const QString& folder, const QString& target, bool replace,
                             model::CTempex& month, platform::UserInterface& ui) {
   PageImport r;
-  if (!importer::LoadPageIntoMonth(page, month, ui)) return r;
+  model::NoReviewHost noReview;
+  const ImportedPage imported = ImportPage(page, folder, month, ui, noReview);
+  if (!imported.read) return r;
   if (month.GetSize() == 0) {
     r.result = PageImport::Result::NoDays;
     return r;
@@ -84,9 +106,7 @@ PageImport ImportPageToFile(const QString& page, const QString& folder, const QS
     r.result = PageImport::Result::TargetExists;
     return r;
   }
-  platform::ScriptedUi quiet;  // the caller tells why nothing was carried, in its own words
-  r.balance = CarryPreviousBalance(month, folder, quiet);
-  month.Compute();
+  r.balance = imported.balance;
   if (model::SaveMonthFile(r.target, month, &r.error) != model::MonthFileResult::Ok) {
     r.result = PageImport::Result::CannotSave;
     return r;

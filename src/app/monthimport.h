@@ -5,9 +5,12 @@
 
 #include "model/monthfile.h"
 
+#include <functional>
+
 namespace model {
 class CTempex;
-}
+class IReviewHost;
+}  // namespace model
 namespace platform {
 class UserInterface;
 }
@@ -54,6 +57,21 @@ QStringList DaysToJustify(const model::CTempex& month);
 // The per-kind counters of absences (never stored in the file) worked out on a
 // copy, so every stored value of a month read from its file stays as stored.
 void FillCounters(model::CTempex& month);
+
+// The import of a page into month, as the window and `tempex import` both do
+// it: the page read (a date the calendar refuses is told through ui like every
+// other failure of the read), the balance carried in from the previous month's
+// file in folder (quietly: the caller tells why none was carried, in its own
+// words), then afterCarry (the window shows the month as it stands), the days
+// that need a justification walked through review, and the month computed.
+// When the page is not read whole the month stays as the reader left it and
+// nothing more happens.
+struct ImportedPage {
+  bool read = false;
+  CarriedBalance balance;
+};
+ImportedPage ImportPage(const QString& page, const QString& folder, model::CTempex& month, platform::UserInterface& ui,
+                        model::IReviewHost& review, const std::function<void(const CarriedBalance&)>& afterCarry = {});
 
 // A saved time-card page into a month file.
 struct PageImport {

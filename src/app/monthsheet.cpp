@@ -7,7 +7,7 @@
 namespace app {
 namespace {
 
-constexpr int kSheetDays = sheet::LAST_DAY_ROW - sheet::FIRST_DAY_ROW + 1;
+constexpr int kSheetDays = sheet::DAY_ROWS;
 
 // Writes the cells of one day row.
 struct RowWriter {
@@ -25,12 +25,10 @@ SheetRow MissingDayRow(int hint);
 
 }  // namespace
 
-QString SheetMonthName(int month) { return model::MonthName(month); }
-
 MonthSheet::MonthSheet(const model::CTempex& month, int hint) {
   using namespace sheet;
-  Write(1, COL_LABEL, SheetMonthName(month.GetMonth()));
-  Write(2, COL_LABEL, QString::number(month.GetYear()));
+  Write(MONTH_ROW, COL_LABEL, model::MonthName(month.GetMonth()));
+  Write(YEAR_ROW, COL_LABEL, QString::number(month.GetYear()));
 
   // A damaged file may hold more than 31 days; the sheet has no rows for them.
   const int shown = static_cast<int>(std::min<qsizetype>(month.GetSize(), kSheetDays));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/sheetlayout.h"
 #include "platform/colours.h"
 
 namespace model {
@@ -31,36 +32,6 @@ enum UpdateHint : int {
   HINT_KEEP_TYPED = 1,  // all but the stamp columns 1-6 and the trip columns 8, 9,
                         // which a cell commit has just written with its error marks
 };
-
-// The grid of the month view: rows 0-36, columns 0-23. Day d (0-based) is row
-// d + 3; row 1 and row 2 of column 0 hold the month name and the year; row 34
-// the totals, row 35 the overtime, row 36 the carried balances and the name.
-namespace sheet {
-inline constexpr int ROWS = 37;
-inline constexpr int COLS = 24;
-inline constexpr int FIRST_DAY_ROW = 3;
-inline constexpr int LAST_DAY_ROW = 33;
-inline constexpr int TOTALS_ROW = 34;
-inline constexpr int OVERTIME_ROW = 35;
-inline constexpr int BALANCE_ROW = 36;
-
-inline constexpr int COL_LABEL = 0;        // month, year, day label
-inline constexpr int COL_STAMP_FIRST = 1;  // 1-6: in, out, in, out, in, out
-inline constexpr int COL_STAMP_LAST = 6;
-inline constexpr int COL_TRIP_IN = 8;
-inline constexpr int COL_TRIP_OUT = 9;
-inline constexpr int COL_ORE_LAVORO = 11;
-inline constexpr int COL_ALTRE_DIUR = 12;
-inline constexpr int COL_ELAST = 13;
-inline constexpr int COL_PRANZO = 14;
-inline constexpr int COL_DELT_TRASF = 15;
-inline constexpr int COL_TRASF = 16;
-inline constexpr int COL_DIURNO = 17;
-inline constexpr int COL_GIUST_FIRST = 19;  // 19-21: the three justification slots
-inline constexpr int COL_SALDO = 23;
-inline constexpr int COL_SALDO_PREC = 2;  // row 36
-inline constexpr int COL_NOME = 11;       // row 36
-}  // namespace sheet
 
 // What a refill writes into one cell. A cell the refill leaves alone (the
 // headings, a cell of a column the hint keeps) has no text and no colours; a
@@ -108,8 +79,5 @@ using SheetRow = std::array<SheetCell, sheet::COLS>;
 // The cells of day d's row alone (any day of the month, also past the 31 rows
 // of the sheet), as MonthSheet fills them.
 SheetRow MonthSheetDayRow(const model::CTempex& month, int d, int hint);
-
-// "Gennaio" ... "Dicembre" for 1-12, empty otherwise.
-QString SheetMonthName(int month);
 
 }  // namespace app

@@ -1,23 +1,28 @@
 #include "app/recentfiles.h"
 
 #include <QFileInfo>
-#include <QSettings>
+
+#include "platform/settings.h"
 
 namespace app {
 namespace {
 
-QSettings Store() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, "ZUNK", "Tempex_ZUNK"); }
+QString Key(int i) { return QStringLiteral("Recent File List/File%1").arg(i); }
 
-constexpr char kGroup[] = "Recent File List";
+void Store(const QStringList& files) {
+  std::vector<std::pair<QString, QVariant>> values;
+  for (int i = 1; i <= RECENT_FILES_MAX; ++i)
+    values.emplace_back(Key(i), i <= files.size() ? QVariant(files[i - 1]) : QVariant());
+  // A list that cannot be written is only a shorter menu next time.
+  platform::WriteStoredValues(values);
+}
 
 }  // namespace
 
 QStringList RecentFiles() {
-  QSettings store = Store();
-  store.beginGroup(kGroup);
   QStringList files;
   for (int i = 1; i <= RECENT_FILES_MAX; ++i) {
-    const QString path = store.value(QStringLiteral("File%1").arg(i)).toString();
+    const QString path = platform::GetStoredValue(Key(i)).toString();
     if (!path.isEmpty()) files << path;
   }
   return files;
@@ -29,15 +34,14 @@ void AddRecentFile(const QString& path) {
   QStringList files = RecentFiles();
   files.removeAll(absolute);
   files.prepend(absolute);
-  QSettings store = Store();
-  store.beginGroup(kGroup);
-  for (int i = 1; i <= RECENT_FILES_MAX; ++i) {
-    const QString key = QStringLiteral("File%1").arg(i);
-    if (i <= files.size())
-      store.setValue(key, files[i - 1]);
-    else
-      store.remove(key);
-  }
+  Store(files);
+}
+
+bool RemoveRecentFile(const QString& path) {
+  QStringList files = RecentFiles();
+  if (files.removeAll(QFileInfo(path).absoluteFilePath()) + files.removeAll(path) == 0) return false;
+  Store(files);
+  return true;
 }
 
 }  // namespace app

@@ -14,5 +14,7 @@ QStringList RecentFiles();
 // Puts path first (absolute form), dropping an older entry of the same file and
 // the oldest beyond the limit.
 void AddRecentFile(const QString& path);
+// Drops path (as given or in absolute form); false when it was not listed.
+bool RemoveRecentFile(const QString& path);
 
 }  // namespace app

@@ -16,7 +16,7 @@ namespace {
 // the way (a reply without a length ends where the connection broke).
 bool CompletePage(const QString& path) {
   model::CTempex scratch;
-  platform::ScriptedUi quiet;
+  platform::QuietUi quiet;
   try {
     return importer::ReadHtml(scratch, path, quiet);
   } catch (const std::exception&) {

@@ -37,13 +37,13 @@ MonthSummary ReadMonth(const QString& folder, int year, int month) {
   const QString path = model::MonthFileName(folder, year, month);
   if (!QFileInfo::exists(path)) return s;
   s.file = path;
-  platform::ScriptedUi quiet;
+  platform::QuietUi quiet;
   CTempex m;
   QString error;
   const auto result = model::LoadMonthFile(path, m, quiet, &error);
   if (result != model::MonthFileResult::Ok) {
     s.status = MonthSummary::Status::Damaged;
-    if (error.isEmpty() && !quiet.Messages().empty()) error = quiet.Messages().front().text;
+    if (error.isEmpty()) error = quiet.FirstMessage();
     s.message = error.isEmpty() ? QString::fromUtf16(model::kWrongTypeMessage) : error;
     return s;
   }

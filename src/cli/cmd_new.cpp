@@ -54,7 +54,7 @@ int RunNew(const QStringList& args) {
   }
 
   platform::ConsoleUi ui(QStringLiteral("tempex new"));
-  NoReview review;
+  model::NoReviewHost review;
   app::CTempex_ZUNKDoc doc(ui, review);
   doc.NewMonth(year, month);
   const QString target = parser.isSet(output) ? parser.value(output) : doc.GetPathName();

@@ -6,9 +6,11 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 #include "app/document.h"
 #include "app/monthsheet.h"
+#include "app/sheetlayout.h"
 #include "commands.h"
 #include "model/giustifdlg.h"
 #include "model/reviewhost.h"
@@ -19,18 +21,11 @@ namespace {
 
 constexpr char kUsage[] = "Usage: tempex set FILE.tpx [DAY] COLUMN TEXT [COLUMN TEXT...]";
 
-// The columns of a day row, in the sheet's order, and the month's own cells.
-constexpr const char* kStampColumns[] = {"ent1", "usc1", "ent2", "usc2", "ent3", "usc3"};
-constexpr const char* kTripColumns[] = {"trip-in", "trip-out"};
-constexpr const char* kDayColumns[] = {"ent1", "usc1",    "ent2",     "usc2",  "ent3",
-                                       "usc3", "trip-in", "trip-out", "elast", "lunch"};
-constexpr const char* kMonthColumns[] = {"saldo-prec", "straordinario", "nome"};
-
-template <std::size_t N>
-int IndexOf(const char* const (&names)[N], const QString& name) {
-  for (std::size_t i = 0; i < N; ++i)
-    if (name == QLatin1String(names[i])) return static_cast<int>(i);
-  return -1;
+QStringList ColumnNames(bool dayColumns) {
+  QStringList names;
+  for (const app::SetColumn& c : app::SetColumns())
+    if ((c.row < 0) == dayColumns) names << QString::fromLatin1(c.name);
+  return names;
 }
 
 }  // namespace
@@ -42,8 +37,12 @@ int RunSet(const QStringList& args) {
   parser.setApplicationDescription(
       "Types TEXT into the cells of a month file as the month sheet takes them, then saves\n"
       "the file; a refused text leaves the file unchanged. Day columns (with DAY, 1-31):\n"
-      "  ent1 usc1 ent2 usc2 ent3 usc3 trip-in trip-out elast lunch\n"
-      "Month cells (without DAY): saldo-prec straordinario nome\n"
+      "  " +
+      ColumnNames(true).join(' ') +
+      "\n"
+      "Month cells (without DAY): " +
+      ColumnNames(false).join(' ') +
+      "\n"
       "The stamps of one day, and its two trip times, are committed together; the cells not\n"
       "given keep what the sheet shows. Prints each cell as the sheet then shows it.\n"
       "FILE.tpx named without a folder is the one in the current folder, else the one\n"
@@ -86,92 +85,83 @@ int RunSet(const QStringList& args) {
     return 2;
   }
   // Later cells of the same column win, as a second typing would.
-  std::map<QString, QString> cells;
+  std::map<QString, QString> given;
   QStringList order;
+  bool anyDayColumn = false;
   for (qsizetype i = 0; i < rest.size(); i += 2) {
     const QString& column = rest[i];
-    const bool dayColumn = IndexOf(kDayColumns, column) >= 0;
-    if (!dayColumn && IndexOf(kMonthColumns, column) < 0) {
+    const app::SetColumn* c = app::SetColumnByName(column);
+    if (c == nullptr) {
       err << "tempex set: unknown column " << column << '\n' << usage;
       return 2;
     }
-    if (dayColumn && !day) {
+    if (c->row < 0 && !day) {
       err << "tempex set: column " << column << " needs a DAY\n" << usage;
       return 2;
     }
-    if (!cells.count(column)) order << column;
-    cells[column] = rest[i + 1];
+    anyDayColumn = anyDayColumn || c->row < 0;
+    if (!given.count(column)) order << column;
+    given[column] = rest[i + 1];
   }
 
   const QString file = MonthFileArgument(named, u"tempex set");
   if (file.isNull()) return 1;
   platform::ConsoleUi ui(QStringLiteral("tempex set"));
-  NoReview review;
+  model::NoReviewHost review;
   app::CTempex_ZUNKDoc doc(ui, review);
   if (!doc.OnOpenDocument(file)) return 1;
-  const QString dayName = day ? QStringLiteral("day %1 ").arg(*day) : QString();
-  const bool anyDayColumn =
-      std::any_of(order.cbegin(), order.cend(), [](const QString& c) { return IndexOf(kDayColumns, c) >= 0; });
-  if (anyDayColumn && (*day < 1 || *day > doc.m_month.GetSize())) {
+  if (anyDayColumn && (*day < 1 || *day > doc.Month().GetSize() || *day > app::sheet::DAY_ROWS)) {
     err << "tempex set: " << file << " has no day " << *day << "; nothing was written\n";
     return 1;
   }
-  const int d = day ? *day - 1 : 0;
-  const int row = app::sheet::FIRST_DAY_ROW + d;
+  const QString dayName = day ? QStringLiteral("day %1 ").arg(*day) : QString();
+  const int dayRow = app::sheet::FIRST_DAY_ROW + (day ? *day - 1 : 0);
+  auto rowOf = [&](const app::SetColumn& c) { return c.row < 0 ? dayRow : c.row; };
+  auto columnAt = [&](int row, int column) -> const app::SetColumn* {
+    for (const app::SetColumn& c : app::SetColumns())
+      if (rowOf(c) == row && c.column == column) return &c;
+    return nullptr;
+  };
+
+  // Each cell is committed as the grid commits it; a day's stamps and its trip
+  // go once, with the texts the sheet shows for the cells not given.
   QStringList refused;
   std::map<QString, QString> shown;
-
-  // The stamps and the trip times, each group with the texts the sheet shows
-  // for the cells not given.
-  auto commitGroup = [&](const auto& names, int firstColumn, auto commit) {
-    constexpr std::size_t n = std::size(std::remove_reference_t<decltype(names)>{});
-    bool given = false;
-    for (const char* name : names) given = given || cells.count(name);
-    if (!given) return;
-    const app::MonthSheet sheet(doc.m_month, app::HINT_ALL);
-    std::array<QString, n> texts;
-    std::array<bool, n> errors{};
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto it = cells.find(names[i]);
-      texts[i] = it != cells.end() ? it->second : sheet.Text(row, firstColumn + int(i));
+  std::set<std::pair<int, int>> committed;
+  for (const app::SetColumn& c : app::SetColumns()) {
+    if (!given.count(QString::fromLatin1(c.name))) continue;
+    const int row = rowOf(c);
+    if (committed.count({row, c.column})) continue;
+    const app::MonthSheet sheet(doc.Month(), app::HINT_ALL);
+    const auto writes = doc.CommitSheetCell(row, c.column, [&](int r, int col) {
+      const app::SetColumn* at = columnAt(r, col);
+      const auto it = at != nullptr ? given.find(QString::fromLatin1(at->name)) : given.end();
+      return it != given.end() ? it->second : sheet.Text(r, col);
+    });
+    committed.insert({row, c.column});
+    for (const auto& w : writes) {
+      committed.insert({w.row, w.column});
+      const app::SetColumn* at = columnAt(w.row, w.column);
+      if (at == nullptr) continue;
+      const QString name = QString::fromLatin1(at->name);
+      const auto it = given.find(name);
+      // A cell not given can be refused too: the other trip time left empty.
+      if (w.background == app::SHEET_RED)
+        refused << QStringLiteral("%1%2 \"%3\"").arg(dayName, name, it != given.end() ? it->second : QString());
+      if (it != given.end() && w.text) shown[name] = *w.text;
     }
-    commit(texts, errors);
-    // A cell not given can be refused too: the other trip time left empty.
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto it = cells.find(names[i]);
-      if (errors[i])
-        refused << QStringLiteral("%1%2 \"%3\"").arg(dayName, names[i], it != cells.end() ? it->second : QString());
-      if (it != cells.end()) shown[names[i]] = texts[i];
-    }
-  };
-  commitGroup(kStampColumns, app::sheet::COL_STAMP_FIRST,
-              [&](std::array<QString, 6>& t, std::array<bool, 6>& e) { doc.SetDayStamps(d, t, e); });
-  commitGroup(kTripColumns, app::sheet::COL_TRIP_IN,
-              [&](std::array<QString, 2>& t, std::array<bool, 2>& e) { doc.SetDayTripTimes(d, t, e); });
-  auto single = [&](const char* name, auto commit) {
-    const auto it = cells.find(name);
-    if (it == cells.end()) return;
-    QString text = it->second;
-    if (commit(text)) refused << QStringLiteral("%1%2 \"%3\"").arg(dayName, name, it->second);
-    shown[name] = text;
-  };
-  single("elast", [&](QString& t) { return doc.SetDayFlexTime(t, d); });
-  single("lunch", [&](QString& t) { return doc.SetDayTripLunch(t, d); });
-  single("saldo-prec", [&](QString& t) { return doc.SetPreviousBalance(t); });
-  single("straordinario", [&](QString& t) { return doc.SetOvertime(t); });
-  single("nome", [&](QString& t) {
-    doc.CommitName(t);
-    return false;
-  });
-
+  }
   if (!refused.isEmpty()) {
     err << "tempex set: refused " << refused.join(", ") << "; " << file << " is unchanged\n";
     return 1;
   }
-  // The flexible time and the lunch show as the recomputed sheet has them.
-  const app::MonthSheet sheet(doc.m_month, app::HINT_ALL);
-  if (cells.count("elast")) shown["elast"] = sheet.Text(row, app::sheet::COL_ELAST);
-  if (cells.count("lunch")) shown["lunch"] = sheet.Text(row, app::sheet::COL_PRANZO);
+  // The rest show as the recomputed sheet has them.
+  const app::MonthSheet sheet(doc.Month(), app::HINT_ALL);
+  for (const QString& name : order) {
+    const app::SetColumn* c = app::SetColumnByName(name);
+    if (!shown.count(name))
+      shown[name] = name == QLatin1String("nome") ? given[name] : sheet.Text(rowOf(*c), c->column);
+  }
   if (!doc.OnSaveDocument(file)) return 1;
   for (const QString& column : order) out << column << ' ' << shown[column] << '\n';
   return 0;

@@ -187,7 +187,7 @@ int RunShow(const QStringList& args) {
   const QString file = MonthFileArgument(files.first(), u"tempex show");
   if (file.isNull()) return 1;
   QString error;
-  platform::ScriptedUi quiet;  // told below, once, with the file's name
+  platform::QuietUi quiet;  // told below, once, with the file's name
   const auto result = model::LoadMonthFile(file, month, quiet, &error);
   if (result == model::MonthFileResult::WrongType) {
     err << "tempex show: " << file << ": " << platform::ErrorWords(platform::ERROR_BAD_FORMAT) << " (" << error

@@ -5,9 +5,6 @@
 #include <span>
 #include <string_view>
 
-#include "model/giustifdlg.h"
-#include "model/reviewhost.h"
-
 class QCommandLineParser;
 
 namespace cli {
@@ -34,12 +31,6 @@ QString UsageText(const QCommandLineParser& parser, const QString& usageLine);
 // (app::LocateMonthFile). A name found in neither is told on standard error,
 // naming both folders, and answers a null text.
 QString MonthFileArgument(const QString& name, QStringView command);
-
-// The command line shows no dialog: a review of the days ends as "Ignora" would.
-class NoReview final : public model::IReviewHost {
- public:
-  int RunModal(model::CGiustifDlg& dlg) override { return dlg.OnCancel(); }
-};
 
 // The argument a parser's parse() refused, as the user typed it: the first
 // unknown option ("--bogus"), else the option left without its value, which can

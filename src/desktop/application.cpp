@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include "app/document.h"
-#include "app/monthsheet.h"
 #include "commands.h"
 #include "dialogs/about.h"
 #include "dialogs/giustifwindow.h"
@@ -15,6 +14,7 @@
 #include "platform/keyring.h"
 #include "platform/settings.h"
 #include "print/printcommands.h"
+#include "print/printdocument.h"
 #include "print/printjob.h"
 #include "update/updatewindow.h"
 #include "yearview.h"
@@ -33,21 +33,6 @@ constexpr int kIdleCommands[] = {ID_FILE_NEW,           ID_FILE_OPEN,          I
 
 }  // namespace
 
-// The printed forms read the document through this.
-class CTempex_ZUNKApp::PrintDocument final : public print::IPrintDocument {
- public:
-  explicit PrintDocument(app::CTempex_ZUNKDoc& doc) : m_doc(doc) {}
-  QString GetPrintField(int row, int field) override { return m_doc.GetPrintField(row, field); }
-  void ComputeForPrint() override {
-    m_doc.m_month.Compute();
-    Q_EMIT m_doc.UpdateAllViews(app::HINT_KEEP_TYPED);
-  }
-  const model::CTempex& GetMonth() const override { return m_doc.m_month; }
-
- private:
-  app::CTempex_ZUNKDoc& m_doc;
-};
-
 CTempex_ZUNKApp::CTempex_ZUNKApp() : m_keyring(platform::DesktopKeyring()) {
   m_frame = std::make_unique<CMainFrame>();
   m_ui.SetOwner(m_frame.get());
@@ -59,7 +44,7 @@ CTempex_ZUNKApp::CTempex_ZUNKApp() : m_keyring(platform::DesktopKeyring()) {
   // The worker's view refreshes and renames run on the GUI thread while it waits.
   m_doc->SetUserThreadRunner([](const std::function<void()>& work) { OnGuiThread(work); });
 
-  m_printDocument = std::make_unique<PrintDocument>(*m_doc);
+  m_printDocument = std::make_unique<print::CDocumentPrint>(*m_doc);
 
   m_view = new CMonthView(*m_doc, m_frame.get());
   m_frame->setCentralWidget(m_view);
@@ -111,15 +96,15 @@ void CTempex_ZUNKApp::ConnectCommands() {
   f.SetWorkerQuery([this] { return m_doc->IsWorkerRunning(); });
   f.SetCloseGuard([this] { return m_doc->SaveModified(); });
 
-  connect(m_doc.get(), &app::CTempex_ZUNKDoc::BusyChanged, this, &CTempex_ZUNKApp::OnUpdateIdleCommands);
-  connect(m_doc.get(), &app::CTempex_ZUNKDoc::PathNameChanged, this, [this] {
+  connect(m_doc.get(), &app::CTempex_ZUNKDoc::busyChanged, this, &CTempex_ZUNKApp::OnUpdateIdleCommands);
+  connect(m_doc.get(), &app::CTempex_ZUNKDoc::pathNameChanged, this, [this] {
     m_frame->ReloadRecentFiles();
     UpdateTitle();
   });
-  connect(m_doc.get(), &app::CTempex_ZUNKDoc::ModifiedChanged, this, &CTempex_ZUNKApp::UpdateTitle);
+  connect(m_doc.get(), &app::CTempex_ZUNKDoc::modifiedChanged, this, &CTempex_ZUNKApp::UpdateTitle);
 
   connect(&f, &CMainFrame::yearOverviewChosen, this, [this] {
-    const int open = m_doc->m_month.GetYear();
+    const int open = m_doc->Month().GetYear();
     auto* window = new CYearOverview(platform::GetSetting(platform::StringSetting::PATH),
                                      open > 0 ? open : QDate::currentDate().year(), m_ui, m_frame.get());
     window->setAttribute(Qt::WA_DeleteOnClose);

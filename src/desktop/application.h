@@ -18,7 +18,8 @@ class Keyring;
 }
 namespace print {
 class CPrintCommands;
-}
+class CDocumentPrint;
+}  // namespace print
 
 namespace desktop {
 
@@ -63,8 +64,7 @@ class CTempex_ZUNKApp final : public QObject {
   std::unique_ptr<app::CTempex_ZUNKDoc> m_doc;
   std::unique_ptr<CMainFrame> m_frame;
   CMonthView* m_view = nullptr;  // owned by the frame
-  class PrintDocument;
-  std::unique_ptr<PrintDocument> m_printDocument;
+  std::unique_ptr<print::CDocumentPrint> m_printDocument;
   std::unique_ptr<print::CPrintCommands> m_print;  // the session's printer
 };
 

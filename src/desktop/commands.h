@@ -29,6 +29,4 @@ enum Command : int {
   ID_HELP = 57670,  // Help > Manual, F1
 };
 
-inline constexpr int kRecentFiles = 4;
-
 }  // namespace desktop

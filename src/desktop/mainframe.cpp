@@ -10,7 +10,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
-#include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -28,15 +27,6 @@ namespace {
 constexpr int kMessagePaneWidth = 200;
 constexpr int kProgressPaneWidth = 500;
 constexpr int kProgressLingerMs = 500;
-
-// Window state and recent files sit directly under the application, beside the
-// update's values, where the old program's framework kept them.
-QSettings AppStore() {
-  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ZUNK"),
-                   QStringLiteral("Tempex_ZUNK"));
-}
-
-QString RecentKey(int i) { return QStringLiteral("Recent File List/File%1").arg(i + 1); }
 
 // Pictures for the toolbar commands the style has none of, used when the
 // desktop's icon theme has none either: scissors, two sheets, a clipboard and
@@ -138,7 +128,7 @@ void CMainFrame::BuildMenus() {
   AddCommand(file, ID_FILE_PRINT_PREVIEW, tr("Print Pre&view"), "document-print-preview");
   AddCommand(file, ID_FILE_PRINT_SETUP, tr("P&rint Setup..."));
   m_recentSeparator = file->addSeparator();
-  for (int i = 0; i < kRecentFiles; ++i) {
+  for (int i = 0; i < app::RECENT_FILES_MAX; ++i) {
     QAction* recent = AddCommand(file, ID_FILE_MRU_FILE1 + i, QString());
     connect(recent, &QAction::triggered, this, [this, i] {
       if (i < m_recent.size()) Q_EMIT recentFileChosen(m_recent[i]);
@@ -222,7 +212,7 @@ void CMainFrame::BuildStatusBar() {
 }
 
 void CMainFrame::RebuildRecentMenu() {
-  for (int i = 0; i < kRecentFiles; ++i) {
+  for (int i = 0; i < app::RECENT_FILES_MAX; ++i) {
     QAction* action = Command(ID_FILE_MRU_FILE1 + i);
     const bool used = i < m_recent.size();
     action->setVisible(used);
@@ -238,16 +228,7 @@ void CMainFrame::ReloadRecentFiles() {
 
 // A file that no longer opens leaves the menu, as it did in the old program.
 void CMainFrame::RemoveFromRecentFileList(const QString& path) {
-  const QString full = QFileInfo(path).absoluteFilePath();
-  if (m_recent.removeAll(full) + m_recent.removeAll(path) == 0) return;
-  QSettings store = AppStore();
-  for (int i = 0; i < kRecentFiles; ++i) {
-    if (i < m_recent.size())
-      store.setValue(RecentKey(i), m_recent[i]);
-    else
-      store.remove(RecentKey(i));
-  }
-  RebuildRecentMenu();
+  if (app::RemoveRecentFile(path)) ReloadRecentFiles();
 }
 
 void CMainFrame::SetLook(int command) {
@@ -315,18 +296,19 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
 }
 
+// Window state sits directly under the application, beside the update's
+// values, where the old program's framework kept it.
 void CMainFrame::RestoreWindowState() {
-  QSettings store = AppStore();
-  if (!restoreGeometry(store.value(QStringLiteral("MainFrame/Geometry")).toByteArray())) resize(1100, 760);
-  restoreState(store.value(QStringLiteral("MainFrame/State")).toByteArray());
-  m_statusToggle->setChecked(store.value(QStringLiteral("MainFrame/StatusBar"), true).toBool());
+  if (!restoreGeometry(platform::GetStoredValue(QStringLiteral("MainFrame/Geometry")).toByteArray())) resize(1100, 760);
+  restoreState(platform::GetStoredValue(QStringLiteral("MainFrame/State")).toByteArray());
+  const QVariant statusBar = platform::GetStoredValue(QStringLiteral("MainFrame/StatusBar"));
+  m_statusToggle->setChecked(statusBar.isValid() ? statusBar.toBool() : true);
 }
 
 void CMainFrame::SaveWindowState() const {
-  QSettings store = AppStore();
-  store.setValue(QStringLiteral("MainFrame/Geometry"), saveGeometry());
-  store.setValue(QStringLiteral("MainFrame/State"), saveState());
-  store.setValue(QStringLiteral("MainFrame/StatusBar"), m_statusToggle->isChecked());
+  platform::WriteStoredValues({{QStringLiteral("MainFrame/Geometry"), saveGeometry()},
+                               {QStringLiteral("MainFrame/State"), saveState()},
+                               {QStringLiteral("MainFrame/StatusBar"), m_statusToggle->isChecked()}});
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

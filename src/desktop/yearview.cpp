@@ -29,6 +29,7 @@
 
 #include "app/document.h"
 #include "app/monthsheet.h"
+#include "model/calendar.h"
 #include "platform/colours.h"
 #include "platform/ui.h"
 
@@ -191,12 +192,12 @@ void CYearOverview::FollowDocument(app::CTempex_ZUNKDoc& doc) {
   m_document = &doc;
   // Every change of the month ends in a refresh of the views; a worker raises
   // it on this thread while it waits, so the month holds still while it is read.
-  connect(&doc, &app::CTempex_ZUNKDoc::UpdateAllViews, this, [this] { FillDailyChart(); });
-  connect(&doc, &app::CTempex_ZUNKDoc::BusyChanged, this, [this](bool busy) {
+  connect(&doc, &app::CTempex_ZUNKDoc::updateAllViews, this, [this] { FillDailyChart(); });
+  connect(&doc, &app::CTempex_ZUNKDoc::busyChanged, this, [this](bool busy) {
     if (!busy) FillDailyChart();
   });
   // A month saved is a month file changed: the year is read again.
-  connect(&doc, &app::CTempex_ZUNKDoc::ModifiedChanged, this, [this](bool modified) {
+  connect(&doc, &app::CTempex_ZUNKDoc::modifiedChanged, this, [this](bool modified) {
     if (!modified) Fill();
   });
   connect(&doc, &QObject::destroyed, this, [this] { FillDailyChart(); });
@@ -299,7 +300,7 @@ void CYearOverview::FillDailyChart() {
     chart->setTitle(tr("No month open"));
     return;
   }
-  const model::CTempex& month = m_document->m_month;
+  const model::CTempex& month = m_document->Month();
   m_days = app::DailyBalances(month);
   m_dailyYear = month.GetYear();
   m_dailyMonth = month.GetMonth();
@@ -341,7 +342,7 @@ void CYearOverview::ShowDayTip(bool on, int index) {
   // The date as the grid heads it: its day label, month name and year.
   QString tip =
       tr("%1 %2 %3\nWorked: %4\nFlexible: %5\nBalance: %6")
-          .arg(b.label, app::SheetMonthName(m_dailyMonth), QString::number(m_dailyYear), b.worked, b.flex, b.balance);
+          .arg(b.label, model::MonthName(m_dailyMonth), QString::number(m_dailyYear), b.worked, b.flex, b.balance);
   if (!b.consistent) tip += tr("\nThe day's stamps do not pair up");
   m_dailyView->setToolTip(tip);
   QToolTip::showText(QCursor::pos(), tip, m_dailyView);

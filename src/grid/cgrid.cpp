@@ -94,13 +94,11 @@ CGrid::CGrid(QWidget* parent) : QAbstractScrollArea(parent) {
 
   // Hit tests and editor placement may come before the first paint.
   MeasureRowHeight();
-  BuildMonthLayout();
   static const bool factoryInstalled = [] {
     QAccessible::installFactory(GridAccessibleFactory);
     return true;
   }();
   Q_UNUSED(factoryInstalled);
-  setAccessibleName(tr("Month sheet"));
 }
 
 CGrid::~CGrid() {
@@ -131,7 +129,6 @@ void CGrid::ClearGrid() {
   m_hierarchy.clear();
   m_table.Clear();
   m_columns.clear();
-  m_monthLayout = false;
   LayoutChanged();
 }
 
@@ -533,7 +530,16 @@ void CGrid::DrawCellText(QPainter& painter, const QRect& rect, const _GRIDDATA& 
 void CGrid::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   painter.setFont(m_font);
-  const QRect dirty = event->rect();
+  // An exception must not unwind through Qt's event loop: a cell that cannot
+  // be drawn leaves the rest of the picture as it is.
+  try {
+    PaintCells(painter, event->rect());
+  } catch (const std::exception& e) {
+    qWarning("grid: painting stopped: %s", e.what());
+  }
+}
+
+void CGrid::PaintCells(QPainter& painter, const QRect& dirty) {
   const int v = verticalScrollBar()->value();
   // A span is drawn once, by the first of its members that the dirty area
   // reaches; its other members would paint the very same pixels again.
@@ -846,11 +852,7 @@ void CGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   m_curRow = hit.row;
   m_curCol = hit.column;
   BeginEdit(hit.level, hit.row, hit.column);
-  Q_EMIT cellDoubleClicked(hit.row, hit.column);
-  if (m_monthLayout && hit.level == kMainLevel && hit.row >= 3 && hit.row <= 33 && hit.column >= 19 &&
-      hit.column <= 21) {
-    Q_EMIT justificationRequested(hit.row - 3, hit.column - 19);
-  }
+  Q_EMIT cellActivated(hit.row, hit.column);
 }
 
 void CGrid::StartTyping(QKeyEvent* event) {

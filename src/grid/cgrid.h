@@ -23,9 +23,9 @@ class CGridEdit;
 
 // The program's spreadsheet-like view: a table of text cells with spans,
 // per-cell colours, editor kinds and choice lists, painted by the control itself
-// and edited in place through one editor (CGridEdit). It knows cells, not months;
-// BuildMonthLayout gives it the month sheet's fixed shape, and whoever owns the
-// month fills the texts and answers the commits.
+// and edited in place through one editor (CGridEdit). It knows cells, nothing of
+// what they mean: whoever owns the grid lays the table out (ResetTable, Table,
+// the column setters), fills the texts and answers the commits.
 //
 // Coordinates. Rows and columns are 0-based; level -1 is the main table and
 // level k the nested table under main row k. Every position outside a table
@@ -43,11 +43,8 @@ class CGridEdit;
 //                                member. The new text is already in the cell.
 //                                Emitted synchronously; the receiver may rewrite
 //                                any cell, and may even ClearGrid.
-//   cellDoubleClicked(row, col)  a double-click on a cell of the current level
+//   cellActivated(row, col)      a double-click on a cell of the current level
 //                                (after the editor, if any, has opened on it).
-//   justificationRequested(dayIndex, slot)
-//                                with the month sheet: a double-click on one of
-//                                the three justification columns of a day row.
 //   currentCellChanged(level, row, column)
 //                                a click or a key made another cell current.
 class CGrid : public QAbstractScrollArea {
@@ -64,7 +61,7 @@ class CGrid : public QAbstractScrollArea {
   static QColor DefaultGridColor() { return QColor::fromRgb(platform::kDefaultGridColour); }
   static QColor ActiveSelectionColor() { return QColor::fromRgb(platform::kSheetSelection.background); }
 
-  // Builds the month sheet (BuildMonthLayout) with the default colours and font.
+  // An empty table (0 x 0) with the default colours and font.
   explicit CGrid(QWidget* parent = nullptr);
   ~CGrid() override;
 
@@ -81,21 +78,11 @@ class CGrid : public QAbstractScrollArea {
   // closed without committing: the cell it was editing is gone.
   void ClearGrid();
   // ClearGrid, then rows x columns new cells, columns 50 pixels wide and not
-  // sizable, one empty hierarchy record per row. The default is the month
-  // sheet's 37 x 24.
-  void ResetTable(int rows = kMonthRows, int columns = kMonthColumns);
-  // ResetTable and the month sheet: labels, spans, widths, editors and the
-  // twelve month choices (monthlayout.h describes the sheet).
-  void BuildMonthLayout();
-  // True from BuildMonthLayout until the next ClearGrid or ResetTable.
-  bool HasMonthLayout() const { return m_monthLayout; }
-
-  static constexpr int kMonthRows = 37;
-  static constexpr int kMonthColumns = 24;
+  // sizable, one empty hierarchy record per row.
+  void ResetTable(int rows, int columns);
 
   // The table of a level (-1 main, k nested under main row k); throws when the
-  // level names no nested table. Use it to build a layout; call
-  // viewport()->update() afterwards.
+  // level names no nested table. Use it to build a layout, then LayoutChanged().
   GridTable& Table(int level = kMainLevel);
   const GridTable& Table(int level = kMainLevel) const;
   int RowCount() const { return m_table.RowCount(); }
@@ -107,6 +94,9 @@ class CGrid : public QAbstractScrollArea {
   void SetColumnSizable(int column, bool sizable);
   // strip + every column width: the sheet's width without the last border pixel.
   int SheetWidth() const;
+  // After the table was changed in place through Table(): spans, widths and
+  // scroll ranges taken again, everything repainted.
+  void LayoutChanged();
 
   // Nested tables (the hierarchy): one optional table per main row, drawn
   // under the row while expanded, with an expander box in the left strip.
@@ -197,8 +187,7 @@ class CGrid : public QAbstractScrollArea {
 
  Q_SIGNALS:
   void cellCommitted(int row, int column);
-  void cellDoubleClicked(int row, int column);
-  void justificationRequested(int dayIndex, int slot);
+  void cellActivated(int row, int column);
   void currentCellChanged(int level, int row, int column);
 
  protected:
@@ -242,7 +231,7 @@ class CGrid : public QAbstractScrollArea {
   int DisplayRowCount() const;
   std::vector<DisplayRow> DisplayRows() const;
   void MeasureRowHeight();
-  void LayoutChanged();
+  void PaintCells(QPainter& painter, const QRect& dirty);
   bool IsValidPosition(int level, int row, int column) const;
   void CurrentChanged();
   void InvalidateCell(int level, int row, int column);
@@ -279,9 +268,8 @@ class CGrid : public QAbstractScrollArea {
   int m_curRow = -1;
   int m_curCol = -1;
   int m_curLevel = kMainLevel;
-  bool m_monthLayout = false;
   CGridEdit* m_edit = nullptr;  // child of the viewport
-  // Laid-out one-line texts: a month repeats the same few dozen times, and
+  // Laid-out one-line texts: a sheet repeats the same few dozen texts, and
   // laying a text out costs more than drawing it.
   struct LaidOutText {
     QStaticText text;

@@ -1,4 +1,5 @@
 #include "model/giustifdlg.h"
+#include "model/reviewhost.h"
 
 #include <ctime>
 #include <optional>
@@ -367,5 +368,7 @@ CHour CGiustifDlg::ParseHours(QStringView text) {
   const std::optional<std::int32_t> fit = detail::FitMinutes(minutes);
   return fit ? CHour(*fit) : CHour();
 }
+
+int NoReviewHost::RunModal(CGiustifDlg&) { return CGiustifDlg::RESULT_TERMINA; }
 
 }  // namespace model

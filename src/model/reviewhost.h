@@ -17,4 +17,11 @@ class IReviewHost {
   virtual int RunModal(CGiustifDlg& dlg) = 0;
 };
 
+// Where nobody can answer the dialog (the command line, printing): the pass
+// ends at its first day, as "Termina" ends it, and every day stays as it was.
+class NoReviewHost final : public IReviewHost {
+ public:
+  int RunModal(CGiustifDlg& dlg) override;
+};
+
 }  // namespace model

@@ -189,6 +189,27 @@ bool RemoveSetting(IntSetting which, QString* why) {
   return Changed(nullptr, why, [&](QSettings& s) { s.remove(Key(d.group, d.name)); });
 }
 
+QVariant GetStoredValue(const QString& key) { return Store().value(key); }
+
+bool WriteStoredValues(const std::vector<std::pair<QString, QVariant>>& values, QString* why) {
+  // The check after the write looks for the first value written.
+  QByteArray leaf;
+  for (const auto& [key, value] : values) {
+    if (value.isValid()) {
+      leaf = key.section(QLatin1Char('/'), -1).toUtf8();
+      break;
+    }
+  }
+  return Changed(leaf.isEmpty() ? nullptr : leaf.constData(), why, [&](QSettings& s) {
+    for (const auto& [key, value] : values) {
+      if (value.isValid())
+        s.setValue(key, value);
+      else
+        s.remove(key);
+    }
+  });
+}
+
 bool RemoveSetting(BinarySetting) {
   if (!Store().contains(Key(kWorkspace, "SETTING"))) return true;
   return Changed(nullptr, nullptr, [&](QSettings& s) { s.remove(Key(kWorkspace, "SETTING")); });

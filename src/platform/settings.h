@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <QVariant>
+
 #include <optional>
+#include <utility>
+#include <vector>
 
 // The program's settings store: QSettings for organisation "ZUNK" and application
 // "Tempex_ZUNK" (on Linux $XDG_CONFIG_HOME/ZUNK/Tempex_ZUNK.conf, on Windows the
@@ -71,6 +75,14 @@ bool RemoveSetting(StringSetting which, QString* why = nullptr);
 bool RemoveSetting(IntSetting which, QString* why = nullptr);
 // Absent afterwards (true when it was absent already).
 bool RemoveSetting(BinarySetting which);
+
+// Values the program keeps for itself beside the settings (the recent files,
+// the window's geometry), by their key in the store ("Recent File List/File1").
+// Written with the same care as the settings: one write for all the values,
+// an invalid QVariant removing its key; false (why told) and the store as it
+// was when it cannot be written.
+QVariant GetStoredValue(const QString& key);
+bool WriteStoredValues(const std::vector<std::pair<QString, QVariant>>& values, QString* why = nullptr);
 
 // The file that holds the settings, for users who want to look.
 QString SettingsFileName();

@@ -30,6 +30,11 @@ QString ConsoleUi::ShowFolderQuestion(const QString&, const QString&, const QStr
 
 void ConsoleUi::ShowProgress(std::int64_t, std::int64_t) {}
 
+int QuietUi::ShowMessageBox(const QString& text, MsgIcon, MsgButtons buttons) {
+  if (m_first.isEmpty()) m_first = text;
+  return DefaultAnswer(buttons);
+}
+
 void ScriptedUi::QueueAnswer(int answer) {
   std::lock_guard lock(m_mutex);
   m_answers.push_back(answer);

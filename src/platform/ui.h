@@ -99,6 +99,20 @@ class ConsoleUi final : public UserInterface {
   void ShowProgress(std::int64_t done, std::int64_t total) override;
 };
 
+// For code that must not ask: tells nobody and gives the answer ConsoleUi
+// gives (OK, Yes; no month, file or folder). The first message it was told is
+// kept, for a caller that reports it in its own words.
+class QuietUi final : public UserInterface {
+ public:
+  const QString& FirstMessage() const { return m_first; }
+
+ protected:
+  int ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons buttons) override;
+
+ private:
+  QString m_first;
+};
+
 // For tests: records each question and answers from a queue of its kind. With
 // the queue empty a message box answers OK for Ok/OkCancel boxes and Yes
 // otherwise, the month question takes the proposed date, and file and folder

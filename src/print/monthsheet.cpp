@@ -5,7 +5,10 @@
 #include <QString>
 
 #include <array>
+#include <optional>
+#include <vector>
 
+#include "app/sheetlayout.h"
 #include "print/forms.h"
 #include "print/printcontext.h"
 #include "print/printfields.h"
@@ -13,78 +16,98 @@
 namespace print {
 namespace {
 
-constexpr int kColumns = 20;
 constexpr double kColumnWidth = 12.8;
 constexpr double kHeadHeight = 13;
 constexpr double kRowHeight = 4.4;
-constexpr int kDayRows = 31;
 constexpr int kCentred = ML_HCENTER | ML_VCENTER;
 
-// The columns as they stand on the sheet.
-// clang-format off
-constexpr std::array<const char*, kColumns> kHeads = {
-    "Data",  "Ent",    "Usc",   "Ent",           "Usc",          "Ent",          "Usc",
-    "Trasf.\nKTB\nEnt", "Trasf.\nKTB\nUsc", "Temp.\nLav", "Altre\nDiur.", "Elast.", "Pausa\nPranzo",
-    "Delt.\nTrasf.\nKTB", "Trasf.\nKTB", "Diurno", "Giustif.", "Giustif.", "Giustif.", "Saldo"};
-// clang-format on
+// The printed table: the sheet's columns without its gaps, each 12.8 mm wide,
+// with one more millimetre where the sheet has a gap, so the stamps, the trip,
+// the computed values and the codes stand apart as on the screen.
+struct PrintedColumn {
+  int sheetColumn;
+  double left;
+};
 
-// The print field shown in column j of a day row (column 0 is built apart).
-constexpr std::array<int, kColumns> kDayFields = {-1, 34, 35, 36, 37, 38, 39, 28, 29, 40,
-                                                  41, 42, 43, 44, 45, 46, 47, 48, 49, 50};
-
-// Left edges: 12.8 apart, with one more millimetre after columns 6, 8, 15 and 18
-// to set the stamps, the trip, the computed values and the codes apart.
-constexpr std::array<double, kColumns> ColumnLefts() {
-  std::array<double, kColumns> x{};
+std::vector<PrintedColumn> PrintedColumns() {
+  const app::SheetLayout& layout = app::SheetLayout::Month();
+  std::vector<PrintedColumn> columns;
   double at = 15;
-  for (int j = 0; j < kColumns; ++j) {
-    x[j] = at;
+  for (int c = 0; c < layout.Columns(); ++c) {
+    if (layout.Column(c).gap) {
+      if (!columns.empty()) at += 1;
+      continue;
+    }
+    columns.push_back({c, at});
     at += kColumnWidth;
-    if (j == 6 || j == 8 || j == 15 || j == 18) at += 1;
   }
-  return x;
+  return columns;
 }
 
-constexpr std::array<double, kColumns> kX = ColumnLefts();
+const std::vector<PrintedColumn>& Columns() {
+  static const std::vector<PrintedColumn> columns = PrintedColumns();
+  return columns;
+}
+
+// The left edge of the printed column that shows a sheet column.
+double LeftOf(int sheetColumn) {
+  for (const PrintedColumn& c : Columns())
+    if (c.sheetColumn == sheetColumn) return c.left;
+  return 0;
+}
 
 QRectF Ltrb(double l, double t, double r, double b) { return QRectF(QPointF(l, t), QPointF(r, b)); }
 
-void Cell(CPrintContext& pc, int column, double y, double h, const QString& text) {
-  pc.RectBox(kX[column], y, kColumnWidth, h);
-  if (!text.isEmpty()) pc.DrawMultiline(text, Ltrb(kX[column], y, kX[column] + kColumnWidth, y + h), kCentred);
+void Cell(CPrintContext& pc, double x, double y, double h, const QString& text) {
+  pc.RectBox(x, y, kColumnWidth, h);
+  if (!text.isEmpty()) pc.DrawMultiline(text, Ltrb(x, y, x + kColumnWidth, y + h), kCentred);
 }
 
 QString DayLabel(IPrintFields& doc, int row) {
-  return QStringLiteral("%1 %2").arg(doc.GetPrintField(row, 33)).arg(row + 1);
+  return QStringLiteral("%1 %2").arg(doc.GetPrintField(row, app::PF_WEEKDAY)).arg(row + 1);
 }
 
 void DrawTable(CPrintContext& pc, IPrintFields& doc) {
+  using namespace app::sheet;
+  const app::SheetLayout& layout = app::SheetLayout::Month();
   pc.SetFont(9, QStringLiteral("ARIAL"), 0, 0);
   double y = 24;
-  for (int j = 0; j < kColumns; ++j) Cell(pc, j, y, kHeadHeight, QString::fromLatin1(kHeads[j]));
+  for (const PrintedColumn& c : Columns()) Cell(pc, c.left, y, kHeadHeight, layout.Column(c.sheetColumn).heading);
   y += kHeadHeight;
 
-  for (int r = 0; r < kDayRows; ++r, y += kRowHeight) {
-    Cell(pc, 0, y, kRowHeight, DayLabel(doc, r));
-    for (int j = 1; j < kColumns; ++j) Cell(pc, j, y, kRowHeight, doc.GetPrintField(r, kDayFields[j]));
+  for (int r = 0; r < DAY_ROWS; ++r, y += kRowHeight) {
+    for (const PrintedColumn& c : Columns()) {
+      const std::optional<app::PrintField> field = app::DayPrintField(c.sheetColumn);
+      Cell(pc, c.left, y, kRowHeight, field ? doc.GetPrintField(r, *field) : DayLabel(doc, r));
+    }
   }
   y += 0.5;
 
-  // Totals: worked time, other daytime work, trip time less lunch, trip credit,
-  // daytime beyond it, balance.
-  constexpr std::array<std::pair<int, int>, 6> kTotals = {{{9, 51}, {10, 52}, {13, 53}, {14, 54}, {15, 55}, {19, 56}}};
-  for (auto [column, field] : kTotals) Cell(pc, column, y, kRowHeight, doc.GetPrintField(0, field));
-  pc.DrawMultiline(QStringLiteral("Totali"), Ltrb(kX[8], y, kX[8] + kColumnWidth, y + kRowHeight), kCentred);
+  // Totals under their columns: worked time, other daytime work, trip time
+  // less lunch, trip credit, daytime beyond it, balance.
+  constexpr std::array<std::pair<int, app::PrintField>, 6> kTotals = {{{COL_ORE_LAVORO, app::PF_TOT_ORE_LAVORO},
+                                                                       {COL_ALTRE_DIUR, app::PF_TOT_ALTRE_DIUR},
+                                                                       {COL_DELT_TRASF, app::PF_TOT_DELT_TRASF},
+                                                                       {COL_TRASF, app::PF_TOT_TRASF},
+                                                                       {COL_DIURNO, app::PF_TOT_DIURNO},
+                                                                       {COL_SALDO, app::PF_TOT_SALDO}}};
+  for (auto [column, field] : kTotals) Cell(pc, LeftOf(column), y, kRowHeight, doc.GetPrintField(0, field));
+  const double totals = LeftOf(COL_TRIP_OUT);
+  pc.DrawMultiline(QStringLiteral("Totali"), Ltrb(totals, y, totals + kColumnWidth, y + kRowHeight), kCentred);
   y += kRowHeight;
 
-  Cell(pc, 3, y, kRowHeight, doc.GetPrintField(0, 57));
-  Cell(pc, 19, y, kRowHeight, doc.GetPrintField(0, 58));
-  pc.DrawMultiline(QStringLiteral("Saldo mese precedente"), Ltrb(kX[0], y, kX[0] + 38.4, y + kRowHeight), kCentred);
-  pc.DrawMultiline(QStringLiteral("Straordinario"), Ltrb(kX[17], y, kX[17] + 25.6, y + kRowHeight), ML_HCENTER);
+  // The form's own places for the balances, not the sheet's.
+  const double first = LeftOf(COL_LABEL);
+  Cell(pc, LeftOf(COL_STAMP_FIRST + 2), y, kRowHeight, doc.GetPrintField(0, app::PF_SALDO_PREC));
+  Cell(pc, LeftOf(COL_SALDO), y, kRowHeight, doc.GetPrintField(0, app::PF_STRAORDINARIO));
+  pc.DrawMultiline(QStringLiteral("Saldo mese precedente"), Ltrb(first, y, first + 38.4, y + kRowHeight), kCentred);
+  const double overtime = LeftOf(COL_GIUST_FIRST + 1);
+  pc.DrawMultiline(QStringLiteral("Straordinario"), Ltrb(overtime, y, overtime + 25.6, y + kRowHeight), ML_HCENTER);
   y += kRowHeight;
 
-  Cell(pc, 19, y, kRowHeight, doc.GetPrintField(0, 59));
-  pc.DrawMultiline(QStringLiteral("Saldo mese successivo"), Ltrb(kX[15], y, kX[15] + 51.2, y + kRowHeight), ML_HCENTER);
+  Cell(pc, LeftOf(COL_SALDO), y, kRowHeight, doc.GetPrintField(0, app::PF_SALDO_SUCC));
+  const double next = LeftOf(COL_DIURNO);
+  pc.DrawMultiline(QStringLiteral("Saldo mese successivo"), Ltrb(next, y, next + 51.2, y + kRowHeight), ML_HCENTER);
 }
 
 void DrawLegend(CPrintContext& pc) {
@@ -110,9 +133,9 @@ void DrawMonthSheet(CPrintContext& pc, IPrintFields& doc) {
   pc.SetPen(0.4, Qt::SolidLine);
   pc.RectCorners(15, 15, 84, 22.6);
   pc.SetFont(12, QStringLiteral("ARIAL"), FONT_BOLD, 0);
-  pc.DrawMultiline(doc.GetPrintField(0, 1), Ltrb(15, 15, 84, 22.6), kCentred);
+  pc.DrawMultiline(doc.GetPrintField(0, app::PF_MONTH_YEAR), Ltrb(15, 15, 84, 22.6), kCentred);
   pc.RectCorners(98, 15, 198, 22.6);
-  pc.DrawMultiline(doc.GetPrintField(0, 0), Ltrb(98, 15, 198, 22.6), kCentred);
+  pc.DrawMultiline(doc.GetPrintField(0, app::PF_NAME), Ltrb(98, 15, 198, 22.6), kCentred);
   DrawTable(pc, doc);
   DrawLegend(pc);
   pc.m_bRotate = 0;

@@ -17,10 +17,8 @@ class QPainter;
 
 namespace print {
 
-// Text formats of DrawText, with the bit values of the classic formatted-text call
-// so that a form's numbers read the same everywhere: 0 left and top, 1 centred,
-// 36 left and vertically centred on one line, 37 centred both ways on one line,
-// 40 on one line at the bottom.
+// Text formats of DrawText, with the bit values of the classic formatted-text
+// call, and the three one-line combinations the forms use.
 enum : int {
   DT_LEFT = 0x00,
   DT_CENTER = 0x01,
@@ -28,6 +26,10 @@ enum : int {
   DT_VCENTER = 0x04,
   DT_BOTTOM = 0x08,
   DT_SINGLELINE = 0x20,
+
+  DT_LINE_LEFT = DT_LEFT | DT_VCENTER | DT_SINGLELINE,        // 36
+  DT_LINE_CENTERED = DT_CENTER | DT_VCENTER | DT_SINGLELINE,  // 37
+  DT_LINE_BOTTOM = DT_BOTTOM | DT_SINGLELINE,                 // 40
 };
 
 // Alignment flags of DrawMultiline: 1 centred across, 2 right, 4 centred down,

@@ -1,39 +1,29 @@
 #include "print/printdocument.h"
 
 #include "app/document.h"
-#include "app/monthsheet.h"
 #include "model/reviewhost.h"
 
 namespace print {
 
-QString CDocumentPrint::GetPrintField(int row, int field) { return m_doc.GetPrintField(row, field); }
+QString CDocumentPrint::GetPrintField(int row, app::PrintField field) { return m_doc.GetPrintField(row, field); }
 
-void CDocumentPrint::ComputeForPrint() {
-  m_doc.m_month.Compute();
-  Q_EMIT m_doc.UpdateAllViews(app::HINT_KEEP_TYPED);
-}
+void CDocumentPrint::ComputeForPrint() { m_doc.Recompute(); }
 
-const model::CTempex& CDocumentPrint::GetMonth() const { return m_doc.m_month; }
+const model::CTempex& CDocumentPrint::GetMonth() const { return m_doc.Month(); }
 
 namespace {
-
-// Printing never walks the days in the justification dialog.
-class NoReview final : public model::IReviewHost {
- public:
-  int RunModal(model::CGiustifDlg&) override { return model::CGiustifDlg::RESULT_TERMINA; }
-};
 
 class FileDocument final : public IPrintDocument {
  public:
   explicit FileDocument(platform::UserInterface& ui) : m_doc(ui, m_review), m_print(m_doc) {}
   bool Open(const QString& path) { return m_doc.OnOpenDocument(path); }
 
-  QString GetPrintField(int row, int field) override { return m_print.GetPrintField(row, field); }
+  QString GetPrintField(int row, app::PrintField field) override { return m_print.GetPrintField(row, field); }
   void ComputeForPrint() override { m_print.ComputeForPrint(); }
   const model::CTempex& GetMonth() const override { return m_print.GetMonth(); }
 
  private:
-  NoReview m_review;
+  model::NoReviewHost m_review;  // printing never walks the days in the dialog
   app::CTempex_ZUNKDoc m_doc;
   CDocumentPrint m_print;
 };

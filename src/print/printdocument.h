@@ -22,7 +22,7 @@ namespace print {
 class CDocumentPrint final : public IPrintDocument {
  public:
   explicit CDocumentPrint(app::CTempex_ZUNKDoc& doc) : m_doc(doc) {}
-  QString GetPrintField(int row, int field) override;
+  QString GetPrintField(int row, app::PrintField field) override;
   void ComputeForPrint() override;
   const model::CTempex& GetMonth() const override;
 

@@ -15,21 +15,21 @@ namespace {
 struct AbsenceColumn {
   const char* head;
   double headOffset;  // lowers the shorter heads towards the middle of the box
-  int dayField;
-  int totalField;  // -1: no total
+  app::PrintField dayField;
+  int totalField;  // a PrintField, or -1: no total
 };
 
 // x of column i is 25 + 14.4 i.
 constexpr std::array<AbsenceColumn, 9> kAbsenceColumns = {{
-    {"Ferie", 3.0, 2, 20},
-    {"Festività\nabolite", 1.5, 3, 21},
-    {"Servizio\nTrasferta", 1.5, 4, 22},
-    {"Malattia", 3.0, 5, 23},
-    {"Permessi\nda\nrecuperare", 0.0, 6, 24},
-    {"Riposi\nCompensa-\ntivi", 0.0, 7, 25},
-    {"Permessi\nper studio", 1.5, 8, 26},
-    {"Permessi\nsindacali", 1.5, 9, 27},
-    {"Diversi", 3.0, 10, -1},
+    {"Ferie", 3.0, app::PF_FERIE, app::PF_TOTAL_FERIE},
+    {"Festività\nabolite", 1.5, app::PF_FESTIVITA_ABOLITE, app::PF_TOTAL_FESTIVITA_ABOLITE},
+    {"Servizio\nTrasferta", 1.5, app::PF_TRASFERTA, app::PF_TOTAL_TRASFERTA},
+    {"Malattia", 3.0, app::PF_MALATTIA, app::PF_TOTAL_MALATTIA},
+    {"Permessi\nda\nrecuperare", 0.0, app::PF_PERMESSO_RECUPERO, app::PF_TOTAL_PERMESSO_RECUPERO},
+    {"Riposi\nCompensa-\ntivi", 0.0, app::PF_RIPOSO_COMPENSATIVO, app::PF_TOTAL_RIPOSO_COMPENSATIVO},
+    {"Permessi\nper studio", 1.5, app::PF_STUDIO, app::PF_TOTAL_STUDIO},
+    {"Permessi\nsindacali", 1.5, app::PF_SINDACALE, app::PF_TOTAL_SINDACALE},
+    {"Diversi", 3.0, app::PF_DIVERSI, -1},
 }};
 
 constexpr double kColumnWidth = 14.4;
@@ -42,7 +42,7 @@ double ColumnX(int i) { return 25 + kColumnWidth * i; }
 // A box with its text centred on one line.
 void Cell(CPrintContext& pc, double x, double y, double w, double h, const QString& text) {
   pc.RectBox(x, y, w, h);
-  if (!text.isEmpty()) pc.DrawText(QRectF(QPointF(x, y), QPointF(x + w, y + h)), text, 37);
+  if (!text.isEmpty()) pc.DrawText(QRectF(QPointF(x, y), QPointF(x + w, y + h)), text, DT_LINE_CENTERED);
 }
 
 QRectF Ltrb(double l, double t, double r, double b) { return QRectF(QPointF(l, t), QPointF(r, b)); }
@@ -61,29 +61,29 @@ void DrawHeader(CPrintContext& pc, IPrintFields& doc) {
   pc.SetPen(0, Qt::DotLine);
   pc.RectCorners(97, 13, 194, 23);
   pc.SetFont(14, QStringLiteral("Arial"), FONT_BOLD, 0);
-  pc.DrawText(Ltrb(97, 15, 194, 25), doc.GetPrintField(0, 0), 37);
+  pc.DrawText(Ltrb(97, 15, 194, 25), doc.GetPrintField(0, app::PF_NAME), DT_LINE_CENTERED);
   pc.RectCorners(97, 24, 194, 31);
-  pc.DrawText(Ltrb(97, 24, 194, 31), doc.GetPrintField(0, 1), 37);
+  pc.DrawText(Ltrb(97, 24, 194, 31), doc.GetPrintField(0, app::PF_MONTH_YEAR), DT_LINE_CENTERED);
 }
 
 void DrawTableHeads(CPrintContext& pc) {
   pc.SetPen(0.4, Qt::SolidLine);
   pc.RectBox(16, 37, 9, 20);
   pc.SetFont(10, QStringLiteral("ARIAL"), 0, 90);
-  pc.DrawText(Ltrb(18.5, 37, 27.5, 57), QStringLiteral("GIORNI"), 40);
+  pc.DrawText(Ltrb(18.5, 37, 27.5, 57), QStringLiteral("GIORNI"), DT_LINE_BOTTOM);
   pc.RectBox(25, 37, 129.6, 10);
   pc.SetFont(18, QStringLiteral("ARIAL"), FONT_BOLD | FONT_ITALIC, 0);
-  pc.DrawText(Ltrb(25, 37, 154.6, 47), QStringLiteral("ASSENZE"), 37);
+  pc.DrawText(Ltrb(25, 37, 154.6, 47), QStringLiteral("ASSENZE"), DT_LINE_CENTERED);
   pc.RectBox(25, 47, 129.6, 10);
   pc.RectBox(154.6, 37, 15, 20);
   pc.SetFont(7, QStringLiteral("ARIAL"), 0, 0);
-  pc.DrawText(Ltrb(154.6, 44, 169.6, 64), QStringLiteral("Intervallo\npranzo"), 1);
+  pc.DrawText(Ltrb(154.6, 44, 169.6, 64), QStringLiteral("Intervallo\npranzo"), DT_CENTER);
   pc.SetFont(12, QStringLiteral("ARIAL"), 0, 90);
   pc.DrawText(Ltrb(164.3, 49.675, 170.1, 195.375),
-              QStringLiteral("In caso di missione a KTB indicare la durata dell'intervallo pranzo"), 40);
+              QStringLiteral("In caso di missione a KTB indicare la durata dell'intervallo pranzo"), DT_LINE_BOTTOM);
   pc.RectBox(169.6, 37, 25, 20);
   pc.SetFont(7, QStringLiteral("ARIAL"), 0, 0);
-  pc.DrawText(Ltrb(169.6, 41, 194.6, 61), QStringLiteral("Visto e/o\nautorizzato dal\nresponsabile"), 1);
+  pc.DrawText(Ltrb(169.6, 41, 194.6, 61), QStringLiteral("Visto e/o\nautorizzato dal\nresponsabile"), DT_CENTER);
 
   pc.RectBox(16, 57, 178.6, 0.9);
   pc.RectBox(16, 57.9, 9, 145.7);
@@ -93,18 +93,18 @@ void DrawTableHeads(CPrintContext& pc) {
 
   pc.RectBox(16, 203.6, 9, 6.5);
   pc.SetFont(9, QStringLiteral("ARIAL"), FONT_BOLD, 0);
-  pc.DrawText(Ltrb(16, 203.6, 25, 210.1), QStringLiteral("TOT"), 37);
+  pc.DrawText(Ltrb(16, 203.6, 25, 210.1), QStringLiteral("TOT"), DT_LINE_CENTERED);
   pc.RectBox(25, 203.6, 115.2, 6.5);
 
   pc.RectBox(16, 216.1, 66.6, 4.7);
   pc.SetFont(9, QStringLiteral("ARIAL"), 0, 0);
-  pc.DrawText(Ltrb(16, 211.1, 82.6, 215.8), QStringLiteral("EVENTUALI TIMBRATURE MANCANTI"), 37);
+  pc.DrawText(Ltrb(16, 211.1, 82.6, 215.8), QStringLiteral("EVENTUALI TIMBRATURE MANCANTI"), DT_LINE_CENTERED);
   pc.RectBox(16, 220.8, 66.6, 18.8);
   pc.RectBox(16, 246.1, 81, 4.7);
-  pc.DrawText(Ltrb(16, 240.6, 97, 245.3), QStringLiteral("DIVERSI"), 37);
+  pc.DrawText(Ltrb(16, 240.6, 97, 245.3), QStringLiteral("DIVERSI"), DT_LINE_CENTERED);
 
   pc.SetFont(10, QStringLiteral("Times"), FONT_ITALIC, 0);
-  pc.DrawText(Ltrb(16, 281.6, 97, 286.3), QStringLiteral("firma del Dipendente"), 1);
+  pc.DrawText(Ltrb(16, 281.6, 97, 286.3), QStringLiteral("firma del Dipendente"), DT_CENTER);
   pc.SetPen(0, Qt::DotLine);
   pc.MoveTo(16, 281.6);
   pc.LineTo(97, 281.6);
@@ -120,10 +120,10 @@ void DrawColumnsAndTotals(CPrintContext& pc, IPrintFields& doc) {
     const double x = ColumnX(i);
     pc.RectBox(x, 47, kColumnWidth, 10);
     const double top = 47 + column.headOffset + 0.7;
-    pc.DrawText(Ltrb(x, top, x + kColumnWidth, top + 10), QString::fromUtf8(column.head), 1);
+    pc.DrawText(Ltrb(x, top, x + kColumnWidth, top + 10), QString::fromUtf8(column.head), DT_CENTER);
     if (column.totalField < 0) continue;
     pc.RectBox(x, 203.6, kColumnWidth, 6.5);
-    pc.DrawMultiline(doc.GetPrintField(0, column.totalField), Ltrb(x, 203.6, x + kColumnWidth, 210.1),
+    pc.DrawMultiline(doc.GetPrintField(0, app::PrintField(column.totalField)), Ltrb(x, 203.6, x + kColumnWidth, 210.1),
                      ML_HCENTER | ML_VCENTER);
   }
 }
@@ -133,7 +133,7 @@ void DrawDayRows(CPrintContext& pc, IPrintFields& doc) {
   for (int o = 0; o < kDayRows; ++o) {
     const double y = 57.9 + kRowHeight * o;
     Cell(pc, 16, y, 9, kRowHeight, QString::number(o + 1));
-    Cell(pc, 154.6, y, 9.2, kRowHeight, doc.GetPrintField(o, 11));
+    Cell(pc, 154.6, y, 9.2, kRowHeight, doc.GetPrintField(o, app::PF_TRIP_LUNCH));
     pc.RectBox(169.6, y, 25, kRowHeight);
     for (int i = 0; i < int(kAbsenceColumns.size()); ++i)
       Cell(pc, ColumnX(i), y, kColumnWidth, kRowHeight, doc.GetPrintField(o, kAbsenceColumns[i].dayField));
@@ -148,7 +148,9 @@ void DrawMissingStamps(CPrintContext& pc, IPrintFields& doc) {
     for (int j = 0; j < 5; ++j) {
       const double x = j == 0 ? 16 : 25 + kColumnWidth * (j - 1);
       const double w = j == 0 ? 9 : kColumnWidth;
-      Cell(pc, x, y, w, kRowHeight, o == 0 ? QString::fromLatin1(kHeads[j]) : doc.GetPrintField(o - 1, 12 + j));
+      Cell(
+          pc, x, y, w, kRowHeight,
+          o == 0 ? QString::fromLatin1(kHeads[j]) : doc.GetPrintField(o - 1, app::PrintField(app::PF_MISSING_DAY + j)));
     }
   }
 }
@@ -161,10 +163,10 @@ void DrawDiversi(CPrintContext& pc, IPrintFields& doc) {
       Cell(pc, 25, y, 72, kRowHeight, QStringLiteral("motivo"));
       continue;
     }
-    Cell(pc, 16, y, 9, kRowHeight, doc.GetPrintField(o - 1, 17));
+    Cell(pc, 16, y, 9, kRowHeight, doc.GetPrintField(o - 1, app::PF_DIVERSI_DAY));
     pc.RectBox(25, y, 72, kRowHeight);
     // The reason reads from the left, clear of the box's edge.
-    pc.DrawText(Ltrb(26, y, 98, y + kRowHeight), doc.GetPrintField(o - 1, 18), 36);
+    pc.DrawText(Ltrb(26, y, 98, y + kRowHeight), doc.GetPrintField(o - 1, app::PF_DIVERSI_REASON), DT_LINE_LEFT);
   }
 }
 
@@ -175,12 +177,12 @@ void DrawDeclaration(CPrintContext& pc, IPrintFields& doc) {
                              "n.                           ore, è stato preventivamente\n"
                              "autorizzato e che si è reso assolutamente necessario\n"
                              "per esigenze di servizio effettivamente indifferibili."),
-              0);
+              DT_LEFT);
   pc.SetPen(0, Qt::DotLine);
   pc.RectCorners(114, 223.7, 135, 228.5);
-  pc.DrawText(Ltrb(114, 223.7, 135, 228.5), doc.GetPrintField(0, 19), 37);
+  pc.DrawText(Ltrb(114, 223.7, 135, 228.5), doc.GetPrintField(0, app::PF_OVERTIME), DT_LINE_CENTERED);
   pc.SetFont(10, QStringLiteral("Times"), FONT_ITALIC, 0);
-  pc.DrawText(Ltrb(107, 254, 197, 279), QStringLiteral("firma del Responsabile"), 1);
+  pc.DrawText(Ltrb(107, 254, 197, 279), QStringLiteral("firma del Responsabile"), DT_CENTER);
   pc.MoveTo(107, 254);
   pc.LineTo(197, 254);
   pc.RectCorners(107, 263, 197, 285.5);

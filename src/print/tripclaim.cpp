@@ -16,18 +16,19 @@ struct TripColumn {
   const char* head;
   double width;
   double x;
-  int dayField;  // -1: the row number; 0: stays empty
+  enum class Content { DayNumber, Field, Empty } content;
+  app::PrintField field;  // of a Field column
 };
 
 constexpr std::array<TripColumn, 8> kTripColumns = {{
-    {"GIORNO", 15, 17, -1},
-    {"ORA\nINIZIO", 17.5, 32, 28},
-    {"ORA\nFINE", 17.5, 49.5, 29},
-    {"TOTALE\nORE", 25, 67, 30},
-    {"KM", 20, 92, 31},
-    {"RIMBORSO\nSPESE VIAGGIO", 27, 112, 0},
-    {"RIMBORSO\nPASTI", 27.5, 139, 0},
-    {"TOTALE", 27.5, 166.5, 0},
+    {"GIORNO", 15, 17, TripColumn::Content::DayNumber, app::PF_NAME},
+    {"ORA\nINIZIO", 17.5, 32, TripColumn::Content::Field, app::PF_TRIP_START},
+    {"ORA\nFINE", 17.5, 49.5, TripColumn::Content::Field, app::PF_TRIP_END},
+    {"TOTALE\nORE", 25, 67, TripColumn::Content::Field, app::PF_TRIP_TIME},
+    {"KM", 20, 92, TripColumn::Content::Field, app::PF_TRIP_KM},
+    {"RIMBORSO\nSPESE VIAGGIO", 27, 112, TripColumn::Content::Empty, app::PF_NAME},
+    {"RIMBORSO\nPASTI", 27.5, 139, TripColumn::Content::Empty, app::PF_NAME},
+    {"TOTALE", 27.5, 166.5, TripColumn::Content::Empty, app::PF_NAME},
 }};
 
 constexpr int kDayRows = 31;
@@ -64,14 +65,14 @@ void DrawTripClaim(CPrintContext& pc, IPrintFields& doc) {
   pc.DrawText(Ltrb(20, 41.5, 198, 83.5), RequestText(), DT_LEFT);
   // The name goes over the first blank of the request.
   pc.SetFont(10.8, QStringLiteral("Times"), FONT_BOLD, 0);
-  pc.DrawText(Ltrb(44, 41.5, 164, 45.5), doc.GetPrintField(0, 0), DT_CENTER);
+  pc.DrawText(Ltrb(44, 41.5, 164, 45.5), doc.GetPrintField(0, app::PF_NAME), DT_CENTER);
 
   pc.SetFont(12, QStringLiteral("Times"), 0, 0);
   pc.TextOut(20, 81, QStringLiteral("MESE DI"));
   pc.MoveTo(38, 85);
   pc.LineTo(176, 85);
   pc.SetFont(12, QStringLiteral("Times"), FONT_BOLD, 0);
-  pc.DrawText(Ltrb(38, 79.5, 176, 85), doc.GetPrintField(0, 1), DT_CENTER);
+  pc.DrawText(Ltrb(38, 79.5, 176, 85), doc.GetPrintField(0, app::PF_MONTH_YEAR), DT_CENTER);
 
   pc.SetFont(8, QStringLiteral("Times"), FONT_BOLD, 0);
   for (const TripColumn& c : kTripColumns) {
@@ -85,11 +86,11 @@ void DrawTripClaim(CPrintContext& pc, IPrintFields& doc) {
     for (const TripColumn& c : kTripColumns) {
       pc.RectBox(c.x, y, c.width, 5);
       QString text;
-      if (c.dayField < 0)
+      if (c.content == TripColumn::Content::DayNumber)
         text = QString::number(i);
-      else if (c.dayField > 0)
-        text = doc.GetPrintField(i - 1, c.dayField);
-      if (!text.isEmpty()) pc.DrawText(Ltrb(c.x, y, c.x + c.width, y + 5), text, 37);
+      else if (c.content == TripColumn::Content::Field)
+        text = doc.GetPrintField(i - 1, c.field);
+      if (!text.isEmpty()) pc.DrawText(Ltrb(c.x, y, c.x + c.width, y + 5), text, DT_LINE_CENTERED);
     }
   }
 
@@ -100,7 +101,8 @@ void DrawTripClaim(CPrintContext& pc, IPrintFields& doc) {
     pc.RectBox(kTripColumns[j].x, totalTop, kTripColumns[j].width, 5);
   pc.SetFont(11, QStringLiteral("Times"), FONT_BOLD, 0);
   const TripColumn& km = kTripColumns[kKmColumn];
-  pc.DrawText(Ltrb(km.x, totalTop, km.x + km.width, totalTop + 5), doc.GetPrintField(0, 32), 37);
+  pc.DrawText(Ltrb(km.x, totalTop, km.x + km.width, totalTop + 5), doc.GetPrintField(0, app::PF_TRIP_KM_TOTAL),
+              DT_LINE_CENTERED);
 
   pc.SetFont(12, QStringLiteral("Times"), 0, 0);
   pc.TextOut(80, 269, QStringLiteral("FIRMA"));

@@ -10,6 +10,7 @@
 #include "app/monthsheet.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "support/monthedit.h"
 #include "support/scriptedreview.h"
 #include "support/tempsettings.h"
 
@@ -29,7 +30,7 @@ class CommitTest : public ::testing::Test {
 
   // The texts of day d's stamp columns as a full refill shows them.
   std::array<QString, 6> ShownStamps(int d) const {
-    const MonthSheet sheet(doc.m_month, app::HINT_ALL);
+    const MonthSheet sheet(doc.Month(), app::HINT_ALL);
     std::array<QString, 6> texts;
     for (int i = 0; i < 6; ++i) texts[i] = sheet.Text(FIRST_DAY_ROW + d, COL_STAMP_FIRST + i);
     return texts;
@@ -92,12 +93,12 @@ TEST_F(CommitTest, typed_stamps) {
     SCOPED_TRACE(c.name);
     std::array<QString, 6> texts = c.typed;
     std::array<bool, 6> errors{};
-    QSignalSpy updates(&doc, &CTempex_ZUNKDoc::UpdateAllViews);
+    QSignalSpy updates(&doc, &CTempex_ZUNKDoc::updateAllViews);
     doc.SetDayStamps(3, texts, errors);
     EXPECT_EQ(texts, c.rewritten);
     EXPECT_EQ(errors, c.errors);
-    EXPECT_EQ(doc.m_month[3].GetSize(), c.stored);
-    EXPECT_EQ(doc.m_month[3].m_bLunchDeclared, c.lunch ? 1 : 0);
+    EXPECT_EQ(doc.Month()[3].GetSize(), c.stored);
+    EXPECT_EQ(doc.Month()[3].m_bLunchDeclared, c.lunch ? 1 : 0);
     EXPECT_EQ(ShownStamps(3), c.shownAfterRefill);
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates[0][0].toInt(), app::HINT_KEEP_TYPED);
@@ -109,7 +110,7 @@ TEST_F(CommitTest, flexible_time_typed_with_a_star_survives_recomputation) {
   std::array<QString, 6> stamps{"8:30", "12:00", "13:00", "17:00", "", ""};
   std::array<bool, 6> errors{};
   doc.SetDayStamps(2, stamps, errors);
-  const CHour computed = doc.m_month[2].m_elast;
+  const CHour computed = doc.Month()[2].m_elast;
 
   struct Case {
     const char* typed;
@@ -124,9 +125,9 @@ TEST_F(CommitTest, flexible_time_typed_with_a_star_survives_recomputation) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(doc.SetDayFlexTime(c.typed, 2), c.error) << c.typed;
-    EXPECT_EQ(doc.m_month[2].m_bElastManual, c.manual ? 1 : 0) << c.typed;
-    doc.m_month.Compute();
-    const QString shown = MonthSheet(doc.m_month, app::HINT_ALL).Text(FIRST_DAY_ROW + 2, COL_ELAST);
+    EXPECT_EQ(doc.Month()[2].m_bElastManual, c.manual ? 1 : 0) << c.typed;
+    doc.Recompute();
+    const QString shown = MonthSheet(doc.Month(), app::HINT_ALL).Text(FIRST_DAY_ROW + 2, COL_ELAST);
     EXPECT_EQ(shown, c.shown.isEmpty() ? computed.Format() : c.shown) << c.typed;
   }
 }
@@ -152,8 +153,8 @@ TEST_F(CommitTest, trip_cells) {
     doc.SetDayTripTimes(1, texts, errors);
     EXPECT_EQ(texts, c.rewritten);
     EXPECT_EQ(errors, c.errors);
-    EXPECT_EQ(doc.m_month[1].m_giustKind[0], c.kind);
-    const MonthSheet sheet(doc.m_month, app::HINT_ALL);
+    EXPECT_EQ(doc.Month()[1].m_giustKind[0], c.kind);
+    const MonthSheet sheet(doc.Month(), app::HINT_ALL);
     if (c.kind == model::GIUST_NONE) {
       EXPECT_EQ(sheet.Text(FIRST_DAY_ROW + 1, COL_TRIP_IN), "");
       EXPECT_EQ(sheet.Text(FIRST_DAY_ROW + 1, COL_TRIP_OUT), "");
@@ -180,14 +181,15 @@ TEST_F(CommitTest, trip_lunch_only_on_a_trip_day) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    model::CDay& day = doc.m_month[8];
-    day.m_giustKind[0] = c.tripDay ? model::GIUST_TRASFERTA_LAB : model::GIUST_NONE;
-    day.m_giustTime[0] = {CHour(450), CHour(1080), CHour(12), CHour()};
+    testing_support::EditMonth(doc, [&](model::CTempex& m) {
+      m[8].m_giustKind[0] = c.tripDay ? model::GIUST_TRASFERTA_LAB : model::GIUST_NONE;
+      m[8].m_giustTime[0] = {CHour(450), CHour(1080), CHour(12), CHour()};
+    });
     EXPECT_EQ(doc.SetDayTripLunch(c.typed, 8), c.error);
     if (c.tripDay) {
-      EXPECT_EQ(doc.m_month[8].m_giustTime[0][2], c.lunch);
+      EXPECT_EQ(doc.Month()[8].m_giustTime[0][2], c.lunch);
     } else
-      EXPECT_EQ(doc.m_month[8].m_giustTime[0][2], CHour(12));
+      EXPECT_EQ(doc.Month()[8].m_giustTime[0][2], CHour(12));
   }
   EXPECT_TRUE(ui.Messages().empty());
 }
@@ -209,11 +211,11 @@ TEST_F(CommitTest, carried_balance_and_overtime) {
     QString prec = c.typed;
     EXPECT_EQ(doc.SetPreviousBalance(prec), c.error) << c.typed;
     EXPECT_EQ(prec, c.rewritten);
-    EXPECT_EQ(doc.m_month.m_saldoPrec, c.stored);
+    EXPECT_EQ(doc.Month().m_saldoPrec, c.stored);
     QString overtime = c.typed;
     EXPECT_EQ(doc.SetOvertime(overtime), c.error) << c.typed;
     EXPECT_EQ(overtime, c.rewritten);
-    EXPECT_EQ(doc.m_month.m_straordinario, c.stored);
+    EXPECT_EQ(doc.Month().m_straordinario, c.stored);
   }
 }
 
@@ -221,10 +223,10 @@ TEST_F(CommitTest, row_31_of_a_30_day_month_stores_nothing) {
   std::array<QString, 6> texts{"8:00", "12:00", "", "", "", ""};
   std::array<bool, 6> errors{};
   doc.SetDayStamps(30, texts, errors);
-  EXPECT_EQ(doc.m_month.GetSize(), 30);
+  EXPECT_EQ(doc.Month().GetSize(), 30);
   EXPECT_EQ(texts[0], "8:00") << "the text is left as typed";
   EXPECT_FALSE(doc.SetDayFlexTime("* 1:00", 30));
-  const MonthSheet sheet(doc.m_month, app::HINT_ALL);
+  const MonthSheet sheet(doc.Month(), app::HINT_ALL);
   for (int col : {COL_LABEL, 1, COL_ELAST, COL_GIUST_FIRST, COL_GIUST_FIRST + 2, COL_SALDO}) {
     EXPECT_TRUE(sheet.At(LAST_DAY_ROW, col).written) << col;
     EXPECT_EQ(sheet.Text(LAST_DAY_ROW, col), "") << col;
@@ -234,7 +236,7 @@ TEST_F(CommitTest, row_31_of_a_30_day_month_stores_nothing) {
 // --- The sheet's contents ------------------------------------------------------------
 
 TEST_F(CommitTest, sheet_colours_and_marks) {
-  model::CTempex& month = doc.m_month;
+  model::CTempex month = doc.Month();
   month[2].m_bHoliday = 1;  // Wednesday 3 April
   month[2].m_giustKind[2] = model::GIUST_FERIE;
   month[6].m_bHoliday = 1;  // Sunday 7 April

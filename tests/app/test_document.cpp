@@ -14,6 +14,7 @@
 #include "model/monthfile.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "support/monthedit.h"
 #include "support/scriptedreview.h"
 #include "support/tempsettings.h"
 
@@ -48,7 +49,7 @@ class DocumentTest : public ::testing::Test {
 
 TEST_F(DocumentTest, february_2024_has_29_blank_days_with_the_absence_to_justify_by_weekday) {
   NewMonth(2024, 2);
-  ASSERT_EQ(doc.m_month.GetSize(), 29);
+  ASSERT_EQ(doc.Month().GetSize(), 29);
   EXPECT_TRUE(doc.GetPathName().endsWith("/months/2024_02.tpx")) << doc.GetPathName().toStdString();
   EXPECT_FALSE(doc.IsModified());
   struct Case {
@@ -64,7 +65,7 @@ TEST_F(DocumentTest, february_2024_has_29_blank_days_with_the_absence_to_justify
       {29, CHour(240)},  // Thursday
   };
   for (const auto& c : cases) {
-    const model::CDay& day = doc.m_month[c.day - 1];
+    const model::CDay& day = doc.Month()[c.day - 1];
     EXPECT_EQ(day.m_srvAssenze, c.absence) << "day " << c.day;
     EXPECT_EQ(day.GetSize(), 0);
     EXPECT_FALSE(day.m_oreDovute.IsSet()) << "a new month is not computed";
@@ -79,8 +80,8 @@ TEST_F(DocumentTest, a_closed_month_question_takes_the_proposed_month) {
   ui.QueueMonth(std::nullopt);
   ASSERT_TRUE(doc.OnNewDocument());
   const QDate proposed = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
-  EXPECT_EQ(doc.m_month.GetMonth(), proposed.month());
-  EXPECT_EQ(doc.m_month.GetYear(), proposed.year());
+  EXPECT_EQ(doc.Month().GetMonth(), proposed.month());
+  EXPECT_EQ(doc.Month().GetYear(), proposed.year());
 }
 
 TEST_F(DocumentTest, with_path_empty_a_new_month_is_named_in_the_current_folder) {
@@ -102,18 +103,20 @@ TEST_F(DocumentTest, a_month_change_from_31_to_30_days_drops_the_31st_and_keeps_
   std::array<QString, 6> texts{"8:00", "12:00", "", "", "", ""};
   std::array<bool, 6> errors{};
   doc.SetDayStamps(4, texts, errors);
-  doc.m_month[4].m_giustKind[1] = GIUST_FERIE;
-  doc.m_month[30].m_srvAssenze = CHour(240);
+  testing_support::EditMonth(doc, [](model::CTempex& m) {
+    m[4].m_giustKind[1] = GIUST_FERIE;
+    m[30].m_srvAssenze = CHour(240);
+  });
 
   ASSERT_TRUE(doc.CommitMonthYear("Giugno", "2024"));
-  ASSERT_EQ(doc.m_month.GetSize(), 30);
-  EXPECT_EQ(doc.m_month.GetMonth(), 6);
-  EXPECT_EQ(doc.m_month[4].GetSize(), 2) << "the stamps stay with their day index";
-  EXPECT_EQ(doc.m_month[4].m_giustKind[1], GIUST_FERIE);
+  ASSERT_EQ(doc.Month().GetSize(), 30);
+  EXPECT_EQ(doc.Month().GetMonth(), 6);
+  EXPECT_EQ(doc.Month()[4].GetSize(), 2) << "the stamps stay with their day index";
+  EXPECT_EQ(doc.Month()[4].m_giustKind[1], GIUST_FERIE);
   // Blank days follow their new weekday: 1 June 2024 is a Saturday, 7 June a Friday.
-  EXPECT_EQ(doc.m_month[0].m_srvAssenze, CHour());
-  EXPECT_EQ(doc.m_month[6].m_srvAssenze, CHour(120));
-  EXPECT_EQ(doc.m_month[4].m_srvAssenze, CHour(120)) << "a day with stamps keeps its own (5 January, a Friday)";
+  EXPECT_EQ(doc.Month()[0].m_srvAssenze, CHour());
+  EXPECT_EQ(doc.Month()[6].m_srvAssenze, CHour(120));
+  EXPECT_EQ(doc.Month()[4].m_srvAssenze, CHour(120)) << "a day with stamps keeps its own (5 January, a Friday)";
   EXPECT_TRUE(doc.IsModified());
   EXPECT_TRUE(doc.GetPathName().endsWith("2024_06.tpx"));
 }
@@ -135,17 +138,17 @@ TEST_F(DocumentTest, month_and_year_cells_that_name_no_month_are_refused_and_cha
   };
   for (const auto& c : cases) {
     EXPECT_EQ(doc.CommitMonthYear(c.month, c.year), c.accepted) << c.month << " " << c.year;
-    EXPECT_EQ(doc.m_month.GetYear(), c.expectYear) << c.month << " " << c.year;
+    EXPECT_EQ(doc.Month().GetYear(), c.expectYear) << c.month << " " << c.year;
   }
-  EXPECT_EQ(doc.m_month.GetMonth(), 3);
-  EXPECT_EQ(doc.m_month.GetSize(), 31);
+  EXPECT_EQ(doc.Month().GetMonth(), 3);
+  EXPECT_EQ(doc.Month().GetSize(), 31);
   EXPECT_NE(doc.GetPathName(), path);
 }
 
 TEST_F(DocumentTest, the_name_cell_is_stored_and_marks_the_month_modified) {
   NewMonth(2024, 1);
   doc.CommitName("ROSSI MARIO");
-  EXPECT_EQ(doc.m_month.m_strNome, "ROSSI MARIO");
+  EXPECT_EQ(doc.Month().m_strNome, "ROSSI MARIO");
   EXPECT_TRUE(doc.IsModified());
 }
 
@@ -154,7 +157,9 @@ TEST_F(DocumentTest, the_name_cell_is_stored_and_marks_the_month_modified) {
 TEST_F(DocumentTest, the_third_slot_of_a_weekday_holiday_is_the_holidays_own) {
   NewMonth(2024, 5);
   // 1 May 2024 is a Wednesday, 5 May a Sunday.
-  for (int d : {0, 4}) doc.m_month[d].m_bHoliday = 1;
+  testing_support::EditMonth(doc, [](model::CTempex& m) {
+    for (int d : {0, 4}) m[d].m_bHoliday = 1;
+  });
   struct Case {
     int day;
     int slot;
@@ -168,7 +173,8 @@ TEST_F(DocumentTest, the_third_slot_of_a_weekday_holiday_is_the_holidays_own) {
       {40, 0, GIUST_NONE, false},                             // no such day
   };
   for (const auto& c : cases) {
-    if (c.day < doc.m_month.GetSize()) doc.m_month[c.day].m_giustKind[2] = c.kindBefore;
+    if (c.day < doc.Month().GetSize())
+      testing_support::EditMonth(doc, [&](model::CTempex& m) { m[c.day].m_giustKind[2] = c.kindBefore; });
     const qsizetype shownBefore = review.Shown().size();
     doc.EditGiust(c.slot, c.day);
     EXPECT_EQ(review.Shown().size() - shownBefore, c.opens ? 1 : 0) << "day " << c.day << " slot " << c.slot;
@@ -177,34 +183,36 @@ TEST_F(DocumentTest, the_third_slot_of_a_weekday_holiday_is_the_holidays_own) {
 
 TEST_F(DocumentTest, an_accepted_slot_edit_is_applied_and_recomputed) {
   NewMonth(2024, 5);
-  QSignalSpy updates(&doc, &CTempex_ZUNKDoc::UpdateAllViews);
+  QSignalSpy updates(&doc, &CTempex_ZUNKDoc::updateAllViews);
   review.Queue({Kind(GIUST_FERIE), Ok()});
   doc.EditGiust(1, 2);
-  EXPECT_EQ(doc.m_month[2].m_giustKind[1], GIUST_FERIE);
+  EXPECT_EQ(doc.Month()[2].m_giustKind[1], GIUST_FERIE);
   EXPECT_TRUE(doc.IsModified());
-  EXPECT_TRUE(doc.m_month[2].m_oreDovute.IsSet()) << "recomputed";
+  EXPECT_TRUE(doc.Month()[2].m_oreDovute.IsSet()) << "recomputed";
   ASSERT_EQ(updates.size(), 1);
   EXPECT_EQ(updates[0][0].toInt(), app::HINT_ALL);
 
   review.Queue({Kind(model::GIUST_MALATTIA), Ignora()});
   doc.EditGiust(1, 2);
-  EXPECT_EQ(doc.m_month[2].m_giustKind[1], GIUST_FERIE) << "Ignora changes nothing";
+  EXPECT_EQ(doc.Month()[2].m_giustKind[1], GIUST_FERIE) << "Ignora changes nothing";
 }
 
 TEST_F(DocumentTest, the_review_pass_fills_the_first_slot_whatever_slot_was_edited_last) {
   NewMonth(2024, 5);
   review.Queue({Kind(GIUST_FERIE), Ok()});
   doc.EditGiust(2, 2);  // third slot of Friday 3 May
-  ASSERT_EQ(doc.m_month[2].m_giustKind[2], GIUST_FERIE);
+  ASSERT_EQ(doc.Month()[2].m_giustKind[2], GIUST_FERIE);
 
   // Monday 6 May needs review (absence to justify); a laboratory trip must go
   // into the first slot, which the pass must use.
-  for (qsizetype d = 0; d < doc.m_month.GetSize(); ++d)
-    if (d != 5) doc.m_month[d].m_srvAssenze = CHour();
+  // The month's one dialog object goes with a copy of the month.
+  model::CTempex month = doc.Month();
+  for (qsizetype d = 0; d < month.GetSize(); ++d)
+    if (d != 5) month[d].m_srvAssenze = CHour();
   review.Queue({Kind(GIUST_TRASFERTA_LAB), Time(0, "8:00"), Time(1, "17:00"), Ok()});
-  doc.m_month.ReviewDays(review);
-  EXPECT_EQ(doc.m_month[5].m_giustKind[0], GIUST_TRASFERTA_LAB);
-  EXPECT_EQ(doc.m_month[5].m_giustKind[2], GIUST_NONE);
+  month.ReviewDays(review);
+  EXPECT_EQ(month[5].m_giustKind[0], GIUST_TRASFERTA_LAB);
+  EXPECT_EQ(month[5].m_giustKind[2], GIUST_NONE);
   for (const auto& m : ui.Messages()) ADD_FAILURE() << "refused: " << m.text.toStdString();
 }
 
@@ -248,7 +256,7 @@ TEST_F(DocumentTest, open_refuses_a_foreign_file_and_keeps_the_month) {
   f.write("not a month file at all");
   f.close();
   EXPECT_FALSE(doc.OnOpenDocument(foreign));
-  EXPECT_EQ(doc.m_month.GetSize(), 29);
+  EXPECT_EQ(doc.Month().GetSize(), 29);
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0].text, "Invalid File type or Invalid File version");
 
@@ -257,7 +265,7 @@ TEST_F(DocumentTest, open_refuses_a_foreign_file_and_keeps_the_month) {
   CTempex_ZUNKDoc other(ui, review);
   other.KeepRecentFiles(true);
   ASSERT_TRUE(other.OnOpenDocument(doc.GetPathName()));
-  EXPECT_EQ(other.m_month.GetSize(), 29);
+  EXPECT_EQ(other.Month().GetSize(), 29);
   EXPECT_EQ(app::RecentFiles().first(), QFileInfo(doc.GetPathName()).absoluteFilePath());
 }
 

@@ -10,6 +10,7 @@
 #include "model/monthfile.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "support/monthedit.h"
 #include "support/pages.h"
 #include "support/scriptedreview.h"
 #include "support/tempsettings.h"
@@ -63,10 +64,10 @@ TEST(previous_balance, the_window_carries_only_the_same_persons_balance) {
     ASSERT_TRUE(doc.WaitForWorker(30s));
     doc.StopWorker();
 
-    ASSERT_EQ(doc.m_month.GetSize(), 29);
-    EXPECT_EQ(doc.m_month.m_saldoPrec.IsSet(), c.carried);
+    ASSERT_EQ(doc.Month().GetSize(), 29);
+    EXPECT_EQ(doc.Month().m_saldoPrec.IsSet(), c.carried);
     if (c.carried) {
-      EXPECT_EQ(doc.m_month.m_saldoPrec, CHour(-45));
+      EXPECT_EQ(doc.Month().m_saldoPrec, CHour(-45));
     }
     QList<platform::ScriptedUi::Asked> aboutJanuary;
     for (const auto& m : ui.Messages())
@@ -96,15 +97,16 @@ TEST(opened_month, holds_its_own_counters_of_absences) {
   reviewtest::ScriptedReviewHost review(ui);
   CTempex_ZUNKDoc doc(ui, review);
   doc.NewMonth(2024, 4);
-  doc.m_month[4].m_giustKind[0] = model::GIUST_FERIE;  // Friday 5 April
+  testing_support::EditMonth(doc,
+                             [](model::CTempex& m) { m[4].m_giustKind[0] = model::GIUST_FERIE; });  // Friday 5 April
   ASSERT_TRUE(doc.OnSaveDocument(settings.Path() + "/one_day_off.tpx"));
-  doc.m_month[3].m_giustKind[0] = model::GIUST_FERIE;
-  doc.m_month.Compute();
-  ASSERT_EQ(doc.GetPrintField(0, 20), "2gg");
+  testing_support::EditMonth(doc, [](model::CTempex& m) { m[3].m_giustKind[0] = model::GIUST_FERIE; });
+  doc.Recompute();
+  ASSERT_EQ(doc.GetPrintField(0, app::PF_TOTAL_FERIE), "2gg");
 
   ASSERT_TRUE(doc.OnOpenDocument(settings.Path() + "/one_day_off.tpx"));
-  EXPECT_EQ(doc.GetPrintField(0, 20), "1gg");
-  EXPECT_FALSE(doc.m_month.m_totSaldo.IsSet()) << "the stored values stay as stored";
+  EXPECT_EQ(doc.GetPrintField(0, app::PF_TOTAL_FERIE), "1gg");
+  EXPECT_FALSE(doc.Month().m_totSaldo.IsSet()) << "the stored values stay as stored";
 }
 
 }  // namespace

@@ -134,8 +134,8 @@ TEST_F(WebImportTest, alfa_beta_logs_in_as_alfa_plus_beta_and_mails_both_pages_a
   UseMail(smtp);
   RunImport();
 
-  EXPECT_EQ(doc.m_month.GetSize(), 29);
-  EXPECT_EQ(doc.m_month.m_strNome, "BETA ALFA");
+  EXPECT_EQ(doc.Month().GetSize(), 29);
+  EXPECT_EQ(doc.Month().m_strNome, "BETA ALFA");
   EXPECT_TRUE(doc.IsModified());
   EXPECT_EQ(doc.GetPathName(), Months() + "/2024_02.tpx");
   EXPECT_TRUE(MessageTexts(ui).contains("Send Mail To capo@example.invalid ?"))
@@ -187,8 +187,8 @@ TEST_F(WebImportTest, mail_step_questions_and_refusals_keep_the_imported_month) 
     ui.QueueAnswer(c.answer);
     doc.SetModifiedFlag(false);
     RunImport();
-    EXPECT_EQ(doc.m_month.GetSize(), 29);
-    EXPECT_EQ(doc.m_month.m_strNome, "BETA ALFA");
+    EXPECT_EQ(doc.Month().GetSize(), 29);
+    EXPECT_EQ(doc.Month().m_strNome, "BETA ALFA");
     const QStringList texts = MessageTexts(ui);
     EXPECT_EQ(texts.contains("Send Mail To capo@example.invalid ?"), c.asked) << texts.join("|").toStdString();
     if (c.lastMessage) {
@@ -217,7 +217,7 @@ TEST_F(WebImportTest, cancel_at_the_save_question_does_nothing) {
   ui.QueueAnswer(platform::IDCANCEL);
   doc.OnImportWeb();
   EXPECT_FALSE(doc.IsWorkerRunning());
-  EXPECT_EQ(doc.m_month.GetMonth(), 5);
+  EXPECT_EQ(doc.Month().GetMonth(), 5);
   EXPECT_TRUE(ui.Requests().empty());
 }
 
@@ -228,14 +228,14 @@ TEST_F(WebImportTest, an_accepted_password_moves_to_the_keyring) {
   testing_support::FakeKeyring& keyring = *owned;
   doc.SetKeyring(std::move(owned));
   RunImport();
-  EXPECT_EQ(doc.m_month.m_strNome, "BETA ALFA");
+  EXPECT_EQ(doc.Month().m_strNome, "BETA ALFA");
   EXPECT_EQ(keyring.m_entries, (QMap<QString, QString>{{"Alfa Beta", "pw-2024"}}));
   EXPECT_TRUE(platform::GetSetting(platform::BinarySetting::SETTING).isEmpty());
 
   doc.SetModifiedFlag(false);
   ui.QueueMonth(QDate(2024, 2, 1));
   RunImport();
-  EXPECT_EQ(doc.m_month.m_strNome, "BETA ALFA") << "logged in with the keyring's password";
+  EXPECT_EQ(doc.Month().m_strNome, "BETA ALFA") << "logged in with the keyring's password";
   const QStringList bodies = LoggedFormBodies();
   ASSERT_FALSE(bodies.isEmpty());
   EXPECT_TRUE(bodies.last().contains("PASSWORD=pw-2024")) << bodies.last().toStdString();
@@ -246,9 +246,9 @@ TEST_F(WebImportTest, a_cut_reply_leaves_the_blank_month_and_touches_no_file) {
   const QByteArray before = ReadFile(january);
   Misbehave("cut=2000");
   RunImport();
-  EXPECT_EQ(doc.m_month.GetSize(), 29);
-  EXPECT_EQ(doc.m_month.m_strNome, "") << "the blank month of the question";
-  EXPECT_EQ(doc.m_month[0].GetSize(), 0);
+  EXPECT_EQ(doc.Month().GetSize(), 29);
+  EXPECT_EQ(doc.Month().m_strNome, "") << "the blank month of the question";
+  EXPECT_EQ(doc.Month()[0].GetSize(), 0);
   EXPECT_EQ(MessageTexts(ui).filter("Fail Read HTML page (").size(), 1)
       << MessageTexts(ui).join("|").toStdString() << LoggedFormBodies().size();
   EXPECT_EQ(ReadFile(january), before);
@@ -263,8 +263,8 @@ TEST_F(WebImportTest, a_damaged_previous_month_is_told_and_the_import_goes_on) {
   damaged.chop(10);
   ASSERT_TRUE(WriteFile(january, damaged));
   RunImport();
-  EXPECT_EQ(doc.m_month.GetSize(), 29);
-  EXPECT_FALSE(doc.m_month.m_saldoPrec.IsSet());
+  EXPECT_EQ(doc.Month().GetSize(), 29);
+  EXPECT_FALSE(doc.Month().m_saldoPrec.IsSet());
   EXPECT_TRUE(MessageTexts(ui).filter("2024_01.tpx").size() == 1) << MessageTexts(ui).join("|").toStdString();
   EXPECT_EQ(ReadFile(january), damaged);
 }
@@ -285,8 +285,8 @@ TEST_F(WebImportTest, a_stop_in_the_middle_of_a_slow_page_ends_within_a_second) 
   EXPECT_LT(stopping.elapsed(), 1000);
   EXPECT_FALSE(doc.IsWorkerRunning());
   EXPECT_EQ(ui.Messages().size(), asked) << "nothing is asked once the stop is asked";
-  EXPECT_EQ(doc.m_month.GetSize(), 29);
-  EXPECT_EQ(doc.m_month[0].GetSize(), 0) << "the month stays blank";
+  EXPECT_EQ(doc.Month().GetSize(), 29);
+  EXPECT_EQ(doc.Month()[0].GetSize(), 0) << "the month stays blank";
 }
 
 // The server never answers MAIL FROM: without the stop reaching the mail sender
@@ -305,10 +305,10 @@ TEST_F(WebImportTest, a_stop_during_a_silent_mail_server_ends_the_worker_and_kee
   EXPECT_LT(stopping.elapsed(), 10000) << "ended long before the reply time-out";
   EXPECT_FALSE(doc.IsWorkerRunning());
   EXPECT_FALSE(MessageTexts(ui).contains("Error Send Mail")) << "a stop asks and tells nothing more";
-  EXPECT_EQ(doc.m_month.GetSize(), 29);
-  EXPECT_EQ(doc.m_month.m_strNome, "BETA ALFA");
-  EXPECT_EQ(doc.m_month.m_saldoPrec, CHour(30));
-  EXPECT_TRUE(doc.m_month.m_saldoSucc.IsSet()) << "the month was computed before the mail step";
+  EXPECT_EQ(doc.Month().GetSize(), 29);
+  EXPECT_EQ(doc.Month().m_strNome, "BETA ALFA");
+  EXPECT_EQ(doc.Month().m_saldoPrec, CHour(30));
+  EXPECT_TRUE(doc.Month().m_saldoSucc.IsSet()) << "the month was computed before the mail step";
   EXPECT_TRUE(doc.IsModified());
   EXPECT_TRUE(smtp.Messages().isEmpty());
   EXPECT_EQ(ReadFile(Months() + "/2024_01.tpx"), january);
@@ -338,7 +338,7 @@ TEST(html_import, reads_the_page_carries_december_and_names_the_month_in_path) {
   std::vector<bool> busy;
   // Raised on the worker thread: without a runner nothing hands it over.
   QObject::connect(
-      &doc, &CTempex_ZUNKDoc::BusyChanged, &doc, [&busy](bool b) { busy.push_back(b); }, Qt::DirectConnection);
+      &doc, &CTempex_ZUNKDoc::busyChanged, &doc, [&busy](bool b) { busy.push_back(b); }, Qt::DirectConnection);
   ui.QueuePath(page);
   doc.OnImportHtml();
   ASSERT_TRUE(doc.WaitForWorker(kWorkerLimit));
@@ -348,8 +348,8 @@ TEST(html_import, reads_the_page_carries_december_and_names_the_month_in_path) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].filter, "Cartellino file (*.htm);;All File (*.*)");
   EXPECT_EQ(doc.m_strHtmlFile, page);
-  EXPECT_EQ(doc.m_month.GetSize(), 31);
-  EXPECT_EQ(doc.m_month.m_saldoPrec, CHour(-45));
+  EXPECT_EQ(doc.Month().GetSize(), 31);
+  EXPECT_EQ(doc.Month().m_saldoPrec, CHour(-45));
   EXPECT_EQ(doc.GetPathName(), folder + "/2024_01.tpx");
   EXPECT_TRUE(doc.IsModified());
   EXPECT_EQ(busy, (std::vector<bool>{true, false}));
@@ -367,7 +367,7 @@ TEST(html_import, a_page_that_fails_before_its_first_day_leaves_an_empty_month) 
   doc.OnImportHtml();
   ASSERT_TRUE(doc.WaitForWorker(kWorkerLimit));
   doc.StopWorker();
-  EXPECT_EQ(doc.m_month.GetSize(), 0);
+  EXPECT_EQ(doc.Month().GetSize(), 0);
   ASSERT_FALSE(ui.Messages().empty());
   EXPECT_TRUE(ui.Messages()[0].text.startsWith("Errore Nome non trovato\n"))
       << ui.Messages()[0].text.toUtf8().toStdString();
@@ -391,7 +391,7 @@ TEST(html_import, a_stop_from_the_user_thread_serves_a_hand_over_already_on_its_
     QMetaObject::invokeMethod(&doc, work, Qt::BlockingQueuedConnection);
   });
   std::vector<bool> busy;
-  QObject::connect(&doc, &CTempex_ZUNKDoc::BusyChanged, &doc, [&busy](bool b) { busy.push_back(b); });
+  QObject::connect(&doc, &CTempex_ZUNKDoc::busyChanged, &doc, [&busy](bool b) { busy.push_back(b); });
   ui.QueuePath(page);
   doc.OnImportHtml();
   // The worker's first hand-over (the busy mark) is queued for this thread,

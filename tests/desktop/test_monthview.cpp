@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QListWidgetItem>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 #include "dialogs/giustifwindow.h"
 #include "dialogs/monthsel.h"
 #include "grid/grideditors.h"
+#include "model/calendar.h"
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "platform/settings.h"
@@ -164,8 +167,71 @@ TEST_F(MonthViewTest, TheYearAndMonthCellsChangeTheMonth) {
   QTest::keyClick(view.Editor(), Qt::Key_Return);
   EXPECT_EQ(view.GetCellText(1, 0), "Aprile");
   EXPECT_EQ(view.GetCellText(33, 0), "") << "April has 30 days";
-  EXPECT_EQ(tempex.Document().m_month.GetSize(), 30);
+  EXPECT_EQ(tempex.Document().Month().GetSize(), 30);
   EXPECT_TRUE(tempex.Document().GetPathName().endsWith("2023_04.tpx"));
+}
+
+// Every month of the month cell's list, chosen as a user chooses it: the
+// button, then a click on the name. Each brings its own days.
+TEST_F(MonthViewTest, EveryMonthOfTheListCanBeChosen) {
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  CMonthView& view = tempex.View();
+  view.resize(1200, 800);
+  view.show();
+  for (int m = 1; m <= 12; ++m) {
+    SCOPED_TRACE(m);
+    const QPoint cell = view.GetCellRect(grid::CGrid::kMainLevel, 1, 0).center();
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    ASSERT_TRUE(view.IsEditing());
+    QWidget* button = view.Editor()->Button();
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    grid::CGridList* list = view.Editor()->List();
+    ASSERT_TRUE(list->isVisible());
+    QListWidgetItem* item = list->item(m - 1);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+
+    EXPECT_EQ(tempex.Document().Month().GetMonth(), m);
+    EXPECT_EQ(tempex.Document().Month().GetSize(), model::DaysInMonth(2024, m));
+    EXPECT_EQ(view.GetCellText(1, 0), model::MonthName(m));
+    EXPECT_EQ(Back(view, 1, 0), kWhite);
+    const model::CDay first(2024, m, 1);
+    EXPECT_EQ(view.GetCellText(3, 0), model::GetWeekdayName(first) + " 01");
+    EXPECT_EQ(view.GetCellText(33, 0).isEmpty(), model::DaysInMonth(2024, m) < 31);
+    EXPECT_TRUE(tempex.Document().GetPathName().endsWith(QStringLiteral("2024_%1.tpx").arg(m, 2, 10, QChar('0'))));
+  }
+}
+
+// A month or year the document refuses keeps the typed text, red, and the
+// month stays as it was.
+TEST_F(MonthViewTest, ARefusedMonthOrYearTurnsRed) {
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  CMonthView& view = tempex.View();
+  // A choice cell takes any text through the clipboard.
+  QGuiApplication::clipboard()->setText(QStringLiteral("Ottoble"));
+  view.SetCurrentCell(grid::CGrid::kMainLevel, 1, 0);
+  view.Paste();
+  EXPECT_EQ(view.GetCellText(1, 0), "Ottoble");
+  EXPECT_EQ(Back(view, 1, 0), kRed);
+  EXPECT_EQ(tempex.Document().Month().GetMonth(), 3);
+  EXPECT_EQ(view.GetCellText(3, 0), "VEN 01") << "the days are still March's";
+
+  Type(view, 2, 0, "99999999999");
+  EXPECT_EQ(view.GetCellText(2, 0), "99999999999");
+  EXPECT_EQ(Back(view, 2, 0), kRed);
+  EXPECT_EQ(tempex.Document().Month().GetYear(), 2024);
+
+  // Put right, both marks go.
+  QGuiApplication::clipboard()->setText(QStringLiteral("Ottobre"));
+  view.SetCurrentCell(grid::CGrid::kMainLevel, 1, 0);
+  view.Paste();
+  Type(view, 2, 0, "2025");
+  EXPECT_EQ(tempex.Document().Month().GetMonth(), 10);
+  EXPECT_EQ(tempex.Document().Month().GetYear(), 2025);
+  EXPECT_EQ(Back(view, 1, 0), kWhite);
+  EXPECT_EQ(Back(view, 2, 0), kWhite);
 }
 
 TEST_F(MonthViewTest, ADamagedFileKeepsTheMonthAndPathThatWereOpen) {

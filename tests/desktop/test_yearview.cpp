@@ -202,7 +202,7 @@ TEST_F(DailyChartTest, BarsFollowTheDocumentsMonth) {
   std::array<bool, 6> errors{};
   doc->SetDayStamps(1, stamps, errors);
   ASSERT_EQ(errors, (std::array<bool, 6>{}));
-  const model::CHour tuesday = doc->m_month[1].m_saldo, wednesday = doc->m_month[2].m_saldo;
+  const model::CHour tuesday = doc->Month()[1].m_saldo, wednesday = doc->Month()[2].m_saldo;
   ASSERT_GT(tuesday.GetMinutes(), 0);
   ASSERT_LT(wednesday.GetMinutes(), 0);
 
@@ -244,7 +244,7 @@ TEST_F(DailyChartTest, HoveringABarTellsTheDaysFigures) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   const DailyBars bars = Bars(view);
   ASSERT_NE(bars.series, nullptr);
-  const app::MonthSheet sheet(doc->m_month, app::HINT_ALL);
+  const app::MonthSheet sheet(doc->Month(), app::HINT_ALL);
   auto row = [&](int d, int col) { return sheet.Text(app::sheet::FIRST_DAY_ROW + d, col); };
 
   // The mouse over Tuesday's bar, halfway up.
@@ -309,8 +309,8 @@ TEST_F(DailyChartTest, TheViewMenuOpensTheYearOverOfThePathFolder) {
   EXPECT_GT(bars.positive->at(9), 0);
   EXPECT_EQ(t.item(0, kCarriedOut)->text(), jan.m_saldoSucc.Format()) << "the file is not saved yet";
   ASSERT_TRUE(doc.OnSaveDocument(doc.GetPathName()));
-  ASSERT_NE(doc.m_month.m_saldoSucc.GetMinutes(), jan.m_saldoSucc.GetMinutes());
-  EXPECT_EQ(t.item(0, kCarriedOut)->text(), doc.m_month.m_saldoSucc.Format());
+  ASSERT_NE(doc.Month().m_saldoSucc.GetMinutes(), jan.m_saldoSucc.GetMinutes());
+  EXPECT_EQ(t.item(0, kCarriedOut)->text(), doc.Month().m_saldoSucc.Format());
 
   if (const char* out = std::getenv("TEMPEX_GRAB_DIR")) {
     view->resize(1100, 680);

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/sheetlayout.h"
+#include "desktop/sheetgrid.h"
 #include "grid/cgrid.h"
 #include "grid/grideditors.h"
-#include "grid/monthlayout.h"
 #include "platform/exceptions.h"
 #include "samplemonth.h"
 
@@ -17,7 +18,7 @@
 #include <memory>
 
 using namespace grid;
-using namespace grid::month;
+using namespace app::sheet;
 
 namespace {
 
@@ -25,6 +26,7 @@ class GridTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_grid = std::make_unique<CGrid>();
+    desktop::ApplySheetLayout(*m_grid, app::SheetLayout::Month());
     m_grid->resize(1120, 720);
     m_grid->show();
     m_grid->activateWindow();
@@ -55,8 +57,9 @@ class GridTest : public ::testing::Test {
 TEST_F(GridTest, month_sheet_widths_and_rows) {
   EXPECT_EQ(Grid().RowCount(), 37);
   EXPECT_EQ(Grid().ColumnCount(), 24);
-  EXPECT_EQ(Grid().SheetWidth(), kSheetWidth);
-  EXPECT_EQ(Grid().GetCellRect(-1, 5, 23).right(), kSheetWidth);  // the last border pixel
+  EXPECT_EQ(Grid().SheetWidth(), 1084);
+  EXPECT_EQ(app::SheetLayout::Month().WidthPx(), 1084);
+  EXPECT_EQ(Grid().GetCellRect(-1, 5, 23).right(), 1084);  // the last border pixel
   EXPECT_EQ(Grid().ColumnWidth(0), 100);
   for (int c : {7, 10, 18, 22}) EXPECT_EQ(Grid().ColumnWidth(c), 5) << c;
   // Days 29-31 exist whatever the month: the month view decides what they show.
@@ -64,10 +67,10 @@ TEST_F(GridTest, month_sheet_widths_and_rows) {
     EXPECT_EQ(Grid().GetCellText(row, 0), QString::number(row - 2));
     EXPECT_EQ(Grid().GetCellEditor(-1, row, 1), EDITOR_EDIT);
   }
-  EXPECT_EQ(Grid().GetCellChoices(-1, kMonthRow, 0), MonthChoices());
-  EXPECT_EQ(MonthChoices().at(9), "Ottoble");
-  EXPECT_EQ(Grid().GetCellEditor(-1, kMonthRow, 0), EDITOR_CHOICE);
-  EXPECT_EQ(Grid().GetCellEditor(-1, kYearRow, 0), EDITOR_EDIT);
+  EXPECT_EQ(Grid().GetCellChoices(-1, MONTH_ROW, 0), app::SheetMonthChoices());
+  EXPECT_EQ(app::SheetMonthChoices().at(9), "Ottobre") << "the calendar's name, which the document looks up";
+  EXPECT_EQ(Grid().GetCellEditor(-1, MONTH_ROW, 0), EDITOR_CHOICE);
+  EXPECT_EQ(Grid().GetCellEditor(-1, YEAR_ROW, 0), EDITOR_EDIT);
   EXPECT_EQ(Grid().GetCellText(0, 8), "Trasf.\nKTB\nEnt");
 }
 
@@ -78,11 +81,11 @@ TEST_F(GridTest, editors_of_a_day_row) {
     EXPECT_EQ(Grid().GetCellEditor(-1, 10, c), expected ? EDITOR_EDIT : EDITOR_NONE) << c;
     EXPECT_EQ(Grid().GetCellFormat(-1, 10, c), expected ? FORMAT_LEFT : FORMAT_CENTER) << c;
   }
-  EXPECT_EQ(Grid().GetCellEditor(-1, kOvertimeRow, 23), EDITOR_EDIT);
-  EXPECT_EQ(Grid().GetCellEditor(-1, kBalanceRow, 2), EDITOR_EDIT);
-  EXPECT_EQ(Grid().GetCellEditor(-1, kBalanceRow, 14), EDITOR_EDIT);  // the name span
-  EXPECT_EQ(Grid().GetCellEditor(-1, kBalanceRow, 23), EDITOR_NONE);
-  EXPECT_EQ(Grid().GetCellEditor(-1, kTotalsRow, 11), EDITOR_NONE);
+  EXPECT_EQ(Grid().GetCellEditor(-1, OVERTIME_ROW, 23), EDITOR_EDIT);
+  EXPECT_EQ(Grid().GetCellEditor(-1, BALANCE_ROW, 2), EDITOR_EDIT);
+  EXPECT_EQ(Grid().GetCellEditor(-1, BALANCE_ROW, 14), EDITOR_EDIT);  // the name span
+  EXPECT_EQ(Grid().GetCellEditor(-1, BALANCE_ROW, 23), EDITOR_NONE);
+  EXPECT_EQ(Grid().GetCellEditor(-1, TOTALS_ROW, 11), EDITOR_NONE);
 }
 
 TEST_F(GridTest, every_span_member_shows_the_whole_span) {
@@ -93,11 +96,11 @@ TEST_F(GridTest, every_span_member_shows_the_whole_span) {
   const Span spans[] = {
       {0, 5, 5, 2, "Ent"},
       {0, 15, 15, 2, "Delt.\nTrasf.\nKTB"},
-      {kTotalsRow, 0, 10, kTotalsRow, "Totali:   "},
-      {kOvertimeRow, 0, 22, kOvertimeRow, "Straordinario   "},
-      {kBalanceRow, 0, 1, kBalanceRow, "Saldo mese precedente"},
-      {kBalanceRow, 3, 9, kBalanceRow, "Nome"},
-      {kBalanceRow, 19, 22, kBalanceRow, "Saldo mese sucessivo   "},
+      {TOTALS_ROW, 0, 10, TOTALS_ROW, "Totali:   "},
+      {OVERTIME_ROW, 0, 22, OVERTIME_ROW, "Straordinario   "},
+      {BALANCE_ROW, 0, 1, BALANCE_ROW, "Saldo mese precedente"},
+      {BALANCE_ROW, 3, 9, BALANCE_ROW, "Nome"},
+      {BALANCE_ROW, 19, 22, BALANCE_ROW, "Saldo mese sucessivo   "},
   };
   for (const Span& span : spans) {
     const QRect whole = Grid()
@@ -111,9 +114,9 @@ TEST_F(GridTest, every_span_member_shows_the_whole_span) {
     }
   }
   // Writing through a member changes the anchor.
-  Grid().SetCellText(kBalanceRow, 15, QStringLiteral("Rossi"));
-  EXPECT_EQ(Grid().Table().Cell(kBalanceRow, 11).text, "Rossi");
-  EXPECT_TRUE(Grid().Table().Cell(kBalanceRow, 15).text.isEmpty());
+  Grid().SetCellText(BALANCE_ROW, 15, QStringLiteral("Rossi"));
+  EXPECT_EQ(Grid().Table().Cell(BALANCE_ROW, 11).text, "Rossi");
+  EXPECT_TRUE(Grid().Table().Cell(BALANCE_ROW, 15).text.isEmpty());
 }
 
 TEST_F(GridTest, cell_rectangles_overlap_by_one_border_pixel) {
@@ -132,6 +135,7 @@ TEST_F(GridTest, cell_rectangles_overlap_by_one_border_pixel) {
 
 TEST_F(GridTest, row_height_is_measured_before_the_first_paint) {
   CGrid hidden;
+  desktop::ApplySheetLayout(hidden, app::SheetLayout::Month());
   EXPECT_EQ(hidden.RowHeight(), QFontMetrics(hidden.GridFont()).height() + 2 * hidden.Margin());
   EXPECT_EQ(hidden.GridFont().family(), "MS Sans Serif");
   EXPECT_EQ(hidden.GridFont().pointSize(), 8);
@@ -160,7 +164,7 @@ TEST_F(GridTest, hit_tests_snap_to_anchors_and_follow_scrolling) {
   const Case cases[] = {
       {QPoint(5, 3), true, 0, -1},                                                  // the strip
       {QPoint(14 + 100 + 50 * 4 + 10, 2 * h + 3), true, 0, 5},                      // row 2 of a label span
-      {QPoint(14 + 100 + 50 * 5 + 10, kBalanceRow * h + 3), true, kBalanceRow, 3},  // "Nome"
+      {QPoint(14 + 100 + 50 * 5 + 10, BALANCE_ROW * h + 3), true, BALANCE_ROW, 3},  // "Nome"
       {QPoint(1100, 3 * h + 3), false, 3, 24},                                      // past the last column
   };
   for (const Case& c : cases) {
@@ -191,7 +195,8 @@ TEST_F(GridTest, scrolling_moves_rectangles_by_a_row_and_ten_pixels) {
   // Ranges: the last page of rows, the sheet's width with its last border pixel.
   const int page = Grid().viewport()->height() / Grid().RowHeight();
   EXPECT_EQ(Grid().verticalScrollBar()->maximum(), 37 - page);
-  EXPECT_EQ(Grid().horizontalScrollBar()->maximum(), kSheetWidth + 1 - Grid().viewport()->width());
+  EXPECT_EQ(Grid().horizontalScrollBar()->maximum(),
+            app::SheetLayout::Month().WidthPx() + 1 - Grid().viewport()->width());
 }
 
 TEST_F(GridTest, arrow_keys_across_spans_and_edges) {
@@ -209,9 +214,9 @@ TEST_F(GridTest, arrow_keys_across_spans_and_edges) {
       {"up inside the label span skips to its top", 2, 5, Qt::Key_Up, 0, 5},
       {"down from a label span row 0", 0, 5, Qt::Key_Down, 3, 5},
       {"down from a label span row 1", 1, 5, Qt::Key_Down, 3, 5},
-      {"right inside the Nome span jumps past it", kBalanceRow, 3, Qt::Key_Right, kBalanceRow, 10},
-      {"left into a span lands on its first member met", kBalanceRow, 10, Qt::Key_Left, kBalanceRow, 9},
-      {"down at the last row stays", kBalanceRow, 23, Qt::Key_Down, kBalanceRow, 23},
+      {"right inside the Nome span jumps past it", BALANCE_ROW, 3, Qt::Key_Right, BALANCE_ROW, 10},
+      {"left into a span lands on its first member met", BALANCE_ROW, 10, Qt::Key_Left, BALANCE_ROW, 9},
+      {"down at the last row stays", BALANCE_ROW, 23, Qt::Key_Down, BALANCE_ROW, 23},
       {"up at row 0 stays", 0, 0, Qt::Key_Up, 0, 0},
       {"enter moves right", 10, 4, Qt::Key_Return, 10, 5},
   };
@@ -310,8 +315,8 @@ TEST_F(GridTest, typing_on_a_cell_without_an_editor_does_nothing) {
 }
 
 TEST_F(GridTest, month_list_picks_marzo_with_one_commit) {
-  Grid().SetCellText(kMonthRow, 0, QStringLiteral("gennaio"));
-  Click(kMonthRow, 0);
+  Grid().SetCellText(MONTH_ROW, 0, QStringLiteral("gennaio"));
+  Click(MONTH_ROW, 0);
   QTest::keyClick(&Grid(), Qt::Key_F2);  // no editor opens for a key without text
   EXPECT_FALSE(Grid().IsEditing());
   Type(QStringLiteral("x"));
@@ -330,22 +335,22 @@ TEST_F(GridTest, month_list_picks_marzo_with_one_commit) {
   EXPECT_EQ(list->height(), CGridList::kMaximumHeight);  // 12 entries need more
   ASSERT_NE(list->currentItem(), nullptr);
   EXPECT_EQ(list->currentItem()->text(), "Gennaio");  // any case preselects
-  EXPECT_EQ(list->geometry().top(), Grid().GetCellRect(-1, kMonthRow, 0).bottom() + 1);
+  EXPECT_EQ(list->geometry().top(), Grid().GetCellRect(-1, MONTH_ROW, 0).bottom() + 1);
 
   QListWidgetItem* marzo = list->item(2);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(marzo).center());
   EXPECT_FALSE(list->isVisible());
   EXPECT_EQ(edit->text(), "Marzo");
-  EXPECT_EQ(Grid().GetCellText(kMonthRow, 0), "Marzo");
+  EXPECT_EQ(Grid().GetCellText(MONTH_ROW, 0), "Marzo");
   EXPECT_EQ(m_commits->count(), 1);
   Click(10, 10);  // closing the editor: the text is the cell's already
   EXPECT_EQ(m_commits->count(), 1);
-  EXPECT_EQ(m_commits->at(0).at(0).toInt(), kMonthRow);
+  EXPECT_EQ(m_commits->at(0).at(0).toInt(), MONTH_ROW);
 }
 
 TEST_F(GridTest, button_twice_closes_the_list_without_a_change) {
-  Grid().SetCellText(kMonthRow, 0, QStringLiteral("Aprile"));
-  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(kMonthRow, 0));
+  Grid().SetCellText(MONTH_ROW, 0, QStringLiteral("Aprile"));
+  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(MONTH_ROW, 0));
   CGridEdit* edit = Grid().Editor();
   QWidget* button = edit->Button();
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
@@ -357,14 +362,14 @@ TEST_F(GridTest, button_twice_closes_the_list_without_a_change) {
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
   QTest::keyClick(edit->List(), Qt::Key_Down);
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-  EXPECT_EQ(Grid().GetCellText(kMonthRow, 0), "Maggio");
+  EXPECT_EQ(Grid().GetCellText(MONTH_ROW, 0), "Maggio");
   EXPECT_EQ(m_commits->count(), 1);
 }
 
 TEST_F(GridTest, list_opens_above_the_cell_near_the_bottom) {
   Grid().ResetTable(30, 3);
-  Grid().SetCellEditor(-1, 0, 1, EDITOR_CHOICE, MonthChoices());
-  Grid().SetCellEditor(-1, 20, 1, EDITOR_CHOICE, MonthChoices());
+  Grid().SetCellEditor(-1, 0, 1, EDITOR_CHOICE, app::SheetMonthChoices());
+  Grid().SetCellEditor(-1, 20, 1, EDITOR_CHOICE, app::SheetMonthChoices());
   Grid().resize(400, 25 * Grid().RowHeight());
   QApplication::processEvents();
   struct Case {
@@ -475,22 +480,22 @@ TEST_F(GridTest, busy_drops_clicks_and_keys_but_not_scrolling_or_the_clipboard) 
   EXPECT_EQ(Current(), std::make_pair(10, 2));
 }
 
-TEST_F(GridTest, double_click_on_a_justification_cell) {
-  QSignalSpy justification(&Grid(), &CGrid::justificationRequested);
-  QSignalSpy doubleClicks(&Grid(), &CGrid::cellDoubleClicked);
-  const int dayFiveRow = kFirstDayRow + 4;
+TEST_F(GridTest, a_double_click_activates_the_cell_and_opens_its_editor) {
+  QSignalSpy activated(&Grid(), &CGrid::cellActivated);
+  const int dayFiveRow = FIRST_DAY_ROW + 4;
   QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(dayFiveRow, 20));
-  ASSERT_EQ(justification.count(), 1);
-  EXPECT_EQ(justification.at(0).at(0).toInt(), 4);  // day index
-  EXPECT_EQ(justification.at(0).at(1).toInt(), 1);  // slot
-  EXPECT_FALSE(Grid().IsEditing());                 // not an editable cell
-  EXPECT_EQ(doubleClicks.count(), 1);
-  // Elsewhere: no justification, but the editor opens on an editable cell.
+  ASSERT_EQ(activated.count(), 1);
+  EXPECT_EQ(activated.at(0).at(0).toInt(), dayFiveRow);
+  EXPECT_EQ(activated.at(0).at(1).toInt(), 20);
+  EXPECT_FALSE(Grid().IsEditing());  // not an editable cell
+  // An editable cell: activated once its editor is open.
   QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(dayFiveRow, 3));
-  EXPECT_EQ(justification.count(), 1);
+  EXPECT_EQ(activated.count(), 2);
   EXPECT_TRUE(Grid().IsEditing());
-  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(kTotalsRow, 19));
-  EXPECT_EQ(justification.count(), 1);
+  // A span answers under its anchor.
+  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(TOTALS_ROW, 5));
+  ASSERT_EQ(activated.count(), 3);
+  EXPECT_EQ(activated.at(2).at(1).toInt(), 0);
 }
 
 TEST_F(GridTest, focus_colours_read_from_the_picture) {
@@ -547,7 +552,7 @@ TEST_F(GridTest, relayout_while_editing_drops_the_edit) {
   QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(10, 1));
   Type(QStringLiteral("9"));
   Grid().ClearGrid();
-  Grid().BuildMonthLayout();
+  desktop::ApplySheetLayout(Grid(), app::SheetLayout::Month());
   EXPECT_FALSE(Grid().IsEditing());
   EXPECT_EQ(m_commits->count(), 0);
   EXPECT_TRUE(Grid().GetCellText(10, 1).isEmpty());
@@ -560,16 +565,16 @@ TEST_F(GridTest, a_commit_handler_may_rebuild_the_sheet) {
   QObject receiver;
   QObject::connect(&Grid(), &CGrid::cellCommitted, &receiver, [this](int, int) {
     Grid().ClearGrid();
-    Grid().BuildMonthLayout();
-    Grid().SetCellText(kMonthRow, 0, QStringLiteral("Rebuilt"));
+    desktop::ApplySheetLayout(Grid(), app::SheetLayout::Month());
+    Grid().SetCellText(MONTH_ROW, 0, QStringLiteral("Rebuilt"));
   });
-  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(kMonthRow, 0));
+  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(MONTH_ROW, 0));
   QWidget* button = Grid().Editor()->Button();
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
   CGridList* list = Grid().Editor()->List();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(4)).center());
   EXPECT_EQ(m_commits->count(), 1);
-  EXPECT_EQ(Grid().GetCellText(kMonthRow, 0), "Rebuilt");
+  EXPECT_EQ(Grid().GetCellText(MONTH_ROW, 0), "Rebuilt");
   EXPECT_FALSE(Grid().IsEditing());
 }
 
@@ -623,7 +628,7 @@ TEST_F(GridTest, sizable_columns_follow_the_mouse) {
 
 TEST_F(GridTest, grab_a_month) {
   FillSampleMonth(Grid());
-  Grid().resize(kSheetWidth + 40, 37 * Grid().RowHeight() + 40);
+  Grid().resize(app::SheetLayout::Month().WidthPx() + 40, 37 * Grid().RowHeight() + 40);
   Click(12, 3);
   Grid().viewport()->repaint();
   const QImage image = Grab();
@@ -633,8 +638,8 @@ TEST_F(GridTest, grab_a_month) {
   const auto inside = [this](int row, int column) {
     return Grid().GetCellRect(-1, row, column).topLeft() + QPoint(2, 2);
   };
-  EXPECT_EQ(PixelAt(image, inside(kFirstDayRow + 23, 3)), QColor(255, 0, 0));
-  EXPECT_EQ(PixelAt(image, inside(kFirstDayRow + 11, 19)), QColor(255, 255, 0));
+  EXPECT_EQ(PixelAt(image, inside(FIRST_DAY_ROW + 23, 3)), QColor(255, 0, 0));
+  EXPECT_EQ(PixelAt(image, inside(FIRST_DAY_ROW + 11, 19)), QColor(255, 255, 0));
   EXPECT_EQ(PixelAt(image, inside(12, 3)), CGrid::ActiveSelectionColor());
 
   // On a screen with twice the pixels: the same picture, text drawn at full
@@ -644,14 +649,14 @@ TEST_F(GridTest, grab_a_month) {
   crisp.fill(Qt::white);
   View()->render(&crisp);
   if (!folder.isEmpty()) crisp.save(QString::fromLocal8Bit(folder) + QStringLiteral("/grid_month@2x.png"));
-  EXPECT_EQ(PixelAt(crisp, inside(kFirstDayRow + 23, 3)), QColor(255, 0, 0));
+  EXPECT_EQ(PixelAt(crisp, inside(FIRST_DAY_ROW + 23, 3)), QColor(255, 0, 0));
   EXPECT_EQ(PixelAt(crisp, inside(12, 3)), CGrid::ActiveSelectionColor());
   const QRect border = Grid().GetCellRect(-1, 20, 4);
   EXPECT_EQ(crisp.pixelColor(border.left() * 2, border.center().y() * 2), CGrid::DefaultGridColor());
   EXPECT_EQ(crisp.pixelColor(border.left() * 2 + 2, border.center().y() * 2 + 1).rgb(), QColor(Qt::white).rgb());
 
   // The month's editor with its list open.
-  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(kMonthRow, 0));
+  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(MONTH_ROW, 0));
   QWidget* button = Grid().Editor()->Button();
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
   ASSERT_TRUE(Grid().Editor()->List()->isVisible());
@@ -661,7 +666,7 @@ TEST_F(GridTest, grab_a_month) {
 }
 
 TEST_F(GridTest, drop_down_button_states_and_chevron) {
-  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(kMonthRow, 0));
+  QTest::mouseDClick(View(), Qt::LeftButton, Qt::NoModifier, CenterOf(MONTH_ROW, 0));
   CGridButton* button = Grid().Editor()->Button();
   ASSERT_TRUE(button->isVisible());
   const int side = Grid().RowHeight() + 1 - 2 * Grid().Margin();
@@ -684,14 +689,14 @@ TEST_F(GridTest, drop_down_button_states_and_chevron) {
 }
 
 TEST_F(GridTest, a_span_commits_under_its_anchor) {
-  Grid().SetCurrentCell(-1, kBalanceRow, 18);
+  Grid().SetCurrentCell(-1, BALANCE_ROW, 18);
   QTest::keyClick(&Grid(), Qt::Key_Left);  // onto the last member of the name span
-  EXPECT_EQ(Current(), std::make_pair(kBalanceRow, 17));
+  EXPECT_EQ(Current(), std::make_pair(BALANCE_ROW, 17));
   Type(QStringLiteral("Bianchi"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_EQ(m_commits->count(), 1);
-  EXPECT_EQ(m_commits->at(0).at(0).toInt(), kBalanceRow);
-  EXPECT_EQ(m_commits->at(0).at(1).toInt(), kNameColumn);
-  EXPECT_EQ(Grid().GetCellText(kBalanceRow, kNameColumn), "Bianchi");
-  EXPECT_EQ(Current(), std::make_pair(kBalanceRow, 18));  // Enter left the span
+  EXPECT_EQ(m_commits->at(0).at(0).toInt(), BALANCE_ROW);
+  EXPECT_EQ(m_commits->at(0).at(1).toInt(), COL_NOME);
+  EXPECT_EQ(Grid().GetCellText(BALANCE_ROW, COL_NOME), "Bianchi");
+  EXPECT_EQ(Current(), std::make_pair(BALANCE_ROW, 18));  // Enter left the span
 }

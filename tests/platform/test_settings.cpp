@@ -1,8 +1,12 @@
 // The settings store: names, groups, types and defaults.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QFile>
 #include <QSettings>
+#include <csignal>
 
 #include "platform/settings.h"
 #include "support/tempsettings.h"
@@ -50,6 +54,37 @@ TEST_F(SettingsTest, values_land_under_their_names_and_groups) {
   EXPECT_EQ(GetSetting(BinarySetting::SETTING), QByteArray("\x01\x00\xff", 3));
   ASSERT_TRUE(RemoveSetting(StringSetting::NOME));
   EXPECT_FALSE(HasSetting(StringSetting::NOME));
+}
+
+// The recent files and the window's state go through the same careful writer
+// as the settings: on a full disk (here a limit on the size of the files the
+// program writes) the store keeps what it held.
+TEST_F(SettingsTest, the_programs_own_values_never_empty_the_store) {
+  ASSERT_TRUE(WriteSetting(StringSetting::NOME, "ROSSI MARIO"));
+  ASSERT_TRUE(WriteStoredValues({{"Recent File List/File1", "/home/a/2024_03.tpx"}, {"MainFrame/StatusBar", true}}));
+  EXPECT_EQ(GetStoredValue("Recent File List/File1").toString(), "/home/a/2024_03.tpx");
+  ASSERT_TRUE(WriteStoredValues({{"Recent File List/File1", QVariant()}}));
+  EXPECT_FALSE(GetStoredValue("Recent File List/File1").isValid()) << "an invalid value removes its key";
+
+  const QByteArray before = [] {
+    QFile f(SettingsFileName());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{rlim_t(before.size()), rlim_t(before.size())};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    QString why;
+    const bool written = WriteStoredValues({{"MainFrame/Geometry", QByteArray(4096, 'g')}}, &why);
+    ::_exit(!written && !why.isEmpty() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write was refused in words";
+  EXPECT_EQ(GetSetting(StringSetting::NOME), "ROSSI MARIO");
+  EXPECT_FALSE(GetStoredValue("MainFrame/Geometry").isValid());
 }
 
 TEST_F(SettingsTest, a_value_of_the_wrong_type_reads_as_the_default) {

@@ -77,7 +77,8 @@ TEST_F(FormsTest, statement_day_rows_and_totals) {
 
 TEST_F(FormsTest, thirty_day_month_prints_row_31_with_its_number_only) {
   m_fields.days = 30;
-  for (int i = 0; i < 9; ++i) m_fields.Set(30, 2 + i, QStringLiteral("X"));  // past the last day: never asked
+  for (int i = 0; i < 9; ++i)
+    m_fields.Set(30, app::PrintField(app::PF_FERIE + i), QStringLiteral("X"));  // past the last day: never asked
   const PdfContents pdf = Print(3);
   const double y31 = 57.9 + 4.7 * 30;
   EXPECT_EQ(WordsIn(pdf, 2, Ltrb(16, y31, 154.6, y31 + 4.7)), QStringList({"31"}));
@@ -90,11 +91,11 @@ TEST_F(FormsTest, thirty_day_month_prints_row_31_with_its_number_only) {
 
 TEST_F(FormsTest, statement_lists_four_missing_stamps_and_four_diversi) {
   for (int i = 0; i < 5; ++i) {
-    m_fields.Set(i, 17, QString::number(20 + i));
-    m_fields.Set(i, 18, QStringLiteral("motivo%1").arg(i + 1));
+    m_fields.Set(i, app::PF_DIVERSI_DAY, QString::number(20 + i));
+    m_fields.Set(i, app::PF_DIVERSI_REASON, QStringLiteral("motivo%1").arg(i + 1));
   }
-  m_fields.Set(4, 12, QStringLiteral("29"));
-  m_fields.Set(4, 13, QStringLiteral("09:59"));
+  m_fields.Set(4, app::PF_MISSING_DAY, QStringLiteral("29"));
+  m_fields.Set(4, app::PF_MISSING_TIME_FIRST, QStringLiteral("09:59"));
   const PdfContents pdf = Print(2);
   for (int o = 1; o <= 4; ++o) {
     const double y = 246.1 + 4.7 * o;
