@@ -70,7 +70,7 @@ if(TARGET tempex AND Python3_FOUND)
     DEPENDS tempex ${tempex_data}/man/tempex.1.in ${CMAKE_SOURCE_DIR}/tools/tempex-manpage VERBATIM)
   list(APPEND man_pages ${CMAKE_BINARY_DIR}/man/tempex.1:tempex)
 endif()
-list(APPEND man_pages ${tempex_data}/man/tempex_zunk.1:tempex)
+list(APPEND man_pages ${tempex_data}/man/tempex_zunk.1:tempex ${tempex_data}/man/tempex-demo-server.1:tempex)
 if(TARGET permix)
   list(APPEND man_pages ${CMAKE_SOURCE_DIR}/src/permix/permix.1:permix)
 endif()
@@ -103,14 +103,49 @@ install(FILES ${tempex_data}/completion/tempex
 install(FILES ${tempex_data}/completion/permix
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT permix)
 
-# Documentation.
+# Documentation, laid out as in the source tree so that the README's links to
+# docs/ and docs/images/ hold where it is installed (Help > Manual opens it).
+# PERMIX's page is there too, as the README links it, and in PERMIX's package.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${tempex_data}/copyright ${changelog_gz}
         DESTINATION ${tempex_docdir} COMPONENT tempex)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/
-        DESTINATION ${tempex_docdir} COMPONENT tempex
-        PATTERN permix.md EXCLUDE)
+        DESTINATION ${tempex_docdir}/docs COMPONENT tempex)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/permix.md ${tempex_data}/copyright ${changelog_gz}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/permix COMPONENT permix)
+
+# Trying the program without the institute's server: the demo attendance server
+# (Python's standard library only), its users and months, the demo updater with
+# its signature and public key (never the demo secret key), and time-card pages
+# written from the months at build time for `tempex import`.
+set(tempex_share ${CMAKE_INSTALL_DATADIR}/tempex-zunk)
+set(demo_source ${CMAKE_SOURCE_DIR}/tests/fixtures/attendance)
+set(demo_months rossi-2024-02 rossi-2024-03 damico-2024-03)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/attendance-demo-server
+        DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME tempex-demo-server COMPONENT tempex)
+install(FILES ${CMAKE_SOURCE_DIR}/tools/attendance_pages.py DESTINATION ${tempex_share} COMPONENT tempex)
+set(demo_jsons ${demo_source}/users.json)
+foreach(month ${demo_months})
+  list(APPEND demo_jsons ${demo_source}/${month}.json)
+endforeach()
+install(FILES ${demo_jsons} DESTINATION ${tempex_share}/demo COMPONENT tempex)
+install(FILES ${demo_source}/files/UpdateNotes.txt DESTINATION ${tempex_share}/demo/files COMPONENT tempex)
+install(PROGRAMS ${demo_source}/update/UpdatePgm DESTINATION ${tempex_share}/demo/update COMPONENT tempex)
+install(FILES ${demo_source}/update/UpdatePgm.sig ${demo_source}/update/demo-signing.pub
+        DESTINATION ${tempex_share}/demo/update COMPONENT tempex)
+if(Python3_FOUND)
+  set(demo_pages)
+  foreach(month ${demo_months})
+    set(page ${CMAKE_BINARY_DIR}/demo-pages/${month}.htm)
+    add_custom_command(OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/demo-pages
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/attendance_pages.py ${demo_source}/${month}.json
+              -o ${page}
+      DEPENDS ${demo_source}/${month}.json ${CMAKE_SOURCE_DIR}/tools/attendance_pages.py VERBATIM)
+    list(APPEND demo_pages ${page})
+  endforeach()
+  add_custom_target(tempex_demo_pages ALL DEPENDS ${demo_pages})
+  install(FILES ${demo_pages} DESTINATION ${tempex_share}/demo/pages COMPONENT tempex)
+endif()
 
 # Debian packages: tempex-zunk (window, command line, desktop files) and permix.
 # dpkg-shlibdeps finds the library dependencies; the desktop database, the MIME
@@ -132,8 +167,9 @@ set(CPACK_DEBIAN_TEMPEX_PACKAGE_NAME tempex-zunk)
 set(CPACK_DEBIAN_TEMPEX_PACKAGE_SECTION utils)
 # The forms are drawn in the Liberation fonts by name. QtKeychain loads libsecret
 # when the program first asks the desktop's keyring, so no library dependency shows it.
+# python3 runs tempex-demo-server, which only serves the demonstration.
 set(CPACK_DEBIAN_TEMPEX_PACKAGE_DEPENDS "fonts-liberation")
-set(CPACK_DEBIAN_TEMPEX_PACKAGE_RECOMMENDS "libsecret-1-0, gnome-keyring | kwalletmanager")
+set(CPACK_DEBIAN_TEMPEX_PACKAGE_RECOMMENDS "libsecret-1-0, gnome-keyring | kwalletmanager, python3")
 # CPack indents the description's lines itself.
 set(CPACK_COMPONENT_TEMPEX_DESCRIPTION "monthly time-card workbench
 Tempex_ZUNK reads the month from the institute's attendance server, computes

@@ -162,11 +162,24 @@ constexpr int kFieldsPerPage = 4 + 31 * 14;
 
 // ---- Engines ------------------------------------------------------------------
 
-struct OursInText {
-  QString text;
+// Ours as the page reader runs it: every pattern compiled once and shared, one
+// CMatch that searches with each in turn (as PCRE2 and std::regex keep their
+// compiled patterns here).
+struct OursCompiledOnce {
+  std::map<std::string, std::shared_ptr<const pattern::CompiledPattern>> cache;
   CMatch m;
+  void Use(const Field& f, std::initializer_list<int> v) {
+    const std::string text = Fill(f.ours, v);
+    auto& compiled = cache[text];
+    if (!compiled) compiled = pattern::Compile(QString::fromLatin1(text), 1);
+    m.Use(compiled);
+  }
+};
+
+struct OursInText : OursCompiledOnce {
+  QString text;
   bool Find(const Field& f, std::initializer_list<int> v, qint64& pos) {
-    m.Compile(QString::fromLatin1(Fill(f.ours, v)), 1);
+    Use(f, v);
     qsizetype end = 0;
     if (!m.Find(text, pos, &end)) return false;
     pos = end;
@@ -174,11 +187,10 @@ struct OursInText {
   }
 };
 
-struct OursInFile {
+struct OursInFile : OursCompiledOnce {
   CByteFile file;
-  CMatch m;
   bool Find(const Field& f, std::initializer_list<int> v, qint64& pos) {
-    m.Compile(QString::fromLatin1(Fill(f.ours, v)), 1);
+    Use(f, v);
     qint64 end = 0;
     if (!m.FindInFile(file, pos, &end)) return false;
     pos = end;
@@ -186,15 +198,15 @@ struct OursInFile {
   }
 };
 
-// Ours with every pattern compiled once, as PCRE2 and std::regex are here.
-struct OursPrecompiled {
+// Ours compiling every pattern again for each search, as the page reader did
+// before it kept its patterns.
+struct OursRecompiled {
   QString text;
-  std::map<std::string, std::unique_ptr<CMatch>> cache;
+  CMatch m;
   bool Find(const Field& f, std::initializer_list<int> v, qint64& pos) {
-    auto& m = cache[Fill(f.ours, v)];
-    if (!m) m = std::make_unique<CMatch>(QString::fromLatin1(Fill(f.ours, v)), 1);
+    m.Compile(QString::fromLatin1(Fill(f.ours, v)), 1);
     qsizetype end = 0;
-    if (!m->Find(text, pos, &end)) return false;
+    if (!m.Find(text, pos, &end)) return false;
     pos = end;
     return true;
   }
@@ -285,15 +297,16 @@ void Count(benchmark::State& state, std::size_t bytesPerIteration) {
 // ---- The whole page read --------------------------------------------------------
 
 void PageRead_Ours_InText(benchmark::State& state) {
-  OursInText e{Wide(Page()), {}};
+  OursInText e;
+  e.text = Wide(Page());
   for (auto _ : state) {
     if (ReadPage(e, 31) != kFieldsPerPage) state.SkipWithError("a field was not found");
   }
   Count(state, Page().size());
 }
 
-void PageRead_Ours_Precompiled(benchmark::State& state) {
-  OursPrecompiled e{Wide(Page()), {}};
+void PageRead_Ours_Recompiled(benchmark::State& state) {
+  OursRecompiled e{Wide(Page()), {}};
   for (auto _ : state) {
     if (ReadPage(e, 31) != kFieldsPerPage) state.SkipWithError("a field was not found");
   }
@@ -339,7 +352,8 @@ std::initializer_list<int> ScanValues(int which) {
 }
 
 void Scan_Ours_InText(benchmark::State& state) {
-  OursInText e{Wide(BigText()), {}};
+  OursInText e;
+  e.text = Wide(BigText());
   for (auto _ : state) {
     qint64 pos = 0;
     if (e.Find(ScanField(state.range(0)), ScanValues(state.range(0)), pos)) state.SkipWithError("found");
@@ -393,7 +407,7 @@ void Scan_StdRegex_Bytes(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(PageRead_Ours_InText)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PageRead_Ours_Precompiled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PageRead_Ours_Recompiled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PageRead_Ours_InFile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PageRead_Pcre2Jit_Bytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PageRead_StdRegex_Bytes)->Unit(benchmark::kMicrosecond);

@@ -54,5 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const platform::InvalidArgumentException&) {
     // A year, month or day the calendar refuses.
   }
+  // Corpus pages hold names and times: none is left behind in the temporary folder.
+  ::unlink(path.c_str());
   return 0;
 }

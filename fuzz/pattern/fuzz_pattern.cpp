@@ -1,9 +1,11 @@
 // Compiles a random pattern and searches a random subject with it, as a text and
-// as a file, with and without the start filter. Besides crashes and hangs it
-// traps on any disagreement between searches that must agree.
+// as a file: attempting every position, and skipping with the portable and with
+// the quickest scanner. Besides crashes and hangs it traps on any disagreement
+// between searches that must agree.
 //
-// Input: one flag byte, the pattern (Latin-1) up to the first 0x01 byte, then the
-// subject bytes.
+// Input: one flag byte (bit 0 no-case, bits 1-3 the start, bits 4-7 the file's
+// window), the pattern (Latin-1) up to the first 0x01 byte, then the subject
+// bytes.
 
 #include "pattern/match.h"
 #include "platform/exceptions.h"
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -85,23 +88,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int noCase = flags & 1;
   const qsizetype start = (flags >> 1) & 7;
 
-  CMatch fast;
-  CMatch plain;
+  std::shared_ptr<const pattern::CompiledPattern> compiled;
   try {
-    fast.Compile(pattern, noCase);
-    plain.Compile(pattern, noCase);
+    compiled = pattern::Compile(pattern, noCase);
   } catch (const platform::InvalidArgumentException&) {
     return 0;
   }
-  if (fast.GetList().IsEmpty()) return 0;
+  if (compiled->GetList().IsEmpty()) return 0;
+  CMatch fast(compiled);
+  CMatch portable(compiled);
+  portable.SetScanner(pattern::scan::Portable());
+  CMatch plain(compiled);
   plain.SetSkipping(false);
 
-  qsizetype endFast = 0;
-  qsizetype endPlain = 0;
-  const int inText = fast.Find(text, start, &endFast);
-  const Outcome textOutcome = Take(fast, inText, endFast);
-  if (!(textOutcome == Take(plain, plain.Find(text, start, &endPlain), endPlain))) __builtin_trap();
-  if (inText) {
+  auto inText = [&](CMatch& m) {
+    qsizetype end = 0;
+    const int found = m.Find(text, start, &end);
+    return Take(m, found, end);
+  };
+  const Outcome textOutcome = inText(fast);
+  if (!(textOutcome == inText(portable)) || !(textOutcome == inText(plain))) __builtin_trap();
+  if (textOutcome.found) {
     (void)fast.GetText(1, text, 2);
     (void)fast.GetGroupText(text);
   }
@@ -109,18 +116,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteSubject(subj, subjLen);
   CByteFile file;
   if (!file.Open(QString::fromLocal8Bit(SubjectPath().c_str()))) std::abort();
-  file.SetWindowSize(2 + (flags >> 4));
-  qint64 endFile = 0;
-  const int inFile = fast.FindInFile(file, start, &endFile);
-  const Outcome fileOutcome = Take(fast, inFile, endFile);
-  if (inFile) (void)fast.GetFileText(file, 1, 2);
-  qint64 endFilePlain = 0;
-  if (!(fileOutcome == Take(plain, plain.FindInFile(file, start, &endFilePlain), endFilePlain))) {
-    __builtin_trap();
-  }
+  // Small windows put window borders everywhere; the largest keeps the reader's
+  // own window, where the vector scans run.
+  if ((flags >> 4) != 15) file.SetWindowSize(2 + (flags >> 4));
+  auto inFile = [&](CMatch& m) {
+    qint64 end = 0;
+    const int found = m.FindInFile(file, start, &end);
+    return Take(m, found, end);
+  };
+  const Outcome fileOutcome = inFile(fast);
+  if (fileOutcome.found) (void)fast.GetFileText(file, 1, 2);
+  if (!(fileOutcome == inFile(portable)) || !(fileOutcome == inFile(plain))) __builtin_trap();
   // Without a NUL the text and the file hold the same characters, and an
   // unanchored search must agree on both.
-  const bool anchored = fast.GetList()[0].m_nType == EXP_CHAR && fast.GetList()[0].m_bBol;
+  const bool anchored = compiled->GetList()[0].m_nType == EXP_CHAR && compiled->GetList()[0].m_bBol;
   if (!anchored && !std::memchr(subj, 0, subjLen) && !(fileOutcome == textOutcome)) __builtin_trap();
   return 0;
 }

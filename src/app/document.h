@@ -86,8 +86,8 @@ class CTempex_ZUNKDoc : public QObject {
   bool IsPathOwned() const { return m_bPathOwned; }
   // The file-name part of the path, or "Untitled" without one.
   QString GetTitle() const;
-  // Files opened and saved go to the window's recent-files list; the command
-  // line keeps none.
+  // Only the window keeps a recent-files list, and turns this on; a document of
+  // the command line or of a print job leaves the list alone.
   void KeepRecentFiles(bool keep) { m_bKeepRecent = keep; }
   bool IsModified() const { return m_bModified; }
   void SetModifiedFlag(bool modified = true);
@@ -340,7 +340,7 @@ class CTempex_ZUNKDoc : public QObject {
   // handed over at all.
   std::optional<MonthChange::Whole> m_beforeImport;
   bool m_importHandedOver = false;
-  bool m_bKeepRecent = true;
+  bool m_bKeepRecent = false;
   UserThreadRunner m_runner;
   std::unique_ptr<platform::Keyring> m_keyring;
   QString m_strPrintField;

@@ -1,74 +1,69 @@
 // tempex config: shows and sets the settings a user types in.
 
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextStream>
-#include <QUrl>
-#include <algorithm>
 #include <array>
 #include <optional>
+#include <variant>
 
+#include "app/settingcheck.h"
 #include "commands.h"
 #include "platform/settings.h"
 
 namespace cli {
 namespace {
 
+using platform::IntSetting;
 using platform::StringSetting;
 
-constexpr std::array kShown = {StringSetting::NOME, StringSetting::PATH, StringSetting::SERVER, StringSetting::MAILTO,
-                               StringSetting::ATTENDANCE_URL};
+// Every setting a user may type, in the order of the settings page; SETTING,
+// the protected password, is stored by `tempex password` alone.
+using Setting = std::variant<StringSetting, IntSetting>;
+constexpr std::array<Setting, 11> kShown = {
+    StringSetting::NOME,           StringSetting::PATH,
+    StringSetting::SERVER,         StringSetting::MAILTO,
+    StringSetting::ATTENDANCE_URL, IntSetting::ApplicationLook,
+    IntSetting::GridColor,         StringSetting::HTML_UpdatePage,
+    StringSetting::InstallDir,     StringSetting::UpdatePublicKey,
+    IntSetting::HTTP_MaxBody,
+};
+
+QString Name(const Setting& s) {
+  return std::visit([](auto which) { return platform::SettingName(which); }, s);
+}
+
+QString Names() {
+  QStringList names;
+  for (const Setting& s : kShown) names << Name(s);
+  return names.join(QStringLiteral(", "));
+}
 
 void Help(QTextStream& out) {
   out << "Usage: tempex config [NAME [VALUE]]\n"
          "       tempex config --unset NAME\n\n"
-         "Shows or sets the settings NOME, PATH, SERVER, MAILTO and ATTENDANCE_URL.\n"
-         "Without arguments every one is shown as NAME=value. A value is checked\n"
-         "before it is stored: ATTENDANCE_URL an http or https address with a host,\n"
-         "PATH an existing folder (a leading ~ is your home folder), MAILTO a mail\n"
-         "address.\n\n"
+         "Shows or sets the settings the window and the commands share:\n"
+         "  NOME             your name as the attendance server knows it, surname first\n"
+         "  PATH             folder of the month files (empty: the current folder)\n"
+         "  SERVER           the mail server, HOST or HOST:PORT (port 25 when none is given)\n"
+         "  MAILTO           your supervisor's mail address\n"
+         "  ATTENDANCE_URL   the attendance server, an http or https address with a host\n"
+         "  ApplicationLook  the window's look, 210 to 218\n"
+         "  GridColor        the grid's colour, 0xBBGGRR (decimal, or 0x and hex digits)\n"
+         "  HTML_UpdatePage  the update page, an http or https address with a host\n"
+         "  InstallDir       the folder that holds tempex_zunk, for the update\n"
+         "  UpdatePublicKey  the key an updater's signature must hold under (base64)\n"
+         "  HTTP_MaxBody     the largest reply body taken from a web server, in bytes\n"
+         "                   (at least 4096)\n"
+         "Without arguments every one is shown as NAME=value; with NAME alone, its value.\n"
+         "A value is checked before it is stored, as the Preferences window checks it:\n"
+         "PATH must be an existing folder (a leading ~ is your home folder; it is stored\n"
+         "as a full path) and MAILTO a mail address. The password is stored with\n"
+         "'tempex password', never here.\n\n"
          "Options:\n"
          "  --unset NAME  go back to the default\n"
          "  -h, --help    show this help and exit\n\n"
          "Exit status: 0 when shown or stored, 1 when the settings could not be\n"
          "written, 2 on wrong usage or a refused value.\n";
-}
-
-// The value as it is to be stored, or a null text with why it is refused.
-QString Checked(StringSetting which, const QString& value, QString& why) {
-  switch (which) {
-    case StringSetting::ATTENDANCE_URL: {
-      const QUrl url(value.trimmed(), QUrl::StrictMode);
-      const QString scheme = url.scheme().toLower();
-      if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) {
-        why = QStringLiteral("not an http or https address with a host (like http://cartellino)");
-        return {};
-      }
-      return value.trimmed();
-    }
-    case StringSetting::PATH: {
-      QString path = value;
-      if (path == "~" || path.startsWith("~/")) path = QDir::homePath() + path.mid(1);
-      if (path.isEmpty()) return path;  // the current folder
-      const QFileInfo info(path);
-      if (!info.isDir()) {
-        why = info.exists() ? QStringLiteral("%1 is not a folder").arg(path) : QStringLiteral("no folder %1").arg(path);
-        return {};
-      }
-      return info.absoluteFilePath();
-    }
-    case StringSetting::MAILTO: {
-      static const QRegularExpression kAddress(QStringLiteral("^[^@\\s<>,;\"]+@[^@\\s<>,;\"]+$"));
-      if (!value.isEmpty() && !kAddress.match(value.trimmed()).hasMatch()) {
-        why = QStringLiteral("not a mail address (like name@example.org)");
-        return {};
-      }
-      return value.trimmed();
-    }
-    default: return value;
-  }
 }
 
 // Control characters are shown escaped, so a value cannot fake a line.
@@ -85,10 +80,14 @@ QString Quoted(const QString& value) {
   return out;
 }
 
-std::optional<StringSetting> Shown(const QString& name) {
-  const auto which = platform::StringSettingByName(name);
-  for (const auto s : kShown)
-    if (which == s) return which;
+QString Value(const Setting& s) {
+  if (const auto* text = std::get_if<StringSetting>(&s)) return Quoted(platform::GetSetting(*text));
+  return QString::number(platform::GetSetting(std::get<IntSetting>(s)));
+}
+
+std::optional<Setting> Shown(const QString& name) {
+  for (const Setting& s : kShown)
+    if (Name(s) == name) return s;
   return std::nullopt;
 }
 
@@ -113,8 +112,7 @@ int Run(const QStringList& args) {
     return 2;
   }
   if (args.isEmpty()) {
-    for (const auto which : kShown)
-      out << platform::SettingName(which) << '=' << Quoted(platform::GetSetting(which)) << '\n';
+    for (const Setting& s : kShown) out << Name(s) << '=' << Value(s) << '\n';
     return 0;
   }
   const bool unset = parser.isSet(unsetOption);
@@ -126,30 +124,32 @@ int Run(const QStringList& args) {
   }
   const auto which = Shown(rest.first());
   if (!which) {
-    err << "tempex config: unknown setting '" << Quoted(rest.first())
-        << "' (NOME, PATH, SERVER, MAILTO, ATTENDANCE_URL)\n";
+    err << "tempex config: ";
+    if (rest.first() == platform::SettingName(platform::BinarySetting::SETTING))
+      err << "SETTING holds the protected password; store it with: tempex password\n";
+    else
+      err << "unknown setting '" << Quoted(rest.first()) << "' (" << Names() << ")\n";
     return 2;
   }
   if (!unset && rest.size() == 1) {
-    out << Quoted(platform::GetSetting(*which)) << '\n';
+    out << Value(*which) << '\n';
     return 0;
   }
-  if (!unset && std::any_of(rest[1].cbegin(), rest[1].cend(),
-                            [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; })) {
-    err << "tempex config: " << rest.first() << ": the value holds a control character\n";
-    return 2;
-  }
-  QString value;
-  if (!unset) {
-    QString why;
-    value = Checked(*which, rest[1], why);
-    if (value.isNull()) {
-      err << "tempex config: " << rest.first() << ": " << why << "; nothing was stored\n";
+  QString why;
+  bool written = false;
+  if (unset) {
+    written = std::visit([&](auto s) { return platform::RemoveSetting(s, &why); }, *which);
+  } else {
+    const app::CheckedSetting checked = std::visit([&](auto s) { return app::CheckSetting(s, rest[1]); }, *which);
+    if (!checked.Ok()) {
+      err << "tempex config: " << rest.first() << ": " << checked.why << "; nothing was stored\n";
       return 2;
     }
+    if (const auto* text = std::get_if<StringSetting>(&*which))
+      written = platform::WriteSetting(*text, checked.value, &why);
+    else
+      written = platform::WriteSetting(std::get<IntSetting>(*which), checked.number, &why);
   }
-  QString why;
-  const bool written = unset ? platform::RemoveSetting(*which, &why) : platform::WriteSetting(*which, value, &why);
   if (!written) {
     err << "tempex config: cannot write " << platform::SettingsFileName();
     if (!why.isEmpty()) err << ": " << why;

@@ -95,7 +95,7 @@ int RunMail(const QStringList& args) {
   for (const QString& path : files) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-      err << "tempex mail: cannot read " << path << ": " << file.errorString() << '\n';
+      err << "tempex mail: Error Send Mail: cannot read " << path << ": " << file.errorString() << '\n';
       return 1;
     }
     sender.AddAttachment(file.readAll(), QFileInfo(path).fileName());

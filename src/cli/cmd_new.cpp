@@ -26,12 +26,15 @@ int RunNew(const QStringList& args) {
       "Writes the blank month YYYY-MM: every day dated, 4:00 of absence to justify\n"
       "Monday to Thursday and 2:00 on Friday, nothing else.");
   parser.addPositionalArgument("YYYY-MM", "the month");
-  const QCommandLineOption output(QStringList{"o", "output"},
-                                  "write FILE (default: YYYY_MM.tpx in the PATH setting's folder)", "FILE");
+  const QCommandLineOption output(
+      QStringList{"o", "output"},
+      "write FILE (default: YYYY_MM.tpx in the PATH setting's folder, the current folder while PATH is empty)", "FILE");
   const QCommandLineOption force(QStringList{"force"}, "replace FILE when it exists");
   const QCommandLineOption help(QStringList{"h", "help"}, "show this help and exit");
   parser.addOptions({output, force, help});
-  const QString usage = UsageText(parser, QString::fromLatin1(kUsage));
+  const QString usage = UsageText(parser, QString::fromLatin1(kUsage)) +
+                        "\nExit status: 0 when the month was written, 1 when it was not (FILE exists, or\n"
+                        "cannot be written), 2 on wrong usage.\n";
   if (!parser.parse(QStringList{"tempex new"} + args)) {
     err << "tempex new: " << parser.errorText() << '\n' << usage;
     return 2;
@@ -50,10 +53,9 @@ int RunNew(const QStringList& args) {
     return 2;
   }
 
-  platform::ConsoleUi ui;
+  platform::ConsoleUi ui(QStringLiteral("tempex new"));
   model::NoReviewHost review;
   app::CTempex_ZUNKDoc doc(ui, review);
-  doc.KeepRecentFiles(false);
   doc.NewMonth(year, month);
   const QString target = parser.isSet(output) ? parser.value(output) : doc.GetPathName();
   if (!parser.isSet(force) && QFileInfo::exists(target)) {

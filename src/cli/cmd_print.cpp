@@ -37,14 +37,14 @@ class PrintQuestions final : public platform::UserInterface {
     if (m_yes) return platform::IDYES;
     const QByteArray question = text.toLocal8Bit();
     if (isatty(STDIN_FILENO)) {
-      std::fprintf(stderr, "tempex: %s [y/N] ", question.constData());
+      std::fprintf(stderr, "tempex print: %s [y/N] ", question.constData());
       std::fflush(stderr);
       char answer[16] = {};
       if (!std::fgets(answer, sizeof answer, stdin)) return platform::IDNO;
       return answer[0] == 'y' || answer[0] == 'Y' || answer[0] == 's' || answer[0] == 'S' ? platform::IDYES
                                                                                           : platform::IDNO;
     }
-    std::fprintf(stderr, "tempex: %s\ntempex print: not printed; --yes answers Yes\n", question.constData());
+    std::fprintf(stderr, "tempex print: %s\ntempex print: not printed; --yes answers Yes\n", question.constData());
     return platform::IDNO;
   }
   // Printing asks nothing else; answered as the console answers them.
@@ -61,7 +61,7 @@ class PrintQuestions final : public platform::UserInterface {
 
  private:
   bool m_yes;
-  platform::ConsoleUi m_console;
+  platform::ConsoleUi m_console{QStringLiteral("tempex print")};
 };
 
 bool WritePdf(const QString& path, print::IPrintFields& doc, int pages, QTextStream& err) {
@@ -111,21 +111,26 @@ int RunPrint(const QStringList& args) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "Prints a month file: the month sheet, the absence and overtime statement and,\n"
-      "when the month has a trip to the laboratory, the trip claim.");
-  parser.addHelpOption();
-  parser.addOption({"pdf", "Write the pages to OUT.pdf (A4) instead of printing them.", "OUT.pdf"});
-  parser.addOption({"printer", "Print on the printer NAME instead of the default one.", "NAME"});
-  parser.addOption({"yes", "Answer Yes to the questions asked before printing."});
-  parser.addOption({"force", "Overwrite OUT.pdf when it exists."});
-  parser.addPositionalArgument("FILE", "A month file (.tpx).");
+      "when the month has a trip to the laboratory, the trip claim. FILE named without\n"
+      "a folder is the one in the current folder, else the one in the PATH setting's\n"
+      "folder.");
+  // Our own help option: Qt's adds a --help-all of Qt's options that means nothing here.
+  parser.addOption({{"h", "help"}, "show this help and exit"});
+  parser.addOption({"pdf", "write the pages to OUT.pdf (A4) instead of printing them", "OUT.pdf"});
+  parser.addOption({"printer", "print on the printer NAME instead of the default one", "NAME"});
+  parser.addOption({"yes", "answer Yes to the questions asked before printing"});
+  parser.addOption({"force", "overwrite OUT.pdf when it exists"});
+  parser.addPositionalArgument("FILE", "a month file (.tpx)");
   QTextStream out(stdout);
   QTextStream err(stderr);
   if (!parser.parse(QStringList{"tempex print"} + args)) {
     err << "tempex print: " << parser.errorText() << '\n';
     return 2;
   }
-  const QString usage = UsageText(
-      parser, QStringLiteral("Usage: tempex print FILE.tpx [--pdf OUT.pdf] [--printer NAME] [--yes] [--force]"));
+  const QString usage =
+      UsageText(parser,
+                QStringLiteral("Usage: tempex print FILE.tpx [--pdf OUT.pdf] [--printer NAME] [--yes] [--force]")) +
+      "\nExit status: 0 when printed (or written to OUT.pdf), 1 when not, 2 on wrong usage.\n";
   if (parser.isSet("help")) {
     out << usage;
     return 0;
@@ -149,9 +154,11 @@ int RunPrint(const QStringList& args) {
     return 1;
   }
 
+  const QString file = MonthFileArgument(files.first(), u"tempex print");
+  if (file.isNull()) return 1;
   PrintQuestions ui(parser.isSet("yes"));
   // A file that cannot be read is told through ui, on standard error.
-  std::unique_ptr<print::IPrintDocument> doc = print::OpenForPrint(files.first(), ui);
+  std::unique_ptr<print::IPrintDocument> doc = print::OpenForPrint(file, ui);
   if (!doc) return 1;
   const int pages = print::PreparePrinting(*doc, ui);
   if (pages == 0) return 1;

@@ -44,14 +44,19 @@ int RunSet(const QStringList& args) {
       ColumnNames(false).join(' ') +
       "\n"
       "The stamps of one day, and its two trip times, are committed together; the cells not\n"
-      "given keep what the sheet shows. Prints each cell as the sheet then shows it.");
+      "given keep what the sheet shows. Prints each cell as the sheet then shows it.\n"
+      "FILE.tpx named without a folder is the one in the current folder, else the one\n"
+      "in the PATH setting's folder.");
   parser.addPositionalArgument("FILE.tpx", "the month file");
-  parser.addPositionalArgument("[DAY] COLUMN TEXT", "cells to type");
+  parser.addPositionalArgument("CELLS", "[DAY] COLUMN TEXT [COLUMN TEXT...]: the cells to type");
   const QCommandLineOption help(QStringList{"h", "help"}, "show this help and exit");
   parser.addOption(help);
   // A text such as "-1:30" is a cell's text, not an option.
   parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-  const QString usage = UsageText(parser, QString::fromLatin1(kUsage));
+  const QString usage = UsageText(parser, QString::fromLatin1(kUsage)) +
+                        "\nExit status: 0 when every cell was taken and the file saved, 1 when a text\n"
+                        "was refused or the file could not be read or written (it is then unchanged),\n"
+                        "2 on wrong usage.\n";
   if (!parser.parse(QStringList{"tempex set"} + args)) {
     err << "tempex set: " << parser.errorText() << '\n' << usage;
     return 2;
@@ -65,7 +70,7 @@ int RunSet(const QStringList& args) {
     err << "tempex set: which month file?\n" << usage;
     return 2;
   }
-  const QString file = rest.takeFirst();
+  const QString named = rest.takeFirst();
   std::optional<int> day;
   if (!rest.isEmpty()) {
     bool isNumber = false;
@@ -99,10 +104,11 @@ int RunSet(const QStringList& args) {
     given[column] = rest[i + 1];
   }
 
-  platform::ConsoleUi ui;
+  const QString file = MonthFileArgument(named, u"tempex set");
+  if (file.isNull()) return 1;
+  platform::ConsoleUi ui(QStringLiteral("tempex set"));
   model::NoReviewHost review;
   app::CTempex_ZUNKDoc doc(ui, review);
-  doc.KeepRecentFiles(false);
   if (!doc.OnOpenDocument(file)) return 1;
   if (anyDayColumn && (*day < 1 || *day > doc.Month().GetSize() || *day > app::sheet::DAY_ROWS)) {
     err << "tempex set: " << file << " has no day " << *day << "; nothing was written\n";

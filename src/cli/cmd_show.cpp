@@ -150,7 +150,9 @@ int RunShow(const QStringList& args) {
   parser.addOption({{"h", "help"}, "show this help and exit"});
   parser.addOption({"json", "print the month as a JSON document"});
   parser.addOption({"compute", "recompute every day and the month before showing it"});
-  parser.addPositionalArgument("FILE", "a month file (.tpx) or a saved time-card page (.htm, .html)");
+  parser.addPositionalArgument("FILE",
+                               "a month file (.tpx; named without a folder, the one in the current folder, else "
+                               "the one in the PATH setting's folder) or a saved time-card page (.htm, .html)");
   QTextStream out(stdout);
   QTextStream err(stderr);
   if (!parser.parse(QStringList{"tempex show"} + args)) {
@@ -182,11 +184,13 @@ int RunShow(const QStringList& args) {
     }
     return 0;
   }
+  const QString file = MonthFileArgument(files.first(), u"tempex show");
+  if (file.isNull()) return 1;
   QString error;
   platform::QuietUi quiet;  // told below, once, with the file's name
-  const auto result = model::LoadMonthFile(files.first(), month, quiet, &error);
+  const auto result = model::LoadMonthFile(file, month, quiet, &error);
   if (result == model::MonthFileResult::WrongType) {
-    err << "tempex show: " << files.first() << ": " << platform::ErrorWords(platform::ERROR_BAD_FORMAT) << " (" << error
+    err << "tempex show: " << file << ": " << platform::ErrorWords(platform::ERROR_BAD_FORMAT) << " (" << error
         << ")\n";
     return 1;
   }

@@ -89,7 +89,7 @@ int Run(const QStringList& args) {
   const QString page = parser.isSet(pageOption) ? parser.value(pageOption) : QString();
   const QString installDir = parser.isSet(installDirOption) ? parser.value(installDirOption) : QString();
 
-  platform::ConsoleUi ui;
+  platform::ConsoleUi ui(QStringLiteral("tempex update"));
   ConsoleProgress progress;
   update::UpdateJob job(ui);
   job.window = &progress;

@@ -49,7 +49,8 @@ int RunYear(const QStringList& args) {
       "work, trips, the month's balance, the balance carried in, overtime, the balance\n"
       "carried out and the days still to justify. A month whose balance carried in\n"
       "differs from the balance the month before carried out is flagged.");
-  parser.addHelpOption();
+  // Our own help option: Qt's adds a --help-all of Qt's options that means nothing here.
+  parser.addOption({{"h", "help"}, "show this help and exit"});
   const QCommandLineOption folder(
       "folder", "folder of the month files (default: the PATH setting, else the current folder)", "DIR");
   const QCommandLineOption json("json", "print the year as JSON (times in minutes, null when unset)");

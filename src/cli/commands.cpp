@@ -1,6 +1,9 @@
 #include "commands.h"
 
 #include <QCommandLineParser>
+#include <QTextStream>
+
+#include "app/monthfilename.h"
 
 namespace cli {
 
@@ -19,7 +22,7 @@ int RunYear(const QStringList& args);
 std::span<const Command> Commands() {
   // Sorted by name.
   static constexpr Command kCommands[] = {
-      {"config", "show or set NOME, PATH, SERVER, MAILTO, ATTENDANCE_URL", RunConfig},
+      {"config", "show or set the settings (NOME, PATH, SERVER, MAILTO, ATTENDANCE_URL, ...)", RunConfig},
       {"fetch", "fetch a month's page from the attendance server", RunFetch},
       {"import", "read a saved time-card page into a month file", RunImport},
       {"mail", "send files to a mail server as the Tempex mail", RunMail},
@@ -37,6 +40,14 @@ std::span<const Command> Commands() {
 QString UsageText(const QCommandLineParser& parser, const QString& usageLine) {
   const QString help = parser.helpText();
   return usageLine + help.mid(help.indexOf(QLatin1Char('\n')));
+}
+
+QString MonthFileArgument(const QString& name, QStringView command) {
+  const app::MonthFileLookup lookup = app::LocateMonthFile(name);
+  if (lookup.found || lookup.pathFolder.isEmpty()) return lookup.path;
+  QTextStream(stderr) << command << ": Cannot open " << name
+                      << ": it is neither in the current folder nor in the PATH folder " << lookup.pathFolder << '\n';
+  return {};
 }
 
 QString RefusedArgument(const QCommandLineParser& parser, const QStringList& args) {

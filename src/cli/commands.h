@@ -26,6 +26,12 @@ std::span<const Command> Commands();
 // ..."): the parser's first line names the program by its path.
 QString UsageText(const QCommandLineParser& parser, const QString& usageLine);
 
+// The month file a command reads, from the name it was given: a name without a
+// folder that is not in the current folder is looked for in the PATH folder
+// (app::LocateMonthFile). A name found in neither is told on standard error,
+// naming both folders, and answers a null text.
+QString MonthFileArgument(const QString& name, QStringView command);
+
 // The argument a parser's parse() refused, as the user typed it: the first
 // unknown option ("--bogus"), else the option left without its value, which can
 // only be the last argument ("-o").

@@ -26,6 +26,13 @@ void PrintHelp(QTextStream& out) {
       out << "  " << QString::fromUtf8(c.name.data(), c.name.size()).leftJustified(12) << ' '
           << QString::fromUtf8(c.summary.data(), c.summary.size()) << '\n';
     out << "\nRun 'tempex <command> --help' for a command's own options.\n";
+    out << "\nFiles:\n"
+           "  Month files (YYYY_MM.tpx) are written to and read from the folder in the\n"
+           "  PATH setting (tempex config PATH DIR), the current folder while PATH is\n"
+           "  empty. A month file named without a folder is the one in the current\n"
+           "  folder when there is one there, else the one in the PATH folder. Pages\n"
+           "  that fetch saves go to the current folder. A file named by -o or --pdf\n"
+           "  is a path like any other, a bare name being in the current folder.\n";
     out << "\nExit status: 0 done, 1 failed, 2 wrong usage; each command's --help says more.\n";
   }
 }

@@ -12,6 +12,7 @@
 #include "dialogs/about.h"
 #include "dialogs/giustifwindow.h"
 #include "dialogs/preferences.h"
+#include "manual.h"
 #include "monthview.h"
 #include "platform/keyring.h"
 #include "platform/settings.h"
@@ -41,6 +42,7 @@ CTempex_ZUNKApp::CTempex_ZUNKApp() : m_keyring(platform::DesktopKeyring()) {
       [frame = m_frame.get()](std::int64_t done, std::int64_t total) { frame->ShowProgress(done, total); });
   m_review = std::make_unique<dialogs::CWindowReviewHost>(m_ui, m_frame.get());
   m_doc = std::make_unique<app::CTempex_ZUNKDoc>(m_ui, *m_review);
+  m_doc->KeepRecentFiles(true);
   // The worker's view refreshes and renames run on the GUI thread while it waits.
   m_doc->SetUserThreadRunner([](const std::function<void()>& work) { OnGuiThread(work); });
 
@@ -84,6 +86,7 @@ void CTempex_ZUNKApp::ConnectCommands() {
   on(ID_PREFERENCES, [this] { dialogs::RunPreferences(m_frame.get(), m_ui, *m_keyring); });
   on(ID_WEB_UPDATE, [this] { update::StartWebUpdate(m_frame.get(), m_ui); });
   on(ID_APP_ABOUT, [this] { dialogs::ShowAbout(m_frame.get()); });
+  on(ID_HELP, [this] { OpenManual(m_ui); });
   on(ID_FILE_PRINT, [this] { Printing().Print(*m_printDocument, m_ui); });
   on(ID_FILE_PRINT_PREVIEW, [this] { Printing().PrintPreview(*m_printDocument, m_ui); });
   on(ID_FILE_PRINT_SETUP, [this] { Printing().PrintSetup(); });

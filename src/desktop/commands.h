@@ -29,6 +29,7 @@ enum Command : int {
   ID_CANCEL_WORK = 32900,  // stops an import or the mail step
   ID_APP_ABOUT = 57664,
   ID_APP_EXIT = 57665,
+  ID_HELP = 57670,  // Help > Manual, F1
 };
 
 }  // namespace desktop

@@ -175,6 +175,8 @@ void CMainFrame::BuildMenus() {
   connect(view->addAction(tr("Year overview")), &QAction::triggered, this, &CMainFrame::yearOverviewChosen);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
+  AddCommand(help, ID_HELP, tr("&Manual"), "help-contents", QStyle::SP_DialogHelpButton)
+      ->setShortcut(QKeySequence::HelpContents);
   AddCommand(help, ID_WEB_UPDATE, tr("Web Update"));
   AddCommand(help, ID_APP_ABOUT, tr("&About Tempex_ZUNK..."), "help-about", QStyle::SP_MessageBoxQuestion);
 }

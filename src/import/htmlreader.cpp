@@ -85,10 +85,55 @@ QString DayMessage(const char* reader, int day) {
   return QString::asprintf("Error on CTempex::%s() day=%d\r\n", reader, day);
 }
 
+Compiled Compile(const QString& pattern) { return pattern::Compile(pattern, 1); }
+
+// The reader's patterns never change: they are compiled once for the process,
+// when a page is first read, and shared by the readers of every thread, each
+// of which searches with its own month's m_match.
+struct PagePatterns {
+  Compiled nome = Compile(QString::fromLatin1(kNome));
+  Compiled anno = Compile(QString::fromLatin1(kAnno));
+  Compiled mese = Compile(QString::fromLatin1(kMese));
+  Compiled mday = Compile(QString::fromLatin1(kMDay));
+  std::array<DayPatterns, 31> days = [] {
+    std::array<DayPatterns, 31> all;
+    for (int d = 1; d <= 31; ++d) all[static_cast<std::size_t>(d - 1)] = DayPatterns::For(d);
+    return all;
+  }();
+};
+
+const PagePatterns& Patterns() {
+  static const PagePatterns patterns;
+  return patterns;
+}
+
 }  // namespace
 
-bool CTempexHtmlReader::Find(CByteFile& file, const QString& pattern, qint64& pos) {
-  m_month.m_match.Compile(pattern, 1);
+DayPatterns DayPatterns::For(int day) {
+  DayPatterns p;
+  p.error = Compile(DayPattern(kError, day));
+  p.fest = Compile(DayPattern(kFest, day));
+  for (int c = 1; c <= 6; ++c) p.timbr[static_cast<std::size_t>(c - 1)] = Compile(DayPattern(kTimbr, day, c));
+  p.startCell = Compile(DayPattern(kStartCell, day));
+  p.nextCell = Compile(DayPattern(kNextCell, day));
+  p.radio = Compile(DayPattern(kRadio, day));
+  p.intPranzo = Compile(DayPattern(kIntPranzo, day, day, day));
+  return p;
+}
+
+const DayPatterns& CTempexHtmlReader::Day(int day) {
+  if (day >= 1 && day <= 31) return Patterns().days[static_cast<std::size_t>(day - 1)];
+  // No month has such a day, and the calendar refuses it before any of its
+  // fields is read; should one come, its patterns are made for it alone.
+  if (!m_otherDay || m_otherDayNumber != day) {
+    m_otherDay = std::make_unique<DayPatterns>(DayPatterns::For(day));
+    m_otherDayNumber = day;
+  }
+  return *m_otherDay;
+}
+
+bool CTempexHtmlReader::Find(CByteFile& file, const Compiled& pattern, qint64& pos) {
+  m_month.m_match.Use(pattern);
   qint64 end = pos;
   if (!m_month.m_match.FindInFile(file, pos, &end)) return false;
   pos = end;
@@ -111,18 +156,18 @@ model::CHour CTempexHtmlReader::CellTime(CByteFile& file) const {
 
 QString CTempexHtmlReader::ReadNome(CByteFile& file) {
   qint64 pos = 0;
-  if (!Find(file, QString::fromLatin1(kNome), pos)) Abandon("Errore Nome non trovato\nfile non valido\n");
+  if (!Find(file, Patterns().nome, pos)) Abandon("Errore Nome non trovato\nfile non valido\n");
   return m_month.m_match.GetFileText(file, 1, 2);
 }
 
-int CTempexHtmlReader::ReadHeaderNumber(CByteFile& file, const char* pattern, const QString& failure) {
+int CTempexHtmlReader::ReadHeaderNumber(CByteFile& file, const Compiled& pattern, const QString& failure) {
   qint64 pos = 0;
-  if (!Find(file, QString::fromLatin1(pattern), pos)) Abandon(failure);
+  if (!Find(file, pattern, pos)) Abandon(failure);
   return DecimalValue(m_month.m_match.GetFileText(file, 1, 2));
 }
 
 int CTempexHtmlReader::ReadAnno(CByteFile& file) {
-  const int n = ReadHeaderNumber(file, kAnno, "Error on CTempex::ReadAnno()\r\n");
+  const int n = ReadHeaderNumber(file, Patterns().anno, "Error on CTempex::ReadAnno()\r\n");
   // Two digits: 90-99 are the last century. Anything longer is out of any
   // calendar the day record accepts and is refused there.
   const long long year = (n < 90 ? 2000LL : 1900LL) + n;
@@ -130,49 +175,48 @@ int CTempexHtmlReader::ReadAnno(CByteFile& file) {
 }
 
 int CTempexHtmlReader::ReadMese(CByteFile& file) {
-  return ReadHeaderNumber(file, kMese, "Error on CTempex::ReadMese()\r\n");
+  return ReadHeaderNumber(file, Patterns().mese, "Error on CTempex::ReadMese()\r\n");
 }
 
 int CTempexHtmlReader::ReadMDay(CByteFile& file) {
-  return ReadHeaderNumber(file, kMDay, "Error on CTempex::ReadMDay()\r\n");
+  return ReadHeaderNumber(file, Patterns().mday, "Error on CTempex::ReadMDay()\r\n");
 }
 
 bool CTempexHtmlReader::ReadError(CByteFile& file, qint64& pos, int day) {
-  if (!Find(file, DayPattern(kError, day), pos)) Abandon(DayMessage("ReadError", day));
+  if (!Find(file, Day(day).error, pos)) Abandon(DayMessage("ReadError", day));
   return m_month.m_match.GetFileText(file, 1, 2).compare(u"ffaaaa", Qt::CaseInsensitive) == 0;
 }
 
 bool CTempexHtmlReader::ReadFest(CByteFile& file, qint64& pos, int day) {
-  if (!Find(file, DayPattern(kFest, day), pos)) Abandon(DayMessage("ReadFest", day));
+  if (!Find(file, Day(day).fest, pos)) Abandon(DayMessage("ReadFest", day));
   return m_month.m_match.GetFileText(file, 1, 2).compare(u"on", Qt::CaseInsensitive) == 0;
 }
 
 model::CHour CTempexHtmlReader::ReadTimbr(CByteFile& file, qint64& pos, int day, int column) {
-  if (!Find(file, DayPattern(kTimbr, day, column), pos)) Abandon(DayMessage("ReadTimbr", day));
+  if (!Find(file, Day(day).timbr[static_cast<std::size_t>(column - 1)], pos)) Abandon(DayMessage("ReadTimbr", day));
   return CellTime(file);
 }
 
 void CTempexHtmlReader::StartCell(CByteFile& file, qint64& pos, int day) {
-  if (!Find(file, DayPattern(kStartCell, day), pos)) Abandon(DayMessage("StartCell", day));
+  if (!Find(file, Day(day).startCell, pos)) Abandon(DayMessage("StartCell", day));
 }
 
 model::CHour CTempexHtmlReader::ReadNextCell(CByteFile& file, qint64& pos, int day) {
   // Reaching the day's lunch box first means the row has fewer cells.
-  if (!Find(file, DayPattern(kNextCell, day), pos) || m_month.m_match.GetAlt(1) != 0)
-    Abandon(DayMessage("ReadNextCell", day));
+  if (!Find(file, Day(day).nextCell, pos) || m_month.m_match.GetAlt(1) != 0) Abandon(DayMessage("ReadNextCell", day));
   return CellTime(file);
 }
 
 bool CTempexHtmlReader::ReadRadio(CByteFile& file, qint64& pos, int day) {
   // The server's own message for a missing radio names the cell reader.
-  if (!Find(file, DayPattern(kRadio, day), pos)) Abandon(DayMessage("ReadNextCell", day));
+  if (!Find(file, Day(day).radio, pos)) Abandon(DayMessage("ReadNextCell", day));
   const int alt = m_month.m_match.GetAlt(1);
   if (alt < 0 || alt > 4) Abandon(DayMessage("ReadNextCell", day));
   return alt < 4;
 }
 
 bool CTempexHtmlReader::ReadIntPranzo(CByteFile& file, qint64& pos, int day) {
-  if (!Find(file, DayPattern(kIntPranzo, day, day, day), pos)) Abandon(DayMessage("ReadIntPranzo", day));
+  if (!Find(file, Day(day).intPranzo, pos)) Abandon(DayMessage("ReadIntPranzo", day));
   return m_month.m_match.GetAlt(1) < 2;
 }
 

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
 #include "model/chour.h"
 
@@ -18,13 +20,33 @@ namespace platform {
 class UserInterface;
 }
 
+namespace pattern {
+class CompiledPattern;
+}
+
 namespace importer {
+
+using Compiled = std::shared_ptr<const pattern::CompiledPattern>;
+
+// The patterns of one day's row, its number filled in.
+struct DayPatterns {
+  Compiled error;
+  Compiled fest;
+  std::array<Compiled, 6> timbr;
+  Compiled startCell;
+  Compiled nextCell;
+  Compiled radio;
+  Compiled intPranzo;
+
+  static DayPatterns For(int day);
+};
 
 // Reads a saved time-card page of the attendance server into a month.
 //
 // The page is not parsed as HTML: each field is found by one pattern, compiled
-// without regard to case into the month's m_match and searched forward in the
-// page file. The name, year, month and day count are searched from the start of
+// without regard to case (once for the process: readers on several threads
+// share the compiled patterns) and searched forward in the page file with the
+// month's m_match. The name, year, month and day count are searched from the start of
 // the file; the day rows are then consumed strictly in order from a scan
 // position that each successful search moves to the end of its match, so a row
 // that is missing or out of place stops the read at that day.
@@ -64,8 +86,9 @@ class CTempexHtmlReader {
   bool ReadRadio(CByteFile& file, qint64& pos, int day);
   bool ReadIntPranzo(CByteFile& file, qint64& pos, int day);
 
-  bool Find(CByteFile& file, const QString& pattern, qint64& pos);
-  int ReadHeaderNumber(CByteFile& file, const char* field, const QString& failure);
+  const DayPatterns& Day(int day);
+  bool Find(CByteFile& file, const Compiled& pattern, qint64& pos);
+  int ReadHeaderNumber(CByteFile& file, const Compiled& pattern, const QString& failure);
   model::CHour CellTime(CByteFile& file) const;
   [[noreturn]] void Abandon(const QString& message);
   std::uint32_t Progress(CByteFile& file, int days, int done, std::uint32_t reason) const;
@@ -73,6 +96,8 @@ class CTempexHtmlReader {
   model::CTempex& m_month;
   platform::UserInterface& m_ui;
   bool m_byteAtATime = false;
+  std::unique_ptr<DayPatterns> m_otherDay;  // a day beyond 31, should a page ask for one
+  int m_otherDayNumber = 0;
 };
 
 // CTempexHtmlReader(month, ui).ReadHtml(path).

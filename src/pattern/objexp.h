@@ -59,9 +59,10 @@ inline char32_t FoldCase(char32_t c) { return c < 256 ? kFoldTable[c] : c; }
 
 // One element of a compiled pattern. m_chars holds the members of an EXP_CHAR
 // class (one for a literal); m_alts the alternatives of an EXP_GROUP, which the
-// element owns. m_nAlt, m_nStart and m_nEnd are results of the last match
-// attempt; positions are characters of a text or bytes of a file. The compiler
-// builds the member lookup from m_chars: read the compiled form, do not edit it.
+// element owns. The compiler builds the member lookup from m_chars: read the
+// compiled form, do not edit it. A compiled pattern never changes while it is
+// searched: what a search finds (where each element matched, which alternative
+// a group took) is kept by the CMatch that searched, at the element's index.
 class CObjExp {
  public:
   // Provided, not defaulted (defined below CExpList, which its members need):
@@ -82,9 +83,6 @@ class CObjExp {
   int m_bMarkAfter = 0;
   int m_bMarkBefore = 0;
   int m_bNoCase = 0;
-  int m_nAlt = -1;
-  qint64 m_nStart = -1;
-  qint64 m_nEnd = -1;
 
   QVarLengthArray<char16_t, 16> m_chars;  // up to 16 members (digits, hex digits) allocate nothing
   std::vector<CExpList> m_alts;
@@ -116,12 +114,9 @@ class CObjExp {
   std::array<std::uint64_t, 4> m_lowSet{};
   bool m_hasHigh = false;
 
-  // The last run of a repeated element: every character in [m_runFrom, m_runTo)
-  // passes the test and the one at m_runTo does not. A later attempt that enters
-  // this run jumps to its end, so a search stays linear in the subject length
-  // even for "[^<]*x" tried at every position. Valid for one search only.
-  qint64 m_runFrom = -1;
-  qint64 m_runTo = -1;
+  // Set when a pattern::CompiledPattern is built from the element: its index in
+  // the walk, where a CMatch keeps its results.
+  int m_nIndex = -1;
 };
 
 // A sequence of elements: a whole pattern, or one alternative of a group.
@@ -148,22 +143,6 @@ class CExpList {
   const CObjExp& operator[](qsizetype i) const { return m_elems[static_cast<std::size_t>(i)]; }
   auto begin() const { return m_elems.begin(); }
   auto end() const { return m_elems.end(); }
-
-  // Matches the sequence once at position p of the text (or of the file); on
-  // success end receives the position after the match. Results go into the
-  // elements. Defined with the matcher.
-  bool Match(QStringView text, qsizetype p, qsizetype& end);
-  bool MatchFile(class CByteFile& file, qint64 p, qint64& end);
-
-  void ResetPositions();  // m_nStart and m_nEnd to -1, recursively
-  void ResetResults();    // m_nAlt to -1, recursively
-  void ResetAll();        // both, in one walk
-
-  // Mark N and group N in the walk order: per element its before-mark, its
-  // after-mark, then the marks (and groups) inside its alternatives in order.
-  qint64 GetMarkPos(int mark) const;
-  int GetAlt(int group) const;
-  bool GetGroupSpan(int group, qint64& start, qint64& end) const;
 
   // Nesting of groups beyond this fails the compile instead of exhausting the stack.
   static constexpr int kMaxDepth = 200;

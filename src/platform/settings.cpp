@@ -130,6 +130,12 @@ std::optional<StringSetting> StringSettingByName(QStringView name) {
   return std::nullopt;
 }
 
+std::optional<IntSetting> IntSettingByName(QStringView name) {
+  for (const auto& d : kInts)
+    if (name == QLatin1String(d.name)) return d.which;
+  return std::nullopt;
+}
+
 QString GetSetting(StringSetting which) {
   const auto& d = Def(kStrings, which);
   const QVariant v = Store().value(Key(d.group, d.name));
@@ -139,6 +145,11 @@ QString GetSetting(StringSetting which) {
 
 bool HasSetting(StringSetting which) {
   const auto& d = Def(kStrings, which);
+  return Store().contains(Key(d.group, d.name));
+}
+
+bool HasSetting(IntSetting which) {
+  const auto& d = Def(kInts, which);
   return Store().contains(Key(d.group, d.name));
 }
 
@@ -159,9 +170,9 @@ bool WriteSetting(StringSetting which, const QString& value, QString* why) {
   return Changed(d.name, why, [&](QSettings& s) { s.setValue(Key(d.group, d.name), value); });
 }
 
-bool WriteSetting(IntSetting which, int value) {
+bool WriteSetting(IntSetting which, int value, QString* why) {
   const auto& d = Def(kInts, which);
-  return Changed(d.name, nullptr, [&](QSettings& s) { s.setValue(Key(d.group, d.name), value); });
+  return Changed(d.name, why, [&](QSettings& s) { s.setValue(Key(d.group, d.name), value); });
 }
 
 bool WriteSetting(BinarySetting, const QByteArray& value) {
@@ -170,6 +181,11 @@ bool WriteSetting(BinarySetting, const QByteArray& value) {
 
 bool RemoveSetting(StringSetting which, QString* why) {
   const auto& d = Def(kStrings, which);
+  return Changed(nullptr, why, [&](QSettings& s) { s.remove(Key(d.group, d.name)); });
+}
+
+bool RemoveSetting(IntSetting which, QString* why) {
+  const auto& d = Def(kInts, which);
   return Changed(nullptr, why, [&](QSettings& s) { s.remove(Key(d.group, d.name)); });
 }
 

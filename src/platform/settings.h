@@ -41,6 +41,10 @@ enum class BinarySetting {
 // Used when ATTENDANCE_URL is not set: the institute's server on its intranet.
 inline constexpr char kDefaultAttendanceUrl[] = "http://cartellino";
 
+// The program InstallDir must hold: the folder the update asks for is the one
+// with this file in it.
+inline constexpr char kInstalledProgramFile[] = "tempex_zunk";
+
 // Used when UpdatePublicKey is not set: the public half of the key the project
 // signs its updaters with.
 inline constexpr char kDefaultUpdatePublicKey[] = "OmMq91dDWRoo6svoZ9pI3dPM0MXq7NaJ5qmV1pbgvr8=";
@@ -48,8 +52,9 @@ inline constexpr char kDefaultUpdatePublicKey[] = "OmMq91dDWRoo6svoZ9pI3dPM0MXq7
 QString SettingName(StringSetting which);
 QString SettingName(IntSetting which);
 QString SettingName(BinarySetting which);
-// For the command line: the string setting called name (exact, case-sensitive).
+// For the command line: the setting called name (exact, case-sensitive).
 std::optional<StringSetting> StringSettingByName(QStringView name);
+std::optional<IntSetting> IntSettingByName(QStringView name);
 
 // Readers answer the default when the value is absent or of the wrong type.
 QString GetSetting(StringSetting which);
@@ -57,15 +62,17 @@ int GetSetting(IntSetting which);
 // Absent answers an empty array.
 QByteArray GetSetting(BinarySetting which);
 bool HasSetting(StringSetting which);
+bool HasSetting(IntSetting which);
 
 // Writers answer false when the store could not be written; why (optional)
 // then receives the reason in words ("No space left on device"), and the store
 // is as it was.
 bool WriteSetting(StringSetting which, const QString& value, QString* why = nullptr);
-bool WriteSetting(IntSetting which, int value);
+bool WriteSetting(IntSetting which, int value, QString* why = nullptr);
 bool WriteSetting(BinarySetting which, const QByteArray& value);
 // Back to the default.
 bool RemoveSetting(StringSetting which, QString* why = nullptr);
+bool RemoveSetting(IntSetting which, QString* why = nullptr);
 // Absent afterwards (true when it was absent already).
 bool RemoveSetting(BinarySetting which);
 

@@ -86,12 +86,17 @@ bool ReadSmallFile(const QString& path, qint64 limit, QByteArray& bytes) {
   return true;
 }
 
-bool SignatureHolds(const QByteArray& program, const QByteArray& signature) {
+// Null when the signature holds under the UpdatePublicKey setting, else why not,
+// in words that name the signature file.
+QString SignatureProblem(const QByteArray& program, const QByteArray& signature, const QString& signatureName) {
   const QByteArray keyText = platform::GetSetting(platform::StringSetting::UpdatePublicKey).toLatin1();
   const auto key = ParsePublicKey(std::string_view(keyText.constData(), std::size_t(keyText.size())));
-  if (!key) return false;
-  return Verify({reinterpret_cast<const unsigned char*>(program.constData()), std::size_t(program.size())},
-                {reinterpret_cast<const unsigned char*>(signature.constData()), std::size_t(signature.size())}, *key);
+  if (!key) return QStringLiteral("The UpdatePublicKey setting is not a public key, so no signature can hold.");
+  if (!Verify({reinterpret_cast<const unsigned char*>(program.constData()), std::size_t(program.size())},
+              {reinterpret_cast<const unsigned char*>(signature.constData()), std::size_t(signature.size())}, *key))
+    return QStringLiteral("The signature %1 does not hold for the updater under the UpdatePublicKey setting.")
+        .arg(signatureName);
+  return {};
 }
 
 std::uint32_t ErrnoError(int error) {
@@ -109,8 +114,8 @@ enum class Fetch { Placed, Refused, Failed };
 // Downloads the updater and its signature into the installation folder and puts
 // them in place only when the signature holds; the updater already there is not
 // touched otherwise. A failed copy is reported here; a refused signature is left
-// to the caller, which reports it as an updater that cannot run.
-Fetch FetchUpdater(UpdateJob& job, const QString& address, const QString& updaterPath) {
+// to the caller, which reports it as an updater that cannot run, with why.
+Fetch FetchUpdater(UpdateJob& job, const QString& address, const QString& updaterPath, QString& why) {
   const QString copyFailed = QStringLiteral("Copy %1\nERROR ").arg(address);
   auto fail = [&](std::uint32_t code) {
     SetLastError(code);
@@ -126,12 +131,18 @@ Fetch FetchUpdater(UpdateJob& job, const QString& address, const QString& update
   if (!download.open()) return fail(ErrnoError(errno));
   if (!DownloadToFile(download.fileName(), address, job.window, updaterPath)) return fail(GetLastError());
 
+  const QString signatureAddress = address + QLatin1String(kSignatureSuffix);
   QString signatureText;
-  if (!LoadPage(signatureText, address + QLatin1String(kSignatureSuffix))) return Fetch::Refused;
+  if (!LoadPage(signatureText, signatureAddress)) {
+    why = QStringLiteral("The updater's signature %1 could not be fetched: %2.")
+              .arg(signatureAddress, ErrorWords(GetLastError()));
+    return Fetch::Refused;
+  }
   const QByteArray signature = signatureText.toLatin1();
   QByteArray program;
   if (!ReadSmallFile(download.fileName(), kMaxUpdaterBytes, program)) return fail(GetLastError());
-  if (!SignatureHolds(program, signature)) return Fetch::Refused;
+  why = SignatureProblem(program, signature, signatureAddress);
+  if (!why.isNull()) return Fetch::Refused;
 
   platform::AtomicFile signatureFile(updaterPath + QLatin1String(kSignatureSuffix));
   if (!signatureFile.Open() || !signatureFile.Write(signature) || !signatureFile.Commit())
@@ -173,24 +184,31 @@ UpdateOutcome WebUpdate(UpdateJob& job) {
                       platform::MsgIcon::Error);
     return UpdateOutcome::Failed;
   }
-  auto cannotRun = [&] {
-    job.ui.MessageBox(QStringLiteral("Error to run:\n%1 %2\n").arg(updaterPath, ArgumentsText(arguments)),
+  // The old message names the updater; the line after it says why it did not run.
+  auto cannotRun = [&](const QString& why) {
+    job.ui.MessageBox(QStringLiteral("Error to run:\n%1 %2\n").arg(updaterPath, ArgumentsText(arguments)) + why + '\n',
                       platform::MsgIcon::Error);
     return UpdateOutcome::Failed;
   };
   CMatch match;
   QString href, linkText;
-  if (FindUpdateLink(match, text, href, linkText)) {
-    switch (FetchUpdater(job, DownloadAddress(page, href), updaterPath)) {
+  const bool linked = FindUpdateLink(match, text, href, linkText) != 0;
+  if (linked) {
+    QString why;
+    switch (FetchUpdater(job, DownloadAddress(page, href), updaterPath, why)) {
       case Fetch::Placed: break;
       // The new updater's signature failed: the one already in place is not a
       // stand-in for it.
-      case Fetch::Refused: return cannotRun();
+      case Fetch::Refused: return cannotRun(why);
       case Fetch::Failed: return UpdateOutcome::Failed;
     }
   }
   // Without a link this starts the updater an earlier update left in the folder.
-  if (!RunUpdater(updaterPath, arguments)) return cannotRun();
+  if (QString why; !RunUpdater(updaterPath, arguments, &why)) {
+    if (!linked && !QFileInfo::exists(updaterPath))
+      why = QStringLiteral("The update page links no UpdatePgm, and no earlier update left one in the folder.");
+    return cannotRun(why);
+  }
   return UpdateOutcome::Started;
 }
 
@@ -298,18 +316,32 @@ bool DownloadToFile(const QString& filePath, const QString& address, IProgressWi
   return true;
 }
 
-bool RunUpdater(const QString& path, const QStringList& arguments) {
+bool RunUpdater(const QString& path, const QStringList& arguments, QString* why) {
+  auto refuse = [&](std::uint32_t code, const QString& text) {
+    SetLastError(code);
+    if (why) *why = text;
+    return false;
+  };
+  const QString signaturePath = path + QLatin1String(kSignatureSuffix);
   QByteArray program, signature;
-  if (!ReadSmallFile(path, kMaxUpdaterBytes, program)) return false;
-  if (!ReadSmallFile(path + QLatin1String(kSignatureSuffix), qint64(kSignatureBytes), signature)) return false;
-  if (!SignatureHolds(program, signature)) {
-    SetLastError(net::winhttp::ERROR_WINHTTP_SECURE_FAILURE);
-    return false;
+  if (!ReadSmallFile(path, kMaxUpdaterBytes, program)) {
+    const std::uint32_t code = GetLastError();
+    return refuse(code, code == platform::ERROR_FILE_NOT_FOUND
+                            ? QStringLiteral("There is no updater %1.").arg(path)
+                            : QStringLiteral("The updater %1 cannot be read: %2.").arg(path, ErrorWords(code)));
   }
-  if (!QProcess::startDetached(path, arguments)) {
-    SetLastError(platform::ERROR_ACCESS_DENIED);
-    return false;
+  if (!ReadSmallFile(signaturePath, qint64(kSignatureBytes), signature)) {
+    const std::uint32_t code = GetLastError();
+    return refuse(
+        code,
+        code == platform::ERROR_FILE_NOT_FOUND
+            ? QStringLiteral("The updater's signature %1 is missing.").arg(signaturePath)
+            : QStringLiteral("The updater's signature %1 cannot be read: %2.").arg(signaturePath, ErrorWords(code)));
   }
+  if (const QString problem = SignatureProblem(program, signature, signaturePath); !problem.isNull())
+    return refuse(net::winhttp::ERROR_WINHTTP_SECURE_FAILURE, problem);
+  if (!QProcess::startDetached(path, arguments))
+    return refuse(platform::ERROR_ACCESS_DENIED, QStringLiteral("The updater %1 could not be started.").arg(path));
   return true;
 }
 

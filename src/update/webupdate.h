@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "platform/settings.h"
 #include "platform/ui.h"
 
 class CMatch;
@@ -18,7 +19,7 @@ namespace update {
 // The running program's name, as the updater and the messages know it, and the
 // file that marks the installation folder.
 inline constexpr char kProgramName[] = "Tempex_ZUNK";
-inline constexpr char kProgramFile[] = "tempex_zunk";
+inline constexpr const char* kProgramFile = platform::kInstalledProgramFile;
 inline constexpr char kUpdaterFile[] = "UpdatePgm";
 inline constexpr char kSignatureSuffix[] = ".sig";
 
@@ -95,8 +96,10 @@ bool DownloadToFile(const QString& filePath, const QString& address, IProgressWi
 
 // Starts the updater with its arguments when the signature beside it
 // (path + ".sig") holds under the "UpdatePublicKey" setting. The program neither
-// waits for it nor ends. False, with the last error set, when it was not started.
-bool RunUpdater(const QString& path, const QStringList& arguments);
+// waits for it nor ends. False, with the last error set and why (optional)
+// saying in words what kept it from starting (no updater, no signature, a
+// signature that does not hold), when it was not started.
+bool RunUpdater(const QString& path, const QStringList& arguments, QString* why = nullptr);
 
 // "prefix ->code\nwords\n" for the last error, or "prefix ->code\n" when the code
 // has no words.

@@ -279,6 +279,7 @@ TEST_F(DocumentTest, open_refuses_a_foreign_file_and_keeps_the_month) {
   ASSERT_TRUE(QDir().mkpath(Months()));
   ASSERT_TRUE(doc.OnSaveDocument(doc.GetPathName()));
   CTempex_ZUNKDoc other(ui, review);
+  other.KeepRecentFiles(true);
   ASSERT_TRUE(other.OnOpenDocument(doc.GetPathName()));
   EXPECT_EQ(other.Month().GetSize(), 29);
   EXPECT_EQ(app::RecentFiles().first(), QFileInfo(doc.GetPathName()).absoluteFilePath());

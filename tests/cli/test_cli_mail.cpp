@@ -76,6 +76,11 @@ TEST(cli_mail, failures_and_usage_errors) {
     const TempexRun run = RunTempex(QStringList{"mail"} + c.args);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(c.message)) << c.name << ": " << run.err.toStdString();
+    // A mail not sent is one line a script can look for, whatever stopped it.
+    if (c.exitCode == 1) {
+      EXPECT_TRUE(run.err.startsWith("tempex mail: Error Send Mail: ")) << c.name << ": " << run.err.toStdString();
+      EXPECT_EQ(run.err.count('\n'), 1) << c.name << ": " << run.err.toStdString();
+    }
   }
   EXPECT_TRUE(server.Messages().isEmpty());
 }

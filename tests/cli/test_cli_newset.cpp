@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "app/recentfiles.h"
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "platform/settings.h"
@@ -116,6 +117,42 @@ TEST_F(NewSetTest, a_refused_cell_names_itself_and_leaves_the_file_unchanged) {
     EXPECT_TRUE(run.err.contains(c.named)) << run.err.toStdString();
     EXPECT_EQ(Bytes(File()), before) << c.args.join(' ').toStdString();
   }
+}
+
+// `tempex new` writes into PATH; the commands that read a month find a bare
+// name there from any folder, and a file of that name in the current folder
+// comes first. None of them touches the window's recent files.
+TEST_F(NewSetTest, a_bare_month_file_name_is_found_in_the_path_folder) {
+  QTemporaryDir elsewhere;
+  const QString work = elsewhere.path();
+  struct Case {
+    QStringList args;
+    int exitCode;
+    const char* said;  // on standard output, or on standard error when it failed
+  };
+  const Case cases[] = {
+      {{"set", "2024_04.tpx", "nome", "ROSSI MARIO"}, 0, "nome ROSSI MARIO"},
+      {{"show", "2024_04.tpx"}, 0, "ROSSI MARIO  Aprile 2024"},
+      {{"print", "2024_04.tpx", "--pdf", "2024_04.pdf", "--yes"}, 0, "2024_04.pdf: "},
+      {{"show", "2024_05.tpx"}, 1, "neither in the current folder nor in the PATH folder"},
+      {{"set", "./2024_04.tpx", "nome", "X"}, 1, "Cannot open ./2024_04.tpx"},  // a folder given is kept
+  };
+  for (const Case& c : cases) {
+    const TempexRun run = RunTempex(c.args, work);
+    const std::string what = c.args.join(' ').toStdString();
+    EXPECT_EQ(run.exitCode, c.exitCode) << what << ": " << run.err.toStdString();
+    EXPECT_TRUE((c.exitCode == 0 ? run.out : run.err).contains(QString::fromLatin1(c.said)))
+        << what << ": " << run.out.toStdString() << run.err.toStdString();
+  }
+  EXPECT_EQ(Load().m_strNome, "ROSSI MARIO");
+  EXPECT_TRUE(QFile::exists(work + "/2024_04.pdf")) << "the PDF goes where it was named";
+
+  ASSERT_TRUE(QFile::copy(File(), work + "/2024_04.tpx"));
+  EXPECT_EQ(RunTempex({"set", "2024_04.tpx", "nome", "BIANCHI ANNA"}, work).exitCode, 0);
+  EXPECT_EQ(Load().m_strNome, "ROSSI MARIO") << "the current folder's file comes first";
+  EXPECT_TRUE(RunTempex({"show", "2024_04.tpx"}, work).out.startsWith("BIANCHI ANNA"));
+
+  EXPECT_TRUE(app::RecentFiles().isEmpty()) << app::RecentFiles().join(' ').toStdString();
 }
 
 }  // namespace

@@ -45,7 +45,10 @@ class CliSettingsTest : public ::testing::Test {
 TEST_F(CliSettingsTest, config_shows_sets_and_unsets) {
   Result r = Tempex({"config"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "NOME=\nPATH=\nSERVER=\nMAILTO=\nATTENDANCE_URL=http://cartellino\n");
+  EXPECT_EQ(r.out,
+            "NOME=\nPATH=\nSERVER=\nMAILTO=\nATTENDANCE_URL=http://cartellino\nApplicationLook=214\n"
+            "GridColor=14215660\nHTML_UpdatePage=https://tempex.zunk.invalid/update.htm\nInstallDir=\n"
+            "UpdatePublicKey=OmMq91dDWRoo6svoZ9pI3dPM0MXq7NaJ5qmV1pbgvr8=\nHTTP_MaxBody=16777216\n");
 
   EXPECT_EQ(Tempex({"config", "NOME", "ROSSI MARIO"}).status, 0);
   EXPECT_EQ(Tempex({"config", "ATTENDANCE_URL", "https://presenze.example.org"}).status, 0);
@@ -54,6 +57,33 @@ TEST_F(CliSettingsTest, config_shows_sets_and_unsets) {
 
   EXPECT_EQ(Tempex({"config", "--unset", "ATTENDANCE_URL"}).status, 0);
   EXPECT_FALSE(platform::HasSetting(platform::StringSetting::ATTENDANCE_URL));
+}
+
+// The settings of the update and of the HTTP client, and the window's own, are
+// set as the others are, by the same checks.
+TEST_F(CliSettingsTest, config_sets_every_documented_setting_and_refuses_a_bad_value) {
+  struct Case {
+    std::string name, good, shown, bad;
+  };
+  const Case cases[] = {
+      {"HTML_UpdatePage", "http://127.0.0.1:8080/update/update.htm", "http://127.0.0.1:8080/update/update.htm",
+       "update.htm"},
+      {"InstallDir", "", "", m_settings.Path().toStdString()},  // a folder without tempex_zunk
+      {"HTTP_MaxBody", "1048576", "1048576", "16M"},
+      {"GridColor", "0x804020", "8405024", "blue"},
+      {"ApplicationLook", "216", "216", "220"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Tempex({"config", c.name, c.good}).status, 0) << c.name;
+    EXPECT_EQ(Tempex({"config", c.name}).out, c.shown + "\n") << c.name;
+    const Result refused = Tempex({"config", c.name, c.bad});
+    EXPECT_EQ(refused.status, 2) << c.name;
+    EXPECT_NE(refused.err.find("nothing was stored"), std::string::npos) << refused.err;
+    EXPECT_EQ(Tempex({"config", c.name}).out, c.shown + "\n") << c.name << ": the refused value was stored";
+    EXPECT_EQ(Tempex({"config", "--unset", c.name}).status, 0) << c.name;
+  }
+  EXPECT_EQ(platform::GetSetting(platform::IntSetting::HTTP_MaxBody), 16 * 1024 * 1024);
+  EXPECT_FALSE(platform::HasSetting(platform::IntSetting::GridColor));
 }
 
 TEST_F(CliSettingsTest, config_refuses_what_it_does_not_know) {

@@ -75,7 +75,7 @@ TEST_F(CliUpdateTest, says_why_nothing_was_started) {
   const Case cases[] = {
       {{"--page", Page("lower"), "--install-dir", m_install.path()},
        1,
-       "tempex: Error to run:\n" + m_install.filePath("UpdatePgm") + " Tempex_ZUNK "},
+       "tempex update: Error to run:\n" + m_install.filePath("UpdatePgm") + " Tempex_ZUNK "},
       {{"--page", Page("plain"), "--install-dir", empty.path()},
        1,
        "tempex update: Tempex_ZUNK Application folder not found: give the folder that holds tempex_zunk with "
@@ -124,7 +124,7 @@ TEST_F(CliUpdateTest, a_folder_the_user_cannot_write_gets_the_copy_message) {
   const CliRun run = Tempex({"update", "--page", Page("plain"), "--install-dir", m_install.path()}, prefix);
   QFile::setPermissions(m_install.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(run.err.contains("tempex: Copy " + s_peer->Url("/update/plain/UpdatePgm") + "\nERROR  ->5\n" +
+  EXPECT_TRUE(run.err.contains("tempex update: Copy " + s_peer->Url("/update/plain/UpdatePgm") + "\nERROR  ->5\n" +
                                platform::ErrorWords(5) + "\n"))
       << run.err.toStdString();
   EXPECT_FALSE(QFile::exists(m_install.filePath("UpdatePgm")));

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "import/htmlreader.h"
@@ -61,6 +62,25 @@ std::vector<std::uint32_t> Flags(const model::CDay& day) {
   std::vector<std::uint32_t> v;
   for (const auto& s : day.m_stamps) v.push_back(s.GetFlags());
   return v;
+}
+
+// Everything the reader writes into a month.
+void ExpectSameMonth(const CTempex& got, const CTempex& expected) {
+  EXPECT_EQ(got.m_strNome, expected.m_strNome);
+  ASSERT_EQ(got.GetSize(), expected.GetSize());
+  for (qsizetype i = 0; i < expected.GetSize(); ++i) {
+    const model::CDay& a = expected[i];
+    const model::CDay& b = got[i];
+    EXPECT_EQ(a.m_stamps, b.m_stamps) << "day " << i + 1;
+    EXPECT_EQ(a.m_date, b.m_date);
+    EXPECT_EQ(a.m_bHoliday, b.m_bHoliday) << "day " << i + 1;
+    EXPECT_EQ(a.m_bServerError, b.m_bServerError) << "day " << i + 1;
+    EXPECT_EQ(a.m_bServerJustified, b.m_bServerJustified) << "day " << i + 1;
+    EXPECT_EQ(a.m_bLunchDeclared, b.m_bLunchDeclared) << "day " << i + 1;
+    EXPECT_EQ(a.m_srvAssenze.GetMinutes(), b.m_srvAssenze.GetMinutes());
+    EXPECT_EQ(a.m_srvElast.GetMinutes(), b.m_srvElast.GetMinutes());
+    EXPECT_EQ(a.m_srvPresenza.GetMinutes(), b.m_srvPresenza.GetMinutes());
+  }
 }
 
 class ReaderTest : public ::testing::Test {
@@ -239,20 +259,46 @@ TEST_F(ReaderTest, every_way_of_writing_reads_the_same_month) {
     SCOPED_TRACE(options.join(' ').toStdString());
     const Read r = ReadPage(pages.FixturePage("varied", "rossi-2024-03.json", options));
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.month->m_strNome, plain.month->m_strNome);
-    ASSERT_EQ(r.month->GetSize(), plain.month->GetSize());
-    for (qsizetype i = 0; i < plain.month->GetSize(); ++i) {
-      const model::CDay& a = (*plain.month)[i];
-      const model::CDay& b = (*r.month)[i];
-      EXPECT_EQ(a.m_stamps, b.m_stamps) << "day " << i + 1;
-      EXPECT_EQ(a.m_date, b.m_date);
-      EXPECT_EQ(a.m_bHoliday, b.m_bHoliday) << "day " << i + 1;
-      EXPECT_EQ(a.m_bServerError, b.m_bServerError) << "day " << i + 1;
-      EXPECT_EQ(a.m_bServerJustified, b.m_bServerJustified) << "day " << i + 1;
-      EXPECT_EQ(a.m_bLunchDeclared, b.m_bLunchDeclared) << "day " << i + 1;
-      EXPECT_EQ(a.m_srvAssenze.GetMinutes(), b.m_srvAssenze.GetMinutes());
-      EXPECT_EQ(a.m_srvElast.GetMinutes(), b.m_srvElast.GetMinutes());
-      EXPECT_EQ(a.m_srvPresenza.GetMinutes(), b.m_srvPresenza.GetMinutes());
+    ExpectSameMonth(*r.month, *plain.month);
+  }
+}
+
+// Readers on several threads at once (each with its month, the compiled
+// patterns shared) read what one reader reads alone, a page that stops the
+// read included.
+TEST_F(ReaderTest, readers_on_several_threads_read_what_one_reads_alone) {
+  const std::vector<QString> paths = {
+      pages.FixturePage("plain", "rossi-2024-03.json"),
+      pages.FixturePage("varied", "rossi-2024-03.json", {"--vary", "--seed", "2"}),
+      MustPage("broken", March(R"({"day": 6, "stamps": ["8:00", "17:00"]})"), {"--drop-label", "5"}),
+  };
+  std::vector<Read> alone;
+  for (const QString& path : paths) alone.push_back(ReadPage(path));
+  ASSERT_FALSE(alone[2].ok);
+
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 5;
+  std::vector<std::vector<Read>> together(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        for (const QString& path : paths) together[static_cast<std::size_t>(t)].push_back(ReadPage(path));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::vector<Read>& reads : together) {
+    ASSERT_EQ(reads.size(), kRounds * paths.size());
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      const Read& expected = alone[i % paths.size()];
+      SCOPED_TRACE(paths[i % paths.size()].toStdString());
+      EXPECT_EQ(reads[i].ok, expected.ok);
+      ASSERT_EQ(reads[i].messages.size(), expected.messages.size());
+      for (std::size_t m = 0; m < expected.messages.size(); ++m) {
+        EXPECT_EQ(reads[i].messages[m].text, expected.messages[m].text);
+      }
+      ExpectSameMonth(*reads[i].month, *expected.month);
     }
   }
 }

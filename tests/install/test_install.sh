@@ -26,8 +26,16 @@ expected=(
   share/icons/hicolor/scalable/apps/$id.svg
   share/icons/hicolor/scalable/mimetypes/application-x-tempex-month.svg
   share/man/man1/tempex.1.gz share/man/man1/tempex_zunk.1.gz share/man/man1/permix.1.gz
+  share/man/man1/tempex-demo-server.1.gz
   share/bash-completion/completions/tempex share/bash-completion/completions/permix
   share/doc/tempex-zunk/README.md share/doc/tempex-zunk/copyright share/doc/permix/permix.md
+  share/doc/tempex-zunk/docs/settings.md share/doc/tempex-zunk/docs/permix.md
+  share/doc/tempex-zunk/docs/images/main-window.png
+  bin/tempex-demo-server share/tempex-zunk/attendance_pages.py
+  share/tempex-zunk/demo/users.json share/tempex-zunk/demo/rossi-2024-03.json
+  share/tempex-zunk/demo/update/UpdatePgm share/tempex-zunk/demo/update/UpdatePgm.sig
+  share/tempex-zunk/demo/update/demo-signing.pub
+  share/tempex-zunk/demo/pages/rossi-2024-02.htm share/tempex-zunk/demo/pages/rossi-2024-03.htm
 )
 if [ -f "$build/src/desktop/tempex_zunk" ]; then expected+=(bin/tempex_zunk); fi
 if command -v rsvg-convert >/dev/null; then
@@ -39,6 +47,12 @@ fi
 for f in "${expected[@]}"; do
   [ -e "$usr/$f" ] || fail "missing /usr/$f"
 done
+# The demo's secret key signs; only its public half is needed to try an update.
+[ ! -e "$usr/share/tempex-zunk/demo/update/demo-signing.key" ] || fail "the demo secret key is installed"
+
+# The documentation's links hold where it is installed, as Help > Manual opens it.
+check "links of the installed documentation" \
+  /usr/bin/python3 "$source/tests/docs/check_links.py" "$usr/share/doc/tempex-zunk" "$usr/share/doc/permix"
 
 # The installed programs run from anywhere, without the build or source tree.
 cd /
@@ -80,9 +94,40 @@ completed=$(PATH=$usr/bin:$PATH bash --norc --noprofile -c "
   COMP_WORDS=(tempex sh); COMP_CWORD=1; _tempex; echo \"\${COMPREPLY[*]}\"")
 [ "$completed" = "show" ] || fail "completion of 'tempex sh' gave '$completed'"
 completed=$(PATH=$usr/bin:$PATH bash --norc --noprofile -c "
+  source '$usr/share/bash-completion/completions/tempex'
+  COMP_WORDS=(tempex config HTML_U); COMP_CWORD=2; _tempex; echo \"\${COMPREPLY[*]}\"")
+[ "$completed" = "HTML_UpdatePage" ] || fail "completion of 'tempex config HTML_U' gave '$completed'"
+completed=$(PATH=$usr/bin:$PATH bash --norc --noprofile -c "
   source '$usr/share/bash-completion/completions/permix'
   COMP_WORDS=(permix -); COMP_CWORD=1; _permix; echo \"\${COMPREPLY[*]}\"")
 case " $completed " in *" -s "*) ;; *) fail "completion of 'permix -' gave '$completed'" ;; esac
+
+# Trying it without the institute's server, from the installed copies only: the
+# demo server with its own data, on a free loopback port, answers the installed
+# tempex; a sample page imports without any server.
+demo=$root/demo
+mkdir -p "$demo/home" "$demo/months"
+demo_env=(env HOME="$demo/home" XDG_CONFIG_HOME="$demo/home/.config" XDG_DATA_HOME="$demo/home/.local/share"
+          XDG_RUNTIME_DIR="$demo/home" DBUS_SESSION_BUS_ADDRESS= no_proxy=127.0.0.1 NO_PROXY=127.0.0.1
+          http_proxy= https_proxy= all_proxy=)
+"${demo_env[@]}" "$usr/bin/tempex-demo-server" --port 0 --quiet >"$demo/port" 2>"$demo/server.log" &
+server=$!
+for _ in $(seq 100); do [ -s "$demo/port" ] && break; sleep 0.1; done
+port=$(head -n 1 "$demo/port")
+if [ -n "$port" ]; then
+  tempex=("${demo_env[@]}" "$usr/bin/tempex")
+  check "the installed demo server answers the installed tempex" bash -c '
+    "$@" config ATTENDANCE_URL "http://127.0.0.1:'"$port"'" >/dev/null &&
+    "$@" config NOME "Rossi Mario" >/dev/null &&
+    echo rossi2024 | "$@" password 2>/dev/null &&
+    "$@" fetch 2024-03 -o "'"$demo"'/2024_03.htm" 2>/dev/null' _ "${tempex[@]}"
+  check "a sample page imports" "${tempex[@]}" import "$usr/share/tempex-zunk/demo/pages/rossi-2024-02.htm" \
+    --folder "$demo/months"
+else
+  fail "tempex-demo-server did not start: $(cat "$demo/server.log")"
+fi
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
 
 if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed"; exit 1; fi
 echo "install layout: all checks passed"

@@ -104,15 +104,17 @@ TEST(compile, fields_of_a_fresh_element) {
   CExpList list;
   qsizetype consumed = 0;
   ASSERT_EQ(list.Compile(u"(a|b)x", consumed, 0), 1);
-  for (const CObjExp& e : list) {
-    EXPECT_EQ(e.m_nAlt, -1);
-    EXPECT_EQ(e.m_nStart, -1);
-    EXPECT_EQ(e.m_nEnd, -1);
-    EXPECT_EQ(e.m_bNoCase, 0);
-  }
+  for (const CObjExp& e : list) EXPECT_EQ(e.m_bNoCase, 0);
   EXPECT_EQ(list[0].m_nType, EXP_GROUP);
   EXPECT_EQ(list[1].m_nType, EXP_CHAR);
   EXPECT_EQ(list[1].m_nRepeat, REP_ONCE);
+
+  // A pattern that has not searched yet holds no results.
+  CMatch m(u"(\\ca|b)\\cx", 0);
+  EXPECT_EQ(m.GetAlt(1), -1);
+  EXPECT_EQ(m.GetMarkPos(1), -1);
+  EXPECT_EQ(m.GetMarkPos(2), -1);
+  EXPECT_EQ(m.GetGroupText(u"ax"), QString());
 }
 
 TEST(compile, no_case_flag_reaches_nested_alternatives) {

@@ -161,7 +161,9 @@ TEST_P(WebUpdateLinkTest, fetches_the_link_labelled_UpdatePgm) {
     EXPECT_EQ(paths.size(), 1);
     EXPECT_EQ(Messages(), QStringList{"Error to run:\n" + Updater() + " Tempex_ZUNK " +
                                       update::UpdaterArguments(m_version, {}, {})[1] + ' ' + Page(c.variant) + " \"" +
-                                      Folder() + "\"\n"});
+                                      Folder() + "\"\n" +
+                                      "The update page links no UpdatePgm, and no earlier update left one in the "
+                                      "folder.\n"});
   }
 }
 
@@ -218,6 +220,7 @@ struct SignatureCase {
   const char* variant;
   bool otherKey;    // UpdatePublicKey is another key than the one that signed
   bool oldInPlace;  // a validly signed updater of an earlier update is there
+  const char* why;  // the message's last line says so
 };
 
 class WebUpdateSignatureTest : public WebUpdateTest, public ::testing::WithParamInterface<SignatureCase> {};
@@ -237,6 +240,7 @@ TEST_P(WebUpdateSignatureTest, never_starts_an_updater_without_a_valid_signature
   const QStringList messages = Messages();
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].startsWith("Error to run:\n" + Updater() + " Tempex_ZUNK ")) << messages[0].toStdString();
+  EXPECT_TRUE(messages[0].section('\n', -2, -2).contains(QString::fromUtf8(c.why))) << messages[0].toStdString();
   EXPECT_TRUE(WaitForRecord(Folder(), std::chrono::milliseconds(300)).isEmpty());
   EXPECT_EQ(UpdaterBytes(), m_old);
   QStringList expected = {"tempex_zunk"};
@@ -244,20 +248,26 @@ TEST_P(WebUpdateSignatureTest, never_starts_an_updater_without_a_valid_signature
   EXPECT_EQ(FolderEntries(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signatures, WebUpdateSignatureTest,
-                         ::testing::Values(SignatureCase{"unsigned", "nosig", false, false},
-                                           SignatureCase{"badly_signed", "badsig", false, false},
-                                           SignatureCase{"badly_signed_over_an_old_one", "badsig", false, true},
-                                           SignatureCase{"another_key", "plain", true, false},
-                                           SignatureCase{"old_one_under_another_key", "nolink", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, WebUpdateSignatureTest,
+    ::testing::Values(SignatureCase{"unsigned", "nosig", false, false, "UpdatePgm.sig could not be fetched: "},
+                      SignatureCase{"badly_signed", "badsig", false, false,
+                                    "UpdatePgm.sig does not hold for the updater under the "
+                                    "UpdatePublicKey setting."},
+                      SignatureCase{"badly_signed_over_an_old_one", "badsig", false, true,
+                                    "UpdatePgm.sig does not hold"},
+                      SignatureCase{"another_key", "plain", true, false, "UpdatePgm.sig does not hold"},
+                      SignatureCase{"old_one_under_another_key", "nolink", true, true, "UpdatePgm.sig does not hold"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WebUpdateTest, an_updater_in_the_folder_without_its_signature_does_not_start) {
   PlaceOldUpdater(s_peer->Key());
   ASSERT_TRUE(QFile::remove(Updater() + ".sig"));
   ASSERT_TRUE(platform::WriteSetting(StringSetting::HTML_UpdatePage, Page("nolink")));
   EXPECT_EQ(Run(), UpdateOutcome::Failed);
-  EXPECT_EQ(Messages().size(), 1);
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_TRUE(Messages()[0].endsWith("\nThe updater's signature " + Updater() + ".sig is missing.\n"))
+      << Messages()[0].toStdString();
   EXPECT_TRUE(WaitForRecord(Folder(), std::chrono::milliseconds(300)).isEmpty());
 }
 
