@@ -45,7 +45,9 @@ TEST(previous_balance, the_window_carries_only_the_same_persons_balance) {
       {"a month nobody named", "", true, platform::MsgIcon::None, ""},
       {"another person", "BIANCHI LUCA", false, platform::MsgIcon::Warning,
        "no balance carried: %1 is BIANCHI LUCA's month, not ROSSI MARIO's"},
-      {"no January", nullptr, false, platform::MsgIcon::Error, "Cannot open %1: No such file or directory"},
+      // A first month on file: said, but nothing went wrong.
+      {"no January", nullptr, false, platform::MsgIcon::Information,
+       "No balance was carried in from the previous month: %1 not found."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

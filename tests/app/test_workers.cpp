@@ -192,7 +192,9 @@ TEST_F(WebImportTest, mail_step_questions_and_refusals_keep_the_imported_month) 
     const QStringList texts = MessageTexts(ui);
     EXPECT_EQ(texts.contains("Send Mail To capo@example.invalid ?"), c.asked) << texts.join("|").toStdString();
     if (c.lastMessage) {
-      EXPECT_EQ(texts.value(texts.size() - 1), c.lastMessage);
+      // With the reason, as tempex mail gives it.
+      EXPECT_TRUE(texts.value(texts.size() - 1).startsWith(QString::fromLatin1(c.lastMessage) + ": "))
+          << texts.join("|").toStdString();
     }
     EXPECT_EQ(smtp.Messages().size(), c.mailed);
   }
@@ -241,14 +243,14 @@ TEST_F(WebImportTest, an_accepted_password_moves_to_the_keyring) {
   EXPECT_TRUE(bodies.last().contains("PASSWORD=pw-2024")) << bodies.last().toStdString();
 }
 
-TEST_F(WebImportTest, a_cut_reply_leaves_the_blank_month_and_touches_no_file) {
+TEST_F(WebImportTest, a_cut_reply_keeps_the_month_as_it_was_and_touches_no_file) {
   const QString january = Months() + "/2024_01.tpx";
   const QByteArray before = ReadFile(january);
   Misbehave("cut=2000");
   RunImport();
-  EXPECT_EQ(doc.Month().GetSize(), 29);
-  EXPECT_EQ(doc.Month().m_strNome, "") << "the blank month of the question";
-  EXPECT_EQ(doc.Month()[0].GetSize(), 0);
+  EXPECT_EQ(doc.Month().GetSize(), 0) << "no month was open, and none is handed over";
+  EXPECT_TRUE(doc.GetPathName().isEmpty());
+  EXPECT_FALSE(doc.IsModified());
   EXPECT_EQ(MessageTexts(ui).filter("Fail Read HTML page (").size(), 1)
       << MessageTexts(ui).join("|").toStdString() << LoggedFormBodies().size();
   EXPECT_EQ(ReadFile(january), before);
@@ -285,8 +287,8 @@ TEST_F(WebImportTest, a_stop_in_the_middle_of_a_slow_page_ends_within_a_second) 
   EXPECT_LT(stopping.elapsed(), 1000);
   EXPECT_FALSE(doc.IsWorkerRunning());
   EXPECT_EQ(ui.Messages().size(), asked) << "nothing is asked once the stop is asked";
-  EXPECT_EQ(doc.Month().GetSize(), 29);
-  EXPECT_EQ(doc.Month()[0].GetSize(), 0) << "the month stays blank";
+  EXPECT_EQ(doc.Month().GetSize(), 0) << "a stopped import hands nothing over";
+  EXPECT_FALSE(doc.IsModified());
 }
 
 // The server never answers MAIL FROM: without the stop reaching the mail sender
