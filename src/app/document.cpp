@@ -9,6 +9,7 @@
 #include <climits>
 #include <exception>
 
+#include "app/monthcheck.h"
 #include "app/monthimport.h"
 #include "app/monthsheet.h"
 #include "app/password.h"
@@ -510,6 +511,10 @@ void CTempex_ZUNKDoc::MailPages(const QString& loginName, const QString& passwor
   const QString server = platform::GetSetting(platform::StringSetting::SERVER);
   const QString mailTo = platform::GetSetting(platform::StringSetting::MAILTO);
   if (server.isEmpty() || mailTo.isEmpty()) return;
+  if (!GoOnDespiteFindings(m_import, m_strPathName, CloseStep::Mail, *m_workerUi)) {
+    OnUserThread([this] { Q_EMIT findingsToLookAt(); });
+    return;
+  }
   if (m_workerUi->MessageBox(QStringLiteral("Send Mail To %1 ?").arg(mailTo), platform::MsgIcon::Question,
                              platform::MsgButtons::YesNo) != platform::IDYES)
     return;

@@ -223,6 +223,9 @@ class CTempex_ZUNKDoc : public QObject {
   void modifiedChanged(bool modified);
   // A worker runs: the grid ignores input until it ends.
   void busyChanged(bool busy);
+  // The user chose to look at the month check's findings before the pages
+  // were mailed.
+  void findingsToLookAt();
 
  private:
   class WorkerUi;
