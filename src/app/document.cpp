@@ -712,6 +712,8 @@ void CTempex_ZUNKDoc::CommitName(const QString& text) {
   m_month.m_strNome = text;
   // The name is saved with the month: a typed name must not be lost unasked.
   SetModifiedFlag();
+  // What follows the month (the month check) hears of the name too.
+  Update(HINT_KEEP_TYPED);
 }
 
 std::vector<CTempex_ZUNKDoc::CellWrite> CTempex_ZUNKDoc::CommitSheetCell(int row, int column,

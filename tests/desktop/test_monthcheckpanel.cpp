@@ -75,6 +75,7 @@ class MonthCheckPanelTest : public ::testing::Test {
     view.BeginEdit(CGrid::kMainLevel, row, column);
     ASSERT_TRUE(view.IsEditing());
     view.Editor()->selectAll();
+    QTest::keyClick(view.Editor(), Qt::Key_Delete);
     QTest::keyClicks(view.Editor(), text);
     QTest::keyClick(view.Editor(), Qt::Key_Return);
   }
