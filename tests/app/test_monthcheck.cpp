@@ -286,7 +286,7 @@ TEST_F(MonthCheckTest, the_balance_chain_is_checked_against_the_previous_file_in
   const model::CTempex feb = testing_support::MakeMonth(2024, 2, 10, CHour(600));
   const QString carriedOut = feb.m_saldoSucc.Format();
   ASSERT_TRUE(feb.m_saldoSucc.IsSet());
-  doc.SetPathName(Months() + "/2024_03.tpx", false);
+  doc.SetPathName(Months() + "/2024_03.tpx");
   const QString chain = "the balance carried in (%1) differs from the balance 2024_02.tpx carried out (%2)";
   struct Case {
     const char* name;
@@ -330,7 +330,7 @@ TEST_F(MonthCheckTest, the_balance_chain_is_checked_against_the_previous_file_in
   }
 
   // Without a file of its own the month has no folder to look in.
-  doc.SetPathName("", false);
+  doc.SetPathName("");
   EXPECT_TRUE(Check().empty());
 }
 
