@@ -81,7 +81,12 @@ std::vector<RecoveryStore::Copy> RecoveryStore::All() const {
 bool RecoveryStore::Load(const Copy& copy, model::CTempex& month, QString* why) const {
   platform::QuietUi quiet;
   QString error;
-  if (model::LoadMonthFile(copy.copyFile, month, quiet, &error) == model::MonthFileResult::Ok) return true;
+  // Read aside first: a copy that stops half-way must not leave half a month.
+  model::CTempex read;
+  if (model::LoadMonthFile(copy.copyFile, read, quiet, &error) == model::MonthFileResult::Ok) {
+    month = std::move(read);
+    return true;
+  }
   const QString aside = copy.copyFile + QStringLiteral(".damaged");
   const QString note = copy.copyFile.chopped(int(qstrlen(kCopySuffix))) + QLatin1String(kNoteSuffix);
   QFile::remove(aside);
