@@ -244,7 +244,9 @@ TEST_F(DocumentTest, the_save_question_goes_on_only_when_nothing_is_lost) {
     SCOPED_TRACE(c.name);
     QDir(Months()).removeRecursively();
     QFile::remove(elsewhere);
-    if (c.folderExists) ASSERT_TRUE(QDir().mkpath(Months()));
+    if (c.folderExists) {
+      ASSERT_TRUE(QDir().mkpath(Months()));
+    }
     platform::WriteSetting(platform::StringSetting::PATH, c.pathSet ? Months() : QString());
     NewMonth(2024, 2);
     std::array<QString, 6> texts{"8:00"};
@@ -259,7 +261,9 @@ TEST_F(DocumentTest, the_save_question_goes_on_only_when_nothing_is_lost) {
     EXPECT_EQ(QFile::exists(where), c.saved);
     ASSERT_GE(ui.Messages().size(), 1u);
     EXPECT_EQ(ui.Messages()[0].text, "Save changes to 2024_02.tpx?");
-    if (!c.folderExists) EXPECT_TRUE(ui.Messages().back().text.startsWith("Cannot save")) << "said why";
+    if (!c.folderExists) {
+      EXPECT_TRUE(ui.Messages().back().text.startsWith("Cannot save")) << "said why";
+    }
     EXPECT_EQ(doc.IsModified(), !c.saved);
   }
 }
