@@ -14,11 +14,9 @@
 #include <cstdlib>
 #include <unistd.h>
 #include <algorithm>
-#include <memory>
 #include <string>
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QString>
 
 #include "app/document.h"
@@ -30,11 +28,6 @@
 
 namespace {
 
-std::unique_ptr<QCoreApplication> g_app;
-// QCoreApplication keeps a reference to its argc for its whole life.
-int g_argc = 1;
-char g_name[] = "fuzz";
-char* g_argv[] = {g_name, nullptr};
 
 QByteArray Bytes(const app::CTempex_ZUNKDoc& doc) { return model::SerializeMonth(doc.Month()); }
 
@@ -54,7 +47,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (::mkdtemp(home.data()) == nullptr) std::abort();
   if (::setenv("XDG_CONFIG_HOME", home.c_str(), 1) != 0) std::abort();
   if (::setenv("XDG_STATE_HOME", home.c_str(), 1) != 0) std::abort();
-  g_app = std::make_unique<QCoreApplication>(g_argc, g_argv);
   return 0;
 }
 

@@ -14,11 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -30,11 +28,6 @@
 
 namespace {
 
-std::unique_ptr<QCoreApplication> g_app;
-// QCoreApplication keeps a reference to its argc for its whole life.
-int g_argc = 1;
-char g_name[] = "fuzz";
-char* g_argv[] = {g_name, nullptr};
 QString g_folder;
 
 bool Write(const QString& path, const QByteArray& bytes) {
@@ -48,7 +41,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* tmp = std::getenv("TMPDIR");
   std::string home = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/fuzz_recovery_XXXXXX";
   if (::mkdtemp(home.data()) == nullptr) std::abort();
-  g_app = std::make_unique<QCoreApplication>(g_argc, g_argv);
   g_folder = QString::fromLocal8Bit(home.c_str()) + QStringLiteral("/recovery");
   return 0;
 }
