@@ -1,15 +1,11 @@
 // tempex config: shows and sets the settings a user types in.
 
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextStream>
-#include <QUrl>
-#include <algorithm>
 #include <array>
 #include <optional>
 
+#include "app/settingcheck.h"
 #include "commands.h"
 #include "platform/settings.h"
 
@@ -34,41 +30,6 @@ void Help(QTextStream& out) {
          "  -h, --help    show this help and exit\n\n"
          "Exit status: 0 when shown or stored, 1 when the settings could not be\n"
          "written, 2 on wrong usage or a refused value.\n";
-}
-
-// The value as it is to be stored, or a null text with why it is refused.
-QString Checked(StringSetting which, const QString& value, QString& why) {
-  switch (which) {
-    case StringSetting::ATTENDANCE_URL: {
-      const QUrl url(value.trimmed(), QUrl::StrictMode);
-      const QString scheme = url.scheme().toLower();
-      if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) {
-        why = QStringLiteral("not an http or https address with a host (like http://cartellino)");
-        return {};
-      }
-      return value.trimmed();
-    }
-    case StringSetting::PATH: {
-      QString path = value;
-      if (path == "~" || path.startsWith("~/")) path = QDir::homePath() + path.mid(1);
-      if (path.isEmpty()) return path;  // the current folder
-      const QFileInfo info(path);
-      if (!info.isDir()) {
-        why = info.exists() ? QStringLiteral("%1 is not a folder").arg(path) : QStringLiteral("no folder %1").arg(path);
-        return {};
-      }
-      return info.absoluteFilePath();
-    }
-    case StringSetting::MAILTO: {
-      static const QRegularExpression kAddress(QStringLiteral("^[^@\\s<>,;\"]+@[^@\\s<>,;\"]+$"));
-      if (!value.isEmpty() && !kAddress.match(value.trimmed()).hasMatch()) {
-        why = QStringLiteral("not a mail address (like name@example.org)");
-        return {};
-      }
-      return value.trimmed();
-    }
-    default: return value;
-  }
 }
 
 // Control characters are shown escaped, so a value cannot fake a line.
@@ -134,19 +95,14 @@ int Run(const QStringList& args) {
     out << Quoted(platform::GetSetting(*which)) << '\n';
     return 0;
   }
-  if (!unset && std::any_of(rest[1].cbegin(), rest[1].cend(),
-                            [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; })) {
-    err << "tempex config: " << rest.first() << ": the value holds a control character\n";
-    return 2;
-  }
   QString value;
   if (!unset) {
-    QString why;
-    value = Checked(*which, rest[1], why);
-    if (value.isNull()) {
-      err << "tempex config: " << rest.first() << ": " << why << "; nothing was stored\n";
+    const app::CheckedSetting checked = app::CheckSetting(*which, rest[1]);
+    if (!checked.Accepted()) {
+      err << "tempex config: " << rest.first() << ": " << checked.refusal << "; nothing was stored\n";
       return 2;
     }
+    value = checked.value;
   }
   QString why;
   const bool written = unset ? platform::RemoveSetting(*which, &why) : platform::WriteSetting(*which, value, &why);
