@@ -2,6 +2,7 @@
 
 #include <QBasicTimer>
 #include <QColor>
+#include <QRect>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QStringList>
@@ -19,6 +20,10 @@ namespace desktop {
 // Colours are stored as the old program's colour references, 0x00BBGGRR.
 QColor ColorFromRef(int ref);
 int ColorToRef(const QColor& colour);
+
+// A window's rectangle made to fit the available part of a screen: no larger
+// than it, then moved inside it.
+QRect FitIntoScreen(const QRect& window, const QRect& available);
 
 // The main window: menus, the standard toolbar, the status bar with its message
 // and progress panes, the application look, the grid colour, the recent files.
@@ -61,7 +66,8 @@ class CMainFrame final : public QMainWindow {
   void ReloadRecentFiles();
   void RemoveFromRecentFileList(const QString& path);
 
-  // Window size, position, toolbar and status bar as the last run left them.
+  // Window size, position, toolbar and status bar as the last run left them,
+  // the window fitted to the screen it comes back on.
   void RestoreWindowState();
   void SaveWindowState() const;
 
