@@ -130,7 +130,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_TEMPEX_PACKAGE_NAME tempex-zunk)
 set(CPACK_DEBIAN_TEMPEX_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_TEMPEX_PACKAGE_RECOMMENDS "fonts-liberation")
+# The forms are drawn in the Liberation fonts by name. QtKeychain loads libsecret
+# when the program first asks the desktop's keyring, so no library dependency shows it.
+set(CPACK_DEBIAN_TEMPEX_PACKAGE_DEPENDS "fonts-liberation")
+set(CPACK_DEBIAN_TEMPEX_PACKAGE_RECOMMENDS "libsecret-1-0, gnome-keyring | kwalletmanager")
 # CPack indents the description's lines itself.
 set(CPACK_COMPONENT_TEMPEX_DESCRIPTION "monthly time-card workbench
 Tempex_ZUNK reads the month from the institute's attendance server, computes

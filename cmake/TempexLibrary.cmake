@@ -40,8 +40,10 @@ function(tempex_add_test name)
   # The environment rides on env(1) as the tests' launcher: gtest_discover_tests
   # flattens its PROPERTIES into one list, which keeps only the first variable of
   # an ENVIRONMENT property.
+  # An empty session bus address keeps the tests away from the user's own keyring:
+  # the program asks no keyring then (the keyring tests make a bus of their own).
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${TEMPEX_ENV_PROGRAM};TZ=Europe/Rome;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+    "${TEMPEX_ENV_PROGRAM};TZ=Europe/Rome;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;DBUS_SESSION_BUS_ADDRESS=;${ARG_ENVIRONMENT}")
   # A case of a parameterised suite is listed under the name its suite's name
   # generator gives it; the printed parameter would put raw bytes and pointers
   # in the CTest name, different in every build.

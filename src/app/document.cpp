@@ -23,6 +23,7 @@
 #include "net/mailsender.h"
 #include "pattern/match.h"
 #include "platform/exceptions.h"
+#include "platform/keyring.h"
 #include "platform/leadinginteger.h"
 #include "platform/path.h"
 #include "platform/secret.h"
@@ -157,7 +158,8 @@ CTempex_ZUNKDoc::CTempex_ZUNKDoc(platform::UserInterface& ui, model::IReviewHost
       m_ui(ui),
       m_review(review),
       m_workerUi(std::make_unique<WorkerUi>(ui, m_stopEvent)),
-      m_workerReview(std::make_unique<WorkerReview>(review, m_stopEvent)) {
+      m_workerReview(std::make_unique<WorkerReview>(review, m_stopEvent)),
+      m_keyring(platform::DesktopKeyring()) {
   m_month.m_pfnProgress = &CTempex_ZUNKDoc::Progress;
   m_month.m_pProgressData = this;
 }
@@ -202,6 +204,8 @@ void CTempex_ZUNKDoc::WithMonthOnUserThread(const std::function<void()>& work) {
     m_import = m_month;
   });
 }
+
+void CTempex_ZUNKDoc::SetKeyring(std::unique_ptr<platform::Keyring> keyring) { m_keyring = std::move(keyring); }
 
 void CTempex_ZUNKDoc::Update(int hint) { Q_EMIT updateAllViews(hint); }
 
@@ -473,12 +477,17 @@ int CTempex_ZUNKDoc::ImportHtmlWorker(CTempex_ZUNKDoc& doc) {
 bool CTempex_ZUNKDoc::ImportWeb() {
   const QString nome = platform::GetSetting(platform::StringSetting::NOME);
   const QString loginName = WebLoginName(nome);
-  QString password = LoadPassword(nome);
-  WipeOnExit wipe(password);
+  // The keyring is asked on the user's thread: it may answer through that
+  // thread's event loop, and may ask the user to unlock it.
+  StoredPassword stored;
+  OnUserThread([&] { stored = LoadPassword(nome, *m_keyring); });
+  WipeOnExit wipe(stored.text);
+  const QString& password = stored.text;
 
   CWebPageFile page;
   const PageFetch fetched = FetchMonthPage(loginName, password, m_import.GetMonth(), m_import.GetYear(),
                                            WebService::TimeCard, page, m_import, *m_workerUi);
+  if (fetched.result == PageFetch::Result::Fetched) OnUserThread([&] { PasswordAccepted(stored, nome, *m_keyring); });
   if (fetched.result == PageFetch::Result::CannotWrite)
     m_workerUi->MessageBox(QStringLiteral("cannot write the fetched page to its temporary file: ") + fetched.why,
                            platform::MsgIcon::Error);

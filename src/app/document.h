@@ -25,8 +25,9 @@ namespace app {
 struct CarriedBalance;
 }
 namespace platform {
+class Keyring;
 class UserInterface;
-}
+}  // namespace platform
 
 namespace app {
 
@@ -90,6 +91,10 @@ class CTempex_ZUNKDoc : public QObject {
   // (the user's thread may be the one waiting for it to end).
   using UserThreadRunner = std::function<void(const std::function<void()>&)>;
   void SetUserThreadRunner(UserThreadRunner runner);
+
+  // Where Import Web finds the password besides the protected file: the
+  // desktop's keyring unless replaced (tests). Asked on the user's thread.
+  void SetKeyring(std::unique_ptr<platform::Keyring> keyring);
 
   // "<PATH>/<year>_<mm>.tpx", or "<year>_<mm>.tpx" with PATH empty: the name a
   // new month and a month change give the document.
@@ -252,6 +257,7 @@ class CTempex_ZUNKDoc : public QObject {
   bool m_bModified = false;
   bool m_bKeepRecent = true;
   UserThreadRunner m_runner;
+  std::unique_ptr<platform::Keyring> m_keyring;
   QString m_strPrintField;
 
   // The worker slot.

@@ -19,7 +19,7 @@ struct RowWriter {
   }
 };
 
-SheetColor SignColor(model::CHour h) { return h < model::CHour(0) ? SHEET_RED : SHEET_BLACK; }
+SheetColor SignColor(model::CHour h) { return h < model::CHour(0) ? SHEET_RED_TEXT : SHEET_BLACK; }
 
 SheetRow MissingDayRow(int hint);
 
@@ -58,7 +58,7 @@ SheetRow MonthSheetDayRow(const model::CTempex& month, int d, int hint) {
   RowWriter w{cells};
 
   w.Write(COL_LABEL, model::SheetDayLabel(day));
-  w.Cell(COL_LABEL).textColor = model::GetWeekdayNumber(day) == 1 ? SHEET_RED : SHEET_BLACK;
+  w.Cell(COL_LABEL).textColor = model::GetWeekdayNumber(day) == 1 ? SHEET_RED_TEXT : SHEET_BLACK;
 
   w.Write(COL_ORE_LAVORO, day.m_oreLavoro.Format());
   w.Write(COL_ALTRE_DIUR, day.m_altreDiur.Format());

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/sheetlayout.h"
+#include "platform/colours.h"
 
 namespace model {
 class CTempex;
@@ -15,11 +16,15 @@ class CTempex;
 namespace app {
 
 // Colours of the month sheet as 0xRRGGBB; the window turns them into its own.
+// Backgrounds are red, yellow or white and carry black text; a figure in red
+// (a negative balance, a Sunday) is written in SHEET_RED_TEXT, a red that reads
+// on white and on yellow.
 using SheetColor = std::uint32_t;
-inline constexpr SheetColor SHEET_RED = 0xFF0000;
-inline constexpr SheetColor SHEET_YELLOW = 0xFFFF00;
-inline constexpr SheetColor SHEET_WHITE = 0xFFFFFF;
-inline constexpr SheetColor SHEET_BLACK = 0x000000;
+inline constexpr SheetColor SHEET_RED = platform::kSheetRed;
+inline constexpr SheetColor SHEET_YELLOW = platform::kSheetYellow;
+inline constexpr SheetColor SHEET_WHITE = platform::kSheetPaper;
+inline constexpr SheetColor SHEET_BLACK = platform::kSheetText;
+inline constexpr SheetColor SHEET_RED_TEXT = platform::kSheetRedText;
 
 // How much of the sheet a refill rewrites.
 enum UpdateHint : int {

@@ -13,6 +13,7 @@
 #include "model/ctempex.h"
 #include "net/httpclient.h"
 #include "platform/errortext.h"
+#include "platform/keyring.h"
 #include "platform/protect.h"
 #include "platform/secret.h"
 #include "platform/settings.h"
@@ -109,12 +110,16 @@ int Run(const QStringList& args) {
     return 1;
   }
 
-  if (const QString problem = platform::ProtectKeyProblem(); !problem.isEmpty()) {
-    err << "tempex fetch: " << problem << '\n';
-    return 1;
+  const std::unique_ptr<platform::Keyring> keyring = platform::DesktopKeyring();
+  StoredPassword password = LoadPassword(nome, *keyring);
+  if (password.place != PasswordPlace::Keyring) {
+    if (const QString problem = platform::ProtectKeyProblem(); !problem.isEmpty()) {
+      platform::WipeString(password.text);
+      err << "tempex fetch: " << problem << '\n';
+      return 1;
+    }
   }
-  QString password = LoadPassword(nome);
-  if (password.isEmpty())
+  if (password.place == PasswordPlace::None)
     err << "tempex fetch: no password stored for " << nome << " (tempex password); trying without\n";
   model::CTempex month;
   platform::ConsoleUi ui(QStringLiteral("tempex fetch"));
@@ -122,10 +127,12 @@ int Run(const QStringList& args) {
   // name only when it is complete: a kill, a full disk or a cut reply never
   // leaves a half page under the user's name.
   CWebPageFile page(o.output);
-  const app::PageFetch f = app::FetchMonthPage(WebLoginName(nome), password, o.month, o.year,
+  const app::PageFetch f = app::FetchMonthPage(WebLoginName(nome), password.text, o.month, o.year,
                                                o.giust ? WebService::Justification : WebService::TimeCard, page, month,
                                                ui, /*checkComplete=*/true);
-  platform::WipeString(password);
+  if (f.result == app::PageFetch::Result::Fetched && PasswordAccepted(password, nome, *keyring))
+    err << "tempex fetch: the password moved to " << DescribePlace(PasswordPlace::Keyring) << '\n';
+  platform::WipeString(password.text);
   using Result = app::PageFetch::Result;
   switch (f.result) {
     case Result::Fetched: break;

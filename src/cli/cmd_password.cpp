@@ -1,5 +1,5 @@
-// tempex password: stores the attendance server's password, protected, under the
-// NOME setting.
+// tempex password: stores the attendance server's password under the NOME
+// setting, in the desktop's keyring or else protected in the settings.
 
 #include <signal.h>
 #include <termios.h>
@@ -11,6 +11,7 @@
 
 #include "app/password.h"
 #include "commands.h"
+#include "platform/keyring.h"
 #include "platform/protect.h"
 #include "platform/secret.h"
 #include "platform/settings.h"
@@ -99,9 +100,10 @@ int Run(const QStringList& args) {
   const bool parsed = parser.parse(QStringList{QStringLiteral("tempex password")} + args);
   if (parser.isSet(help)) {
     out << "Usage: tempex password [--allow-empty]\n\n"
-           "Stores the attendance server's password, protected for you, under the name\n"
-           "in NOME. On a terminal it is asked twice without echo; otherwise one line\n"
-           "is read from standard input.\n\n"
+           "Stores the attendance server's password under the name in NOME: in the\n"
+           "desktop's keyring (the Secret Service: GNOME Keyring, KWallet) when one\n"
+           "answers, else in the settings, protected for you. On a terminal it is asked\n"
+           "twice without echo; otherwise one line is read from standard input.\n\n"
            "Options:\n"
            "  --allow-empty  store an empty password (else an empty entry is refused,\n"
            "                 so a stray Enter never wipes the stored one)\n"
@@ -148,19 +150,19 @@ int Run(const QStringList& args) {
     err << "tempex password: the password is empty; nothing was stored (use --allow-empty to store it)\n";
     return 1;
   }
-  if (const QString problem = platform::ProtectKeyProblem(); !problem.isEmpty()) {
-    platform::WipeString(password);
-    err << "tempex password: " << problem << "; nothing was stored\n";
-    return 1;
-  }
-  const bool stored = StorePassword(password, nome);
+  const std::unique_ptr<platform::Keyring> keyring = platform::DesktopKeyring();
+  const PasswordPlace place = StorePassword(password, nome, *keyring);
   platform::WipeString(password);
-  if (!stored) {
-    err << "tempex password: cannot store the password (settings " << platform::SettingsFileName() << ", key "
-        << platform::ProtectKeyFileName() << ")\n";
+  if (place == PasswordPlace::None) {
+    // No keyring took it, and the protected file could not: say why when the key is the reason.
+    if (const QString problem = platform::ProtectKeyProblem(); !problem.isEmpty())
+      err << "tempex password: " << problem << "; nothing was stored\n";
+    else
+      err << "tempex password: cannot store the password (settings " << platform::SettingsFileName() << ", key "
+          << platform::ProtectKeyFileName() << ")\n";
     return 1;
   }
-  err << "tempex password: stored for " << nome << '\n';
+  err << "tempex password: stored for " << nome << " in " << DescribePlace(place) << '\n';
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "dialogs/giustifwindow.h"
 #include "dialogs/preferences.h"
 #include "monthview.h"
+#include "platform/keyring.h"
 #include "platform/settings.h"
 #include "print/printcommands.h"
 #include "print/printdocument.h"
@@ -31,7 +32,7 @@ constexpr int kIdleCommands[] = {ID_FILE_NEW,           ID_FILE_OPEN,          I
 
 }  // namespace
 
-CTempex_ZUNKApp::CTempex_ZUNKApp() {
+CTempex_ZUNKApp::CTempex_ZUNKApp() : m_keyring(platform::DesktopKeyring()) {
   m_frame = std::make_unique<CMainFrame>();
   m_ui.SetOwner(m_frame.get());
   m_ui.SetProgressSink(
@@ -68,7 +69,7 @@ void CTempex_ZUNKApp::ConnectCommands() {
   on(ID_FILE_SAVE_AS, [this] { m_doc->DoSaveAs(); });
   on(ID_IMPORT_HTML, [this] { m_doc->OnImportHtml(); });
   on(ID_IMPORT_WEB, [this] { m_doc->OnImportWeb(); });
-  on(ID_PREFERENCES, [this] { dialogs::RunPreferences(m_frame.get(), m_ui); });
+  on(ID_PREFERENCES, [this] { dialogs::RunPreferences(m_frame.get(), m_ui, *m_keyring); });
   on(ID_WEB_UPDATE, [this] { update::StartWebUpdate(m_frame.get(), m_ui); });
   on(ID_APP_ABOUT, [this] { dialogs::ShowAbout(m_frame.get()); });
   on(ID_FILE_PRINT, [this] { Printing().Print(*m_printDocument, m_ui); });

@@ -13,6 +13,9 @@ class CTempex_ZUNKDoc;
 namespace dialogs {
 class CWindowReviewHost;
 }
+namespace platform {
+class Keyring;
+}
 namespace print {
 class CPrintCommands;
 class CDocumentPrint;
@@ -56,6 +59,7 @@ class CTempex_ZUNKApp final : public QObject {
   // Destroyed in reverse: the window (and its view) before the document it
   // shows, the document before the services it asks.
   QtUi m_ui;
+  std::unique_ptr<platform::Keyring> m_keyring;  // the password for Preferences
   std::unique_ptr<dialogs::CWindowReviewHost> m_review;
   std::unique_ptr<app::CTempex_ZUNKDoc> m_doc;
   std::unique_ptr<CMainFrame> m_frame;

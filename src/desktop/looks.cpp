@@ -6,6 +6,8 @@
 #include <QStyleFactory>
 #include <array>
 
+#include "platform/colours.h"
+
 namespace desktop {
 namespace {
 
@@ -21,45 +23,25 @@ constexpr std::array kLooks = {
     Look{218, "&Aqua Style", true, "Fusion"},
 };
 
-struct Colours {
-  QColor window;
-  QColor button;
-  QColor highlight;
-  bool dark = false;
-};
+QColor ColourOf(platform::Rgb rgb) { return QColor::fromRgb(QRgb(rgb)); }
 
-Colours ColoursOf(int command) {
-  switch (command) {
-    case 210: return {QColor(212, 208, 200), QColor(212, 208, 200), QColor(10, 36, 106)};
-    case 211: return {QColor(246, 246, 246), QColor(238, 238, 238), QColor(49, 106, 197)};
-    case 212: return {QColor(236, 233, 216), QColor(241, 239, 226), QColor(49, 106, 197)};
-    case 213: return {QColor(221, 236, 254), QColor(196, 218, 250), QColor(255, 238, 194)};
-    case 214: return {QColor(236, 233, 216), QColor(245, 244, 234), QColor(193, 210, 238)};
-    case 215: return {QColor(214, 229, 245), QColor(227, 239, 255), QColor(255, 226, 144)};
-    case 216: return {QColor(83, 83, 83), QColor(69, 69, 69), QColor(255, 226, 144), true};
-    case 217: return {QColor(221, 226, 233), QColor(233, 236, 240), QColor(255, 226, 144)};
-    default: return {QColor(206, 232, 238), QColor(224, 242, 246), QColor(255, 226, 144)};
-  }
-}
-
-QPalette PaletteOf(const Colours& c) {
-  const QColor text = c.dark ? QColor(240, 240, 240) : QColor(Qt::black);
-  const QColor base = c.dark ? QColor(52, 52, 52) : QColor(Qt::white);
-  QPalette p(c.button, c.window);
-  p.setColor(QPalette::Window, c.window);
-  p.setColor(QPalette::Button, c.button);
-  p.setColor(QPalette::Base, base);
-  p.setColor(QPalette::AlternateBase, c.window);
-  p.setColor(QPalette::WindowText, text);
-  p.setColor(QPalette::ButtonText, text);
-  p.setColor(QPalette::Text, text);
-  p.setColor(QPalette::ToolTipBase, c.dark ? c.button : QColor(255, 255, 225));
-  p.setColor(QPalette::ToolTipText, text);
-  p.setColor(QPalette::Highlight, c.highlight);
-  p.setColor(QPalette::HighlightedText, c.highlight.lightness() > 160 ? QColor(Qt::black) : QColor(Qt::white));
-  const QColor grey = c.dark ? QColor(140, 140, 140) : QColor(128, 128, 128);
+QPalette PaletteOf(const platform::LookPalette& c) {
+  QPalette p(ColourOf(c.button), ColourOf(c.window));
+  p.setColor(QPalette::Window, ColourOf(c.window));
+  p.setColor(QPalette::Button, ColourOf(c.button));
+  p.setColor(QPalette::Base, ColourOf(c.base));
+  p.setColor(QPalette::AlternateBase, ColourOf(c.window));
+  p.setColor(QPalette::WindowText, ColourOf(c.windowText));
+  p.setColor(QPalette::ButtonText, ColourOf(c.buttonText));
+  p.setColor(QPalette::Text, ColourOf(c.text));
+  p.setColor(QPalette::ToolTipBase, ColourOf(c.toolTipBase));
+  p.setColor(QPalette::ToolTipText, ColourOf(c.toolTipText));
+  p.setColor(QPalette::Highlight, ColourOf(c.highlight));
+  p.setColor(QPalette::HighlightedText, ColourOf(c.highlightedText));
+  // Greyed, yet readable: a disabled check box still shows what it holds (the
+  // justification window's server flags), drawn in the disabled text colour.
   for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-    p.setColor(QPalette::Disabled, role, grey);
+    p.setColor(QPalette::Disabled, role, ColourOf(c.disabledText));
   return p;
 }
 
@@ -81,7 +63,8 @@ void ApplyLook(int command) {
   if (QApplication::style()->name().compare(wanted, Qt::CaseInsensitive) != 0) {
     if (QStyle* style = QStyleFactory::create(wanted)) QApplication::setStyle(style);
   }
-  QApplication::setPalette(PaletteOf(ColoursOf(command)));
+  if (const platform::LookPalette* colours = platform::FindLookPalette(command))
+    QApplication::setPalette(PaletteOf(*colours));
 }
 
 }  // namespace desktop

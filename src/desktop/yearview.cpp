@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QDate>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@
 #include "app/document.h"
 #include "app/monthsheet.h"
 #include "model/calendar.h"
+#include "platform/colours.h"
 #include "platform/ui.h"
 
 namespace desktop {
@@ -112,10 +114,18 @@ QTableWidgetItem* Cell(const QString& text) {
   return item;
 }
 
-QTableWidgetItem* HourCell(model::CHour h) {
+QColor ColourOf(platform::Rgb rgb) { return QColor::fromRgb(QRgb(rgb)); }
+
+// The red of an alarming figure, in the shade that reads on the background.
+QColor AlertOn(const QColor& background) {
+  return ColourOf(platform::InkOn(platform::Ink::Alert, background.rgb() & 0xFFFFFF));
+}
+
+// alert: the red for a negative figure on the table's background.
+QTableWidgetItem* HourCell(model::CHour h, const QColor& alert) {
   QTableWidgetItem* item = Cell(HourText(h));
   item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  if (Negative(h)) item->setForeground(Qt::red);
+  if (Negative(h)) item->setForeground(alert);
   return item;
 }
 
@@ -210,32 +220,42 @@ void CYearOverview::SetYear(int year) {
     m_year->setValue(year);  // fills through valueChanged
 }
 
+void CYearOverview::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // Another look: the red figures take the shade that reads on its tables.
+  if (event->type() == QEvent::PaletteChange && m_table) Fill();
+}
+
 void CYearOverview::Fill() {
   m_summary = app::ReadYear(m_folder, m_year->value());
   const QLocale locale;
+  const QColor alert = AlertOn(m_table->palette().color(QPalette::Base));
   for (int row = 0; row < 12; ++row) {
     const app::MonthSummary& s = m_summary.months.at(static_cast<std::size_t>(row));
     m_table->setItem(row, kMonth, Cell(locale.standaloneMonthName(s.month)));
     QTableWidgetItem* status = Cell(app::StatusName(s.status));
     if (s.status == app::MonthSummary::Status::Damaged) {
-      status->setForeground(Qt::red);
+      status->setForeground(alert);
       status->setToolTip(s.message);
     }
     m_table->setItem(row, kStatus, status);
-    m_table->setItem(row, kWorked, HourCell(s.totOreLavoro));
-    m_table->setItem(row, kOther, HourCell(s.totAltreDiur));
-    m_table->setItem(row, kTrips, HourCell(s.totTrasf));
-    m_table->setItem(row, kBalance, HourCell(s.totSaldo));
-    QTableWidgetItem* carriedIn = HourCell(s.saldoPrec);
+    m_table->setItem(row, kWorked, HourCell(s.totOreLavoro, alert));
+    m_table->setItem(row, kOther, HourCell(s.totAltreDiur, alert));
+    m_table->setItem(row, kTrips, HourCell(s.totTrasf, alert));
+    m_table->setItem(row, kBalance, HourCell(s.totSaldo, alert));
+    QTableWidgetItem* carriedIn = HourCell(s.saldoPrec, alert);
     if (s.chainBreak) {
+      // Its own background, so its own text: the look's text may be light.
+      const platform::Mark mark = platform::kChainBreakMark;
       carriedIn->setText(carriedIn->text() + QStringLiteral(" \u26a0"));
-      carriedIn->setBackground(QColor(255, 220, 120));
+      carriedIn->setBackground(ColourOf(mark.background));
+      carriedIn->setForeground(Negative(s.saldoPrec) ? AlertOn(ColourOf(mark.background)) : ColourOf(mark.text));
       carriedIn->setToolTip(tr("Carried in %1, but the previous month carried out %2")
                                 .arg(HourText(s.saldoPrec), HourText(s.previousSaldoSucc)));
     }
     m_table->setItem(row, kCarriedIn, carriedIn);
-    m_table->setItem(row, kOvertime, HourCell(s.straordinario));
-    m_table->setItem(row, kCarriedOut, HourCell(s.saldoSucc));
+    m_table->setItem(row, kOvertime, HourCell(s.straordinario, alert));
+    m_table->setItem(row, kCarriedOut, HourCell(s.saldoSucc, alert));
     m_table->setItem(row, kToJustify,
                      Cell(s.status == app::MonthSummary::Status::Ok ? QString::number(s.toJustify) : QString()));
     if (!s.file.isEmpty()) m_table->item(row, kMonth)->setToolTip(s.file);

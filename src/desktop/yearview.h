@@ -61,6 +61,9 @@ class CYearOverview final : public QDialog {
   // A month row was double-clicked; the frame opens the file.
   void monthFileChosen(const QString& path);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void Fill();
   void FillChart();

@@ -13,14 +13,13 @@
 #include "dialogs/dlulayout.h"
 #include "model/calendar.h"
 #include "model/giustifdlg.h"
+#include "platform/colours.h"
 
 namespace dialogs {
 
 using model::CGiustifDlg;
 
 namespace {
-
-const QColor kAbsenceRed(255, 0, 0);
 
 QLabel* Text(QWidget* parent, const QString& text, Qt::Alignment align, const char* name = nullptr) {
   auto* label = new QLabel(text, parent);
@@ -187,10 +186,16 @@ void CGiustifWindow::WriteControls() {
   for (int i = 0; i < 9; ++i) m_shown[i]->setText(m_dlg.m_strShown[i]);
 
   // The absence still to justify stands out on red while there is one.
+  // The red is the window's own, so is the text on it: a dark look's light text
+  // would not read on red.
   QLabel* absence = m_shown[8];
   const bool red = m_dlg.IsAbsenceHighlighted();
-  QPalette palette = absence->palette();
-  palette.setColor(QPalette::Window, red ? kAbsenceRed : this->palette().color(QPalette::Window));
+  QPalette palette;  // nothing set: the label follows the window
+  if (red) {
+    palette = absence->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(platform::kAbsenceMark.background));
+    palette.setColor(QPalette::WindowText, QColor::fromRgb(platform::kAbsenceMark.text));
+  }
   absence->setPalette(palette);
   absence->setAutoFillBackground(red);
 }

@@ -13,6 +13,7 @@
 #include "app/settingcheck.h"
 #include "dialogs/dlulayout.h"
 #include "dialogs/folderdialog.h"
+#include "platform/keyring.h"
 #include "platform/secret.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
@@ -27,32 +28,34 @@ const char16_t kBrowseTitle[] = u"Selezionare la cartella dove salvare i file";
 
 }  // namespace
 
-PreferencesValues LoadPreferences() {
+PreferencesValues LoadPreferences(platform::Keyring& keyring) {
   PreferencesValues values;
   values.nome = platform::GetSetting(StringSetting::NOME);
   values.path = platform::GetSetting(StringSetting::PATH);
   values.server = platform::GetSetting(StringSetting::SERVER);
   values.mailTo = platform::GetSetting(StringSetting::MAILTO);
   values.attendanceUrl = platform::GetSetting(StringSetting::ATTENDANCE_URL);
-  values.password = LoadPassword(values.nome);
+  values.password = LoadPassword(values.nome, keyring).text;
   return values;
 }
 
-bool StorePreferences(const PreferencesValues& values) {
+bool StorePreferences(const PreferencesValues& values, platform::Keyring& keyring) {
+  const QString previousNome = platform::GetSetting(StringSetting::NOME);
   bool ok = platform::WriteSetting(StringSetting::NOME, values.nome);
   ok = platform::WriteSetting(StringSetting::PATH, values.path) && ok;
   ok = platform::WriteSetting(StringSetting::SERVER, values.server) && ok;
   ok = platform::WriteSetting(StringSetting::MAILTO, values.mailTo) && ok;
   if (!values.attendanceUrl.isEmpty() && values.attendanceUrl != platform::GetSetting(StringSetting::ATTENDANCE_URL))
     ok = platform::WriteSetting(StringSetting::ATTENDANCE_URL, values.attendanceUrl) && ok;
-  CBlobList list;
-  // A password that cannot be protected is not kept at all: the list stays
+  // One password is kept: the keyring's entry under the name it had goes with the name.
+  if (!previousNome.isEmpty() && previousNome != values.nome) keyring.Remove(previousNome);
+  if (StorePassword(values.password, values.nome, keyring) != PasswordPlace::None) return ok;
+  // A password that cannot be stored is not kept at all: the list is left
   // empty and the password comes back empty.
-  ok = ProtectSecret(list, values.password, values.nome) >= 0 && ok;
   QByteArray bytes;
-  ok = SaveBlobs(list, bytes) && ok;
-  ok = platform::WriteSetting(platform::BinarySetting::SETTING, bytes) && ok;
-  return ok;
+  SaveBlobs(CBlobList(), bytes);
+  platform::WriteSetting(platform::BinarySetting::SETTING, bytes);
+  return false;
 }
 
 CPreferences::CPreferences(QWidget* parent, platform::UserInterface* ui) : QDialog(parent), m_ui(ui) {
@@ -169,9 +172,9 @@ void CPreferences::accept() {
   QDialog::accept();
 }
 
-int RunPreferences(QWidget* parent, platform::UserInterface& ui) {
+int RunPreferences(QWidget* parent, platform::UserInterface& ui, platform::Keyring& keyring) {
   CPreferences dlg(parent, &ui);
-  PreferencesValues values = LoadPreferences();
+  PreferencesValues values = LoadPreferences(keyring);
   dlg.m_strNome = values.nome;
   dlg.m_strPath = values.path;
   dlg.m_strServer = values.server;
@@ -185,7 +188,7 @@ int RunPreferences(QWidget* parent, platform::UserInterface& ui) {
 
   PreferencesValues chosen{dlg.m_strPath,   dlg.m_strNome,   dlg.m_strPassword,
                            dlg.m_strServer, dlg.m_strMailTo, dlg.m_strAttendanceUrl};
-  const bool stored = StorePreferences(chosen);
+  const bool stored = StorePreferences(chosen, keyring);
   platform::WipeString(chosen.password);
   if (!stored)
     ui.MessageBox(

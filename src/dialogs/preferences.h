@@ -11,13 +11,15 @@ class QGridLayout;
 class QLineEdit;
 
 namespace platform {
+class Keyring;
 class UserInterface;
-}
+}  // namespace platform
 
 namespace dialogs {
 
 // The preferences as the settings keep them: NOME, PATH, SERVER, MAILTO,
-// ATTENDANCE_URL, and the password protected under NOME in SETTING.
+// ATTENDANCE_URL, and the password under NOME (in the desktop's keyring, or
+// protected in SETTING).
 struct PreferencesValues {
   QString path;
   QString nome;
@@ -30,14 +32,16 @@ struct PreferencesValues {
 // Reads them; the password is empty when none was stored under the current
 // NOME (or it belongs to another user); the attendance server is the default
 // address when none was set.
-PreferencesValues LoadPreferences();
+PreferencesValues LoadPreferences(platform::Keyring& keyring);
 
 // Writes NOME, PATH, SERVER and MAILTO, changed or not; ATTENDANCE_URL when it
-// differs from what is in effect (so the default stays a default); and replaces
-// SETTING with the password protected under values.nome (an empty password
-// too). When the password cannot be protected SETTING holds an empty list, so it
-// comes back empty. False when anything could not be written or protected.
-bool StorePreferences(const PreferencesValues& values);
+// differs from what is in effect (so the default stays a default); and stores
+// the password under values.nome (an empty password too): in the keyring when
+// it answers, else protected in SETTING. A changed NOME takes the keyring's
+// entry of the old name away. When the password cannot be stored SETTING holds
+// an empty list, so it comes back empty. False when anything could not be
+// written or stored.
+bool StorePreferences(const PreferencesValues& values, platform::Keyring& keyring);
 
 // The "Preferences" window. The members hold what the window opened with and
 // take the fields' texts on OK; "Cancel" leaves them alone.
@@ -101,6 +105,6 @@ class CPreferences : public QDialog {
 // The Preferences command: loads the settings into the window, shows it, and on
 // OK stores them; a failure to store is told through ui. Answers the window's
 // result (QDialog::Accepted after OK). Call on the GUI thread.
-int RunPreferences(QWidget* parent, platform::UserInterface& ui);
+int RunPreferences(QWidget* parent, platform::UserInterface& ui, platform::Keyring& keyring);
 
 }  // namespace dialogs

@@ -81,7 +81,7 @@ CGrid::CGrid(QWidget* parent) : QAbstractScrollArea(parent) {
   verticalScrollBar()->setSingleStep(1);
 
   QPalette palette = viewport()->palette();
-  palette.setColor(QPalette::Base, Qt::white);
+  palette.setColor(QPalette::Base, QColor::fromRgb(platform::kSheetPaper));
   viewport()->setPalette(palette);
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
@@ -112,6 +112,9 @@ void CGrid::SetGridColor(const QColor& color) {
   m_gridPen = QPen(color, 1);
   m_stripBrush = QBrush(color);
   m_inactiveSelectionBrush = QBrush(color);
+  // The selection without the focus is painted in the user's colour: its text
+  // is black or white, whichever reads on it.
+  m_inactiveSelectionTextColor = QColor::fromRgb(platform::TextOn(color.rgb() & 0xFFFFFF));
 }
 
 // ---- layout ----------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/gridtable.h"
+#include "platform/colours.h"
 
 #include <QAbstractScrollArea>
 #include <QBrush>
@@ -68,8 +69,8 @@ class CGrid : public QAbstractScrollArea {
   static constexpr int kStateSelectedInactive = 1;
   static constexpr int kStateSelectedActive = 2;
 
-  static QColor DefaultGridColor() { return QColor(236, 233, 216); }
-  static QColor ActiveSelectionColor() { return QColor(49, 106, 197); }
+  static QColor DefaultGridColor() { return QColor::fromRgb(platform::kDefaultGridColour); }
+  static QColor ActiveSelectionColor() { return QColor::fromRgb(platform::kSheetSelection.background); }
 
   // An empty table (0 x 0) with the default colours and font.
   explicit CGrid(QWidget* parent = nullptr);
@@ -305,13 +306,13 @@ class CGrid : public QAbstractScrollArea {
   int m_frozenColumns = 0;
   int m_sizingColumn = -1;
   QFont m_font;
-  QBrush m_cellBrush{Qt::white};
+  QBrush m_cellBrush{QColor::fromRgb(platform::kSheetPaper)};
   QBrush m_inactiveSelectionBrush;
   QBrush m_activeSelectionBrush;
   QBrush m_stripBrush;
-  QColor m_defaultTextColor{Qt::black};
-  QColor m_inactiveSelectionTextColor{Qt::black};
-  QColor m_activeSelectionTextColor{Qt::white};
+  QColor m_defaultTextColor{QColor::fromRgb(platform::kSheetText)};
+  QColor m_inactiveSelectionTextColor{QColor::fromRgb(platform::kSheetText)};  // follows the grid colour
+  QColor m_activeSelectionTextColor{QColor::fromRgb(platform::kSheetSelection.text)};
   QPen m_gridPen;
   QPen m_framePen{Qt::black};
   int m_hasFocus = 0;

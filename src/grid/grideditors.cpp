@@ -1,6 +1,7 @@
 #include "grid/grideditors.h"
 
 #include "grid/cgrid.h"
+#include "platform/colours.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -234,9 +235,9 @@ CGridButton::CGridButton(CGridEdit* owner, QWidget* parent) : QWidget(parent), m
 
 QColor CGridButton::StateColor(int state) {
   switch (state) {
-    case 1: return QColor(110, 142, 241);  // pressed
-    case 2: return QColor(221, 240, 254);  // hot
-    default: return QColor(192, 211, 251);
+    case 1: return QColor::fromRgb(platform::kDropButtonPressed);
+    case 2: return QColor::fromRgb(platform::kDropButtonHot);
+    default: return QColor::fromRgb(platform::kDropButtonNormal);
   }
 }
 
@@ -244,7 +245,7 @@ void CGridButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect client = rect();
   painter.fillRect(client, StateColor(m_state));
-  painter.setPen(Qt::black);
+  painter.setPen(QColor::fromRgb(platform::kDropButtonGlyph));
   // Three nested strokes make a bold downward chevron around the centre.
   const int cx = (client.left() + client.right() + 1) / 2;
   const int cy = (client.top() + client.bottom() + 1) / 2;

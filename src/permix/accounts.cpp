@@ -2,6 +2,7 @@
 
 #include "permix/lasterror.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -131,6 +132,24 @@ LocalAccounts LocalAccounts::System()
         if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
             return std::nullopt;
         return std::string(found->gr_name);
+    };
+    local.groupsOfUser = [](const std::string& name) -> std::vector<std::uint32_t> {
+        std::vector<char> buffer(16384);
+        passwd entry {};
+        passwd* found = nullptr;
+        if (getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+            return {};
+        std::vector<gid_t> groups(64);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            int count = static_cast<int>(groups.size());
+            if (getgrouplist(name.c_str(), found->pw_gid, groups.data(), &count) >= 0) {
+                groups.resize(static_cast<std::size_t>(count));
+                return {groups.begin(), groups.end()};
+            }
+            groups.resize(static_cast<std::size_t>(count) > groups.size() ? static_cast<std::size_t>(count)
+                                                                          : 2 * groups.size());
+        }
+        return {found->pw_gid};
     };
     return local;
 }
@@ -291,6 +310,26 @@ bool CAccountDirectory::LookupSid(const CSid& sid, std::string& name, std::strin
     name.clear();
     domain.clear();
     return false;
+}
+
+std::vector<CSid> CAccountDirectory::GroupsOf(const CSid& sid) const
+{
+    std::vector<CSid> groups;
+    if (!m_local.groupsOfUser)
+        return groups;
+    for (const Mapping& user : m_mappings) {
+        if (user.isGroup || user.sid != sid || !user.name)
+            continue;
+        for (const std::uint32_t gid : m_local.groupsOfUser(*user.name)) {
+            for (const Mapping& group : m_mappings) {
+                if (group.isGroup && group.id == gid
+                    && std::find(groups.begin(), groups.end(), group.sid) == groups.end())
+                    groups.push_back(group.sid);
+            }
+        }
+        break;
+    }
+    return groups;
 }
 
 } // namespace permix

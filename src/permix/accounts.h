@@ -28,6 +28,8 @@ struct LocalAccounts {
     std::function<std::optional<std::uint32_t>(const std::string&)> groupId;
     std::function<std::optional<std::string>(std::uint32_t)> userName;
     std::function<std::optional<std::string>(std::uint32_t)> groupName;
+    // The groups of a user, its primary group among them.
+    std::function<std::vector<std::uint32_t>(const std::string&)> groupsOfUser;
 
     static LocalAccounts System();
 };
@@ -54,6 +56,10 @@ public:
 
     // The account name and domain of a SID; false when it maps to nothing.
     bool LookupSid(const CSid& sid, std::string& name, std::string& domain) const;
+
+    // The SIDs of the mapped groups that the local user mapped to sid belongs to,
+    // as ntfs-3g counts a user's groups; none for any other SID.
+    std::vector<CSid> GroupsOf(const CSid& sid) const;
 
     const std::string& HostName() const { return m_hostName; }
 

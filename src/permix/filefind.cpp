@@ -119,14 +119,20 @@ int CMyFileFind::FindAll(const std::string& pattern)
             continue;
         auto data = std::make_unique<FindData>();
         data->name = entry->d_name;
-        if (entry->d_type != DT_UNKNOWN) {
+        // A folder's identity tells a mount point, or a folder met before. Files are
+        // not asked here: that would cost a call to the file system per file, and
+        // the walk learns what a file is when it opens it.
+        struct stat st { };
+        const bool ask = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN;
+        data->identified = ask && ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (data->identified) {
+            data->isDirectory = S_ISDIR(st.st_mode);
+            data->isLink = S_ISLNK(st.st_mode);
+            data->device = st.st_dev;
+            data->inode = st.st_ino;
+        } else {
             data->isDirectory = entry->d_type == DT_DIR;
             data->isLink = entry->d_type == DT_LNK;
-        } else {
-            struct stat st { };
-            const bool known = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-            data->isDirectory = known && S_ISDIR(st.st_mode);
-            data->isLink = known && S_ISLNK(st.st_mode);
         }
         m_entries.push_back(std::move(data));
     }

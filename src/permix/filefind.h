@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace permix {
@@ -20,11 +21,15 @@ namespace permix {
 bool MatchWildcard(std::string_view pattern, std::string_view name);
 
 // One collected directory entry. A symbolic link is never a folder here, whatever
-// it points at.
+// it points at. A folder's identity is known (for a mount point, that of the root
+// of the volume mounted there); a file's is not asked for.
 struct FindData {
     std::string name;
     bool isDirectory = false;
     bool isLink = false;
+    bool identified = false; // device and inode are known
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
 class CMyFileFind {
@@ -47,6 +52,8 @@ public:
     bool IsLink() const;
     std::string GetFileName() const;
     std::string GetFilePath() const;
+    // The current entry; null before the first FindNext.
+    const FindData* Current() const { return m_pCurrent; }
 
     std::uint32_t m_nIndex = 0;
     std::vector<std::unique_ptr<FindData>> m_entries;

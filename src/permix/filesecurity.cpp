@@ -18,7 +18,8 @@ CMyFileSecurity::CMyFileSecurity(const CAccountDirectory& accounts, CRun* run)
 
 void CMyFileSecurity::SetError(const std::string& label)
 {
-    m_strError = FormatError(label);
+    m_failure = LastFailure(label);
+    m_strError = m_failure.Text();
 }
 
 void CMyFileSecurity::CloseFile()
@@ -44,10 +45,18 @@ int CMyFileSecurity::Read(const std::string& path, ObjectKind kind, const char* 
     CloseFile();
     m_removed.clear();
     m_added.clear();
-    m_hFile = OpenObject(path.c_str(), kind);
+    m_passedOver = false;
+    struct stat info { };
+    m_hFile = OpenObject(path.c_str(), kind, &info);
     if (!m_hFile.IsOpen()) {
         SetLastError(static_cast<std::uint32_t>(errno));
         SetError(std::string(openLabel) + "(" + path + ") invalid handle");
+        return 0;
+    }
+    if (m_admission && !m_admission(path, info)) {
+        CloseFile();
+        m_passedOver = true;
+        SetLastError(0);
         return 0;
     }
     std::vector<std::uint8_t> bytes;

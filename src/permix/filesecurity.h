@@ -3,11 +3,13 @@
 #pragma once
 
 #include "permix/accounts.h"
+#include "permix/lasterror.h"
 #include "permix/run.h"
 #include "permix/securitydescriptor.h"
 #include "permix/xattrio.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,10 +52,18 @@ public:
     void CloseFile();
     void SetError(const std::string& label);
 
+    // Asked once GetInfo or GetInfoDir has opened an object, with what the object
+    // is, before its list is read: false passes it over, and the read answers 0
+    // with PassedOver() set and no error. The walk decides so where a run may go.
+    using Admission = std::function<bool(const std::string& path, const struct stat& info)>;
+    void SetAdmission(Admission admission) { m_admission = std::move(admission); }
+    bool PassedOver() const { return m_passedOver; }
+
     CRun* Run() const { return m_pRun; }
     const CAccountDirectory& Accounts() const { return m_accounts; }
 
     std::string m_strError;
+    CFailure m_failure; // the last failure; m_strError is its text
     CDacl m_dacl;
     UniqueFd m_hFile;
 
@@ -71,6 +81,8 @@ private:
     std::vector<std::uint8_t> m_original; // its descriptor's bytes as read
     CSecurityDescriptor m_descriptor; // the last descriptor read; its DACL is m_dacl
     const char* m_attribute = kNtfsAclAttribute;
+    Admission m_admission;
+    bool m_passedOver = false;
 };
 
 } // namespace permix

@@ -46,14 +46,23 @@ std::string ErrorMessage(std::uint32_t code)
     return text ? std::string(text) : std::string();
 }
 
-std::string FormatError(const std::string& label)
+std::string CFailure::Text() const
 {
-    const std::uint32_t code = GetLastError();
     std::string text = label + " error! (rc=" + std::to_string(code) + ")\n";
     const std::string message = ErrorMessage(code);
     if (!message.empty())
         text += message + "\n";
     return text;
+}
+
+CFailure LastFailure(const std::string& label)
+{
+    return {label, GetLastError()};
+}
+
+std::string FormatError(const std::string& label)
+{
+    return LastFailure(label).Text();
 }
 
 } // namespace permix

@@ -20,8 +20,20 @@ void SetLastError(std::uint32_t code);
 // The system's message for a code, without a line end; empty when there is none.
 std::string ErrorMessage(std::uint32_t code);
 
-// "<label> error! (rc=<code>)\n" followed by the message for the last error and a
-// line end, e.g. "GetInfo error! (rc=95)\nOperation not supported\n".
+// A failure as the tool reports it: what failed and the error code it met.
+struct CFailure {
+    std::string label;
+    std::uint32_t code = 0;
+
+    // "<label> error! (rc=<code>)\n" followed by the message for the code and a line
+    // end, e.g. "GetInfo error! (rc=95)\nOperation not supported\n".
+    std::string Text() const;
+};
+
+// The label with the last error.
+CFailure LastFailure(const std::string& label);
+
+// LastFailure(label).Text().
 std::string FormatError(const std::string& label);
 
 } // namespace permix

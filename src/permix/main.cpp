@@ -1,3 +1,4 @@
+#include "permix/interrupt.h"
 #include "permix/tool.h"
 
 #include <clocale>
@@ -7,7 +8,11 @@ int main(int argc, char** argv)
 {
     // Names are matched ignoring case in the user's character set.
     std::setlocale(LC_CTYPE, "");
-    const int code = permix::RunPermix(argc, argv, stdout);
+    permix::CInterruptGuard interrupt;
+    const int code = permix::RunPermix(argc, argv, stdout, &interrupt.Flag());
     std::fflush(stdout);
+    // Interrupted: leave as the signal would have ended us, once everything is
+    // written.
+    interrupt.Reraise();
     return code;
 }

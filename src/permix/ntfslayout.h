@@ -48,10 +48,16 @@ inline constexpr std::uint16_t SE_GROUP_DEFAULTED = 0x0002;
 inline constexpr std::uint16_t SE_DACL_PRESENT = 0x0004;
 inline constexpr std::uint16_t SE_DACL_DEFAULTED = 0x0008;
 inline constexpr std::uint16_t SE_SACL_PRESENT = 0x0010;
+inline constexpr std::uint16_t SE_SACL_DEFAULTED = 0x0020;
+inline constexpr std::uint16_t SE_DACL_UNTRUSTED = 0x0040;
+inline constexpr std::uint16_t SE_SERVER_SECURITY = 0x0080;
+inline constexpr std::uint16_t SE_DACL_AUTO_INHERIT_REQ = 0x0100;
+inline constexpr std::uint16_t SE_SACL_AUTO_INHERIT_REQ = 0x0200;
 inline constexpr std::uint16_t SE_DACL_AUTO_INHERITED = 0x0400;
 inline constexpr std::uint16_t SE_SACL_AUTO_INHERITED = 0x0800;
 inline constexpr std::uint16_t SE_DACL_PROTECTED = 0x1000;
 inline constexpr std::uint16_t SE_SACL_PROTECTED = 0x2000;
+inline constexpr std::uint16_t SE_RM_CONTROL_VALID = 0x4000;
 inline constexpr std::uint16_t SE_SELF_RELATIVE = 0x8000;
 
 // ACE_HEADER.AceType values. Only the first two and the two object kinds are
@@ -71,6 +77,8 @@ inline constexpr std::uint8_t CONTAINER_INHERIT_ACE = 0x02;
 inline constexpr std::uint8_t NO_PROPAGATE_INHERIT_ACE = 0x04;
 inline constexpr std::uint8_t INHERIT_ONLY_ACE = 0x08;
 inline constexpr std::uint8_t INHERITED_ACE = 0x10;
+inline constexpr std::uint8_t SUCCESSFUL_ACCESS_ACE_FLAG = 0x40; // audit entries only
+inline constexpr std::uint8_t FAILED_ACCESS_ACE_FLAG = 0x80;
 
 // ACCESS_ALLOWED_OBJECT_ACE.Flags bits: which GUIDs follow the fixed part.
 inline constexpr std::uint32_t ACE_OBJECT_TYPE_PRESENT = 0x1;
@@ -82,9 +90,19 @@ inline constexpr std::uint32_t GENERIC_WRITE = 0x40000000;
 inline constexpr std::uint32_t GENERIC_EXECUTE = 0x20000000;
 inline constexpr std::uint32_t GENERIC_ALL = 0x10000000;
 inline constexpr std::uint32_t ACCESS_SYSTEM_SECURITY = 0x01000000;
+inline constexpr std::uint32_t MAXIMUM_ALLOWED = 0x02000000;
 inline constexpr std::uint32_t DELETE = 0x00010000;
+inline constexpr std::uint32_t READ_CONTROL = 0x00020000;
 inline constexpr std::uint32_t WRITE_DAC = 0x00040000;
 inline constexpr std::uint32_t WRITE_OWNER = 0x00080000;
+inline constexpr std::uint32_t SYNCHRONIZE = 0x00100000;
+
+// What the generic bits stand for on files and folders (the file object's generic
+// mapping), and every right a file or folder has.
+inline constexpr std::uint32_t FILE_GENERIC_READ = 0x00120089;
+inline constexpr std::uint32_t FILE_GENERIC_WRITE = 0x00120116;
+inline constexpr std::uint32_t FILE_GENERIC_EXECUTE = 0x001200A0;
+inline constexpr std::uint32_t FILE_ALL_ACCESS = 0x001F01FF;
 
 struct SECURITY_DESCRIPTOR_RELATIVE {
     std::uint8_t Revision; //  0: SECURITY_DESCRIPTOR_REVISION

@@ -42,12 +42,19 @@ constexpr const char* kLongOptions =
     "--no-backup\tDo not record the lists before changing them\r\n"
     "--restore <File>\tPut back the lists recorded in a backup (with --dry-run: show them)\r\n"
     "--show <Path>...\tShow owner, group and access list of each object\r\n"
+    "--effective <Name> <Path>...\tShow what the account may do on each object, and which entry decides\r\n"
+    "--json\tWith --show, --effective or --dry-run: answer in JSON\r\n"
     "--version\tShow the version\r\n"
     "--help\tShow this text\r\n"
     "Every run that changes a list first records it in a backup file in\r\n"
     "$XDG_STATE_HOME/permix (~/.local/state/permix) and prints its name.\r\n"
-    "Exit status: 0 every object handled (or none matched), 1 usage,\r\n"
-    "2 the run could not start, 3 an object could not be read or written.\r\n";
+    "A run stays on the volume it starts on: [SKIP] names a mount point or a folder\r\n"
+    "already visited that it passes over. On a terminal a run that lasts over a\r\n"
+    "second shows its progress on standard error; Ctrl+C stops it between two objects,\r\n"
+    "with the backup complete for every object written.\r\n"
+    "Exit status: 0 every object handled (or none matched), 1 usage (or an unknown\r\n"
+    "account with --effective), 2 the run could not start, 3 an object could not be\r\n"
+    "read or written.\r\n";
 
 } // namespace
 

@@ -1,59 +1,67 @@
 #include "permix/procedures.h"
 
-#include "permix/show.h"
-
 namespace permix {
 namespace {
 
-void Report(const CMyFileSecurity& security, std::FILE* out)
+void Fail(const CMyFileSecurity& security, std::vector<CFailure>& failures)
 {
-    std::fputs(security.m_strError.c_str(), out);
+    failures.push_back(security.m_failure);
     if (CRun* run = security.Run())
         run->objectFailed = true;
 }
 
-// What a dry run would have changed: the entries taken out and put in.
-void ShowChanges(const CMyFileSecurity& security, std::FILE* out)
+// The object could not be read, or the walk passed it over: nothing else is done
+// to it.
+void NotRead(CMyFileSecurity& security, const std::string& path, COutput& out)
 {
-    const CRun* run = security.Run();
-    if (!run || !run->dryRun)
-        return;
-    for (const CAce& ace : security.m_removed)
-        std::fprintf(out, "  - %s\n", EntryText(ace, security.Accounts()).c_str());
-    for (const CAce& ace : security.m_added)
-        std::fprintf(out, "  + %s\n", EntryText(ace, security.Accounts()).c_str());
+    if (!security.PassedOver()) {
+        std::vector<CFailure> failures;
+        Fail(security, failures);
+        out.Failure(path, failures.front());
+    }
+    security.CloseFile();
+}
+
+void Changed(CMyFileSecurity& security, const std::string& path, bool folder, std::vector<CFailure> failures,
+    COutput& out)
+{
+    CObjectReport report;
+    report.path = path;
+    report.folder = folder;
+    report.lose = security.m_removed;
+    report.gain = security.m_added;
+    report.failures = std::move(failures);
+    out.Object(report);
 }
 
 } // namespace
 
-void ProcessFile(CMyFileSecurity& security, const CMyParam& param, const std::string& path, std::FILE* out)
+void ProcessFile(CMyFileSecurity& security, const CMyParam& param, const std::string& path, COutput& out)
 {
     if (!security.GetInfo(path)) {
-        Report(security, out);
-        security.CloseFile();
+        NotRead(security, path, out);
         return;
     }
     const bool found = security.FindAce(param.m_strName) != 0;
     const bool replace = found && param.m_nMode != MODE_ADD_ONLY;
     const bool add = !found && param.m_nMode != MODE_REPLACE_ONLY;
     if (replace || add) {
-        std::fprintf(out, "%s\r\n", path.c_str());
+        std::vector<CFailure> failures;
         if (replace && !security.Remove(param.m_strName))
-            Report(security, out);
+            Fail(security, failures);
         if (!security.Add(param.m_strName, 0, param.m_nMask))
-            Report(security, out);
+            Fail(security, failures);
         if (!security.Update())
-            Report(security, out);
-        ShowChanges(security, out);
+            Fail(security, failures);
+        Changed(security, path, false, std::move(failures), out);
     }
     security.CloseFile();
 }
 
-void ProcessFolder(CMyFileSecurity& security, const CMyParam& param, const std::string& path, std::FILE* out)
+void ProcessFolder(CMyFileSecurity& security, const CMyParam& param, const std::string& path, COutput& out)
 {
     if (!security.GetInfoDir(path)) {
-        Report(security, out);
-        security.CloseFile();
+        NotRead(security, path, out);
         return;
     }
     const bool found = security.FindAce(param.m_strName) != 0;
@@ -61,17 +69,17 @@ void ProcessFolder(CMyFileSecurity& security, const CMyParam& param, const std::
         security.CloseFile();
         return;
     }
-    std::fprintf(out, "[DIR] %s\r\n", path.c_str());
+    std::vector<CFailure> failures;
     if (found && !security.Remove(param.m_strName))
-        Report(security, out);
+        Fail(security, failures);
     const std::uint32_t filesMask = param.m_nInheritMask != 0 ? param.m_nInheritMask : param.m_nMask;
     if (!security.Add(param.m_strName, FOLDER_FILES_FLAGS, filesMask))
-        Report(security, out);
+        Fail(security, failures);
     if (!security.Add(param.m_strName, FOLDER_FOLDERS_FLAGS, param.m_nMask))
-        Report(security, out);
+        Fail(security, failures);
     if (!security.Update())
-        Report(security, out);
-    ShowChanges(security, out);
+        Fail(security, failures);
+    Changed(security, path, true, std::move(failures), out);
     security.CloseFile();
 }
 

@@ -82,7 +82,7 @@ void RestoreBackup(const std::string& file, CRun& run, std::FILE* out)
     }
     std::unordered_set<std::string> done;
     for (const BackupRecord& record : *records) {
-        if (run.stopped)
+        if (run.Stopping())
             return;
         if (done.insert(record.path).second)
             RestoreOne(record, run, out);

@@ -2,9 +2,12 @@
 // exit status a script reads.
 #pragma once
 
+#include <atomic>
+
 namespace permix {
 
 class CBackup;
+class CProgress;
 
 enum : int {
     EXIT_HANDLED = 0, // every matched object handled, or nothing matched
@@ -19,11 +22,19 @@ struct CRun {
     // Receives each object's descriptor before it is first written; none with
     // --no-backup.
     CBackup* backup = nullptr;
+    // Counts the objects and shows them on a terminal; none when not wanted.
+    CProgress* progress = nullptr;
+    // Raised by Ctrl+C; the run looks at it between objects.
+    const std::atomic<bool>* interrupt = nullptr;
 
     bool notStarted = false;
     bool objectFailed = false;
     // The backup could not take a record: nothing more may change.
     bool stopped = false;
+
+    // Nothing more is to be done: the backup failed or the user interrupted.
+    bool Stopping() const { return stopped || Interrupted(); }
+    bool Interrupted() const { return interrupt && interrupt->load(); }
 
     int ExitCode() const
     {

@@ -3,7 +3,9 @@
 #include "permix/accounts.h"
 #include "permix/backup.h"
 #include "permix/lasterror.h"
+#include "permix/output.h"
 #include "permix/param.h"
+#include "permix/progress.h"
 #include "permix/restore.h"
 #include "permix/run.h"
 #include "permix/scan.h"
@@ -13,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +32,9 @@ struct LongOptions {
     bool noBackup = false;
     bool restore = false;
     std::string restoreFile;
+    bool json = false;
+    bool effective = false;
+    std::string account;
 };
 
 struct Argument {
@@ -54,6 +60,17 @@ bool EnablePrivilege(std::FILE* out)
     if (EnableNamedPrivilege(privilege))
         return true;
     std::fprintf(out, "Fail Enable %s\r\n", privilege);
+    return false;
+}
+
+// The same for a scan, whose report may be JSON.
+bool EnablePrivilege(const std::string& pattern, COutput& out)
+{
+    const std::string privilege = "SeSecurityPrivilege";
+    if (EnableNamedPrivilege(privilege))
+        return true;
+    const std::string line = "Fail Enable " + privilege;
+    out.Refused(pattern, line + "\r\n", LastFailure(line));
     return false;
 }
 
@@ -95,9 +112,26 @@ int Usage(const CMyParam& param, std::FILE* out)
     return EXIT_USAGE;
 }
 
+// An option that does not go with the others.
+int Misplaced(const char* option, std::FILE* out)
+{
+    CMyParam param;
+    param.ParseParam(option, true, true);
+    return Usage(param, out);
+}
+
+// Progress only where a person watches and it cannot garble what is printed: on a
+// terminal standard error, and not while JSON goes to that same terminal.
+std::unique_ptr<CProgress> MakeProgress(bool json, std::FILE* out)
+{
+    const bool active = CProgress::IsTerminal(stderr) && !(json && CProgress::IsTerminal(out));
+    return std::make_unique<CProgress>(stderr, active, CProgress::IsTerminal(out),
+        active ? CProgress::TerminalColumns(stderr) : 80);
+}
+
 } // namespace
 
-int RunPermix(int argc, const char* const* argv, std::FILE* out)
+int RunPermix(int argc, const char* const* argv, std::FILE* out, const std::atomic<bool>* interrupt)
 {
     LongOptions options;
     CMyParam param;
@@ -121,7 +155,15 @@ int RunPermix(int argc, const char* const* argv, std::FILE* out)
             options.dryRun = true;
         else if (std::strcmp(arg, "--no-backup") == 0)
             options.noBackup = true;
-        else if (std::strncmp(arg, "--restore=", 10) == 0) {
+        else if (std::strcmp(arg, "--json") == 0)
+            options.json = true;
+        else if (std::strncmp(arg, "--effective=", 12) == 0) {
+            options.effective = true;
+            options.account = arg + 12;
+        } else if (std::strcmp(arg, "--effective") == 0 && i + 1 < argc) {
+            options.effective = true;
+            options.account = argv[++i];
+        } else if (std::strncmp(arg, "--restore=", 10) == 0) {
             options.restore = true;
             options.restoreFile = arg + 10;
         } else if (std::strcmp(arg, "--restore") == 0 && i + 1 < argc) {
@@ -143,8 +185,10 @@ int RunPermix(int argc, const char* const* argv, std::FILE* out)
 
     CRun run;
     run.dryRun = options.dryRun;
-    if (options.show || options.restore) {
-        // Neither takes switches or a mask: every other argument is a path to show.
+    run.interrupt = interrupt;
+    const int modes = int(options.show) + int(options.restore) + int(options.effective);
+    if (modes > 0) {
+        // None takes switches or a mask: every other argument is a path to show.
         bool switches = false;
         for (const Argument& a : arguments) {
             if (a.isSwitch) {
@@ -152,13 +196,29 @@ int RunPermix(int argc, const char* const* argv, std::FILE* out)
                 switches = true;
             }
         }
-        if (param.m_bInvalid || switches || (options.show && options.restore)
-            || (options.restore && options.restoreFile.empty()) || (options.show && arguments.empty())
-            || (options.restore && !arguments.empty()))
+        if (param.m_bInvalid || switches || modes > 1 || (options.restore && options.restoreFile.empty())
+            || (options.restore != arguments.empty()))
             return Usage(param, out);
+        if (options.json && options.restore)
+            return Misplaced("-json", out);
+        std::vector<std::string> paths;
+        for (const Argument& a : arguments)
+            paths.push_back(a.text);
         if (options.show) {
-            for (const Argument& a : arguments)
-                ShowObject(a.text, run, out);
+            if (options.json) {
+                ShowObjectsJson(paths, run, out);
+                return run.ExitCode();
+            }
+            for (const std::string& path : paths) {
+                if (run.Interrupted())
+                    break;
+                ShowObject(path, run, out);
+            }
+            return run.ExitCode();
+        }
+        if (options.effective) {
+            if (!ShowEffective(options.account, paths, options.json, run, out))
+                return EXIT_USAGE;
             return run.ExitCode();
         }
         if (!EnablePrivilege(out))
@@ -167,6 +227,8 @@ int RunPermix(int argc, const char* const* argv, std::FILE* out)
         if (!StartBackup(options, backup, run, argc, argv, out))
             return EXIT_NOT_STARTED;
         RestoreBackup(options.restoreFile, run, out);
+        if (run.Interrupted())
+            std::fputs("Interrupted\r\n", out);
         FinishBackup(backup, run, out);
         return run.ExitCode();
     }
@@ -177,17 +239,36 @@ int RunPermix(int argc, const char* const* argv, std::FILE* out)
     }
     if (param.m_bInvalid || param.m_nParams != 3)
         return Usage(param, out);
-    if (!EnablePrivilege(out))
-        return EXIT_NOT_STARTED;
-    if (!IsNtfs(param.m_strFiles)) {
-        std::fputs("Disk not NTFS format\r\n", out);
+    // A report for scripts is of what would change; a real run's report is its lines.
+    if (options.json && !options.dryRun)
+        return Misplaced("-json", out);
+
+    CAccountDirectory accounts(std::string(), LocalAccounts {});
+    const std::unique_ptr<CProgress> progress = MakeProgress(options.json, out);
+    std::unique_ptr<COutput> report;
+    if (options.json)
+        report = std::make_unique<CJsonOutput>(out, accounts);
+    else
+        report = std::make_unique<CTextOutput>(out, accounts, options.dryRun, progress.get());
+    run.progress = progress.get();
+    if (!EnablePrivilege(param.m_strFiles, *report)) {
+        report->Finish();
         return EXIT_NOT_STARTED;
     }
-    const CAccountDirectory accounts = CAccountDirectory::ForVolume(VolumeRootOf(param.m_strFiles));
+    if (!IsNtfs(param.m_strFiles)) {
+        SetLastError(EOPNOTSUPP);
+        report->Refused(param.m_strFiles, "Disk not NTFS format\r\n", LastFailure("Disk not NTFS format"));
+        report->Finish();
+        return EXIT_NOT_STARTED;
+    }
+    accounts = CAccountDirectory::ForVolume(VolumeRootOf(param.m_strFiles));
     CBackup backup;
     if (!StartBackup(options, backup, run, argc, argv, out))
         return EXIT_NOT_STARTED;
-    scandir(param, accounts, param.m_strFiles, run, out);
+    scandir(param, accounts, param.m_strFiles, run, *report);
+    if (run.Interrupted())
+        report->Interrupted();
+    report->Finish();
     FinishBackup(backup, run, out);
     return run.ExitCode();
 }

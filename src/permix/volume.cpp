@@ -141,6 +141,15 @@ bool IsNtfs(const std::string& pattern)
     return FolderIsNtfs(DecidingFolder(pattern));
 }
 
+bool VolumeDeviceOf(const std::string& pattern, dev_t& device)
+{
+    struct stat st { };
+    if (::stat(DecidingFolder(pattern).c_str(), &st) != 0)
+        return false;
+    device = st.st_dev;
+    return true;
+}
+
 std::string VolumeRootOf(const std::string& pattern)
 {
     MountEntry mount;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 namespace permix {
 
@@ -20,6 +21,10 @@ std::string ExistingFolderOf(const std::string& pattern);
 // driver. A pattern naming the root folder of such a volume ("/mnt/win" after its
 // trailing "/" is removed) counts as on that volume, though its folder part is not.
 bool IsNtfs(const std::string& pattern);
+
+// The device of the volume that IsNtfs decides on for the pattern: the one a run
+// on the pattern starts on. False when it cannot be had.
+bool VolumeDeviceOf(const std::string& pattern, dev_t& device);
 
 // The mount point of the file system holding the pattern's folder, empty when
 // unknown. The volume's ntfs-3g user mapping lives below it.

@@ -73,7 +73,7 @@ void UniqueFd::Reset()
     }
 }
 
-UniqueFd OpenObject(const char* path, ObjectKind kind)
+UniqueFd OpenObject(const char* path, ObjectKind kind, struct stat* info)
 {
     UniqueFd fd(::open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.IsOpen())
@@ -93,6 +93,8 @@ UniqueFd OpenObject(const char* path, ObjectKind kind)
     if (refusal != 0) {
         fd.Reset();
         errno = refusal;
+    } else if (info) {
+        *info = st;
     }
     return fd;
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -69,8 +70,9 @@ enum class ObjectKind { File,
 
 // Opens path as an O_PATH descriptor without following a final symbolic link.
 // Fails with ELOOP on a link, EISDIR for a folder asked as a file, ENOTDIR for a
-// file asked as a folder. errno tells why when the answer is not open.
-UniqueFd OpenObject(const char* path, ObjectKind kind);
+// file asked as a folder. errno tells why when the answer is not open. What the
+// object is goes to info when given.
+UniqueFd OpenObject(const char* path, ObjectKind kind, struct stat* info = nullptr);
 
 // The descriptor's bytes and the attribute that held them (ntfs-3g's, or ntfs3's
 // when the file system does not know ntfs-3g's); false with errno set on failure.

@@ -194,6 +194,11 @@ bool WriteStoredValues(const std::vector<std::pair<QString, QVariant>>& values, 
   });
 }
 
+bool RemoveSetting(BinarySetting) {
+  if (!Store().contains(Key(kWorkspace, "SETTING"))) return true;
+  return Changed(nullptr, nullptr, [&](QSettings& s) { s.remove(Key(kWorkspace, "SETTING")); });
+}
+
 QString SettingsFileName() { return Store().fileName(); }
 
 }  // namespace platform

@@ -66,6 +66,8 @@ bool WriteSetting(IntSetting which, int value);
 bool WriteSetting(BinarySetting which, const QByteArray& value);
 // Back to the default.
 bool RemoveSetting(StringSetting which, QString* why = nullptr);
+// Absent afterwards (true when it was absent already).
+bool RemoveSetting(BinarySetting which);
 
 // Values the program keeps for itself beside the settings (the recent files,
 // the window's geometry), by their key in the store ("Recent File List/File1").

@@ -25,6 +25,30 @@ int HundredthsToPixels(double hundredths, int dpi) noexcept {
   return static_cast<int>(std::llround(static_cast<double>(whole) * dpi / kHundredthsPerInch));
 }
 
+// The forms were drawn for the Windows fonts "Arial", "MS Sans Serif" and "Times
+// New Roman". Liberation Sans and Liberation Serif have the same advance widths,
+// so a text takes the room it took on the forms. They are named outright:
+// fontconfig's own substitution for "Times" or "Arial" depends on what else is
+// installed (with Ghostscript's fonts "Times" becomes Nimbus Roman, whose
+// metrics differ), and the printed forms would change from machine to machine.
+struct FormFont {
+  QLatin1String face;  // as the forms ask for it, in any case
+  QLatin1String family;
+};
+constexpr FormFont kFormFonts[] = {
+    {QLatin1String("Arial"), QLatin1String("Liberation Sans")},
+    {QLatin1String("MS Sans Serif"), QLatin1String("Liberation Sans")},
+    {QLatin1String("Times New Roman"), QLatin1String("Liberation Serif")},
+    {QLatin1String("Times"), QLatin1String("Liberation Serif")},
+};
+
+// The family drawn for a face; a face of no form is left to the font database.
+QString FamilyOf(const QString& face) {
+  for (const FormFont& f : kFormFonts)
+    if (face.compare(f.face, Qt::CaseInsensitive) == 0) return f.family;
+  return face;
+}
+
 QStringList SplitLines(const QString& text) {
   // Any of CR LF, LF and CR ends a line, as in the classic formatted-text call.
   QString normal = text;
@@ -264,8 +288,12 @@ void CPrintContext::SetFont(double size, const QString& face, int style, int ang
   font.setItalic((style & FONT_ITALIC) != 0);
   font.setUnderline((style & FONT_UNDERLINE) != 0);
   m_font = font;
-  m_pDC->setFont(m_font);
-  m_metrics.emplace(m_font, m_pDC->device());
+  // m_font keeps the face as the form asked for it; the painter gets the family
+  // that stands in for it.
+  QFont drawn = font;
+  drawn.setFamilies({FamilyOf(font.family())});
+  m_pDC->setFont(drawn);
+  m_metrics.emplace(drawn, m_pDC->device());
   m_ascent = m_metrics->ascent();
 }
 

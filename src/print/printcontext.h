@@ -67,6 +67,10 @@ enum : int {
 // widths are truncated pixels, 0 the thinnest pen. Texts are placed by the top of
 // their line (ascent above the baseline), never by the baseline.
 //
+// The faces the forms name ("Arial", "MS Sans Serif", "Times New Roman", "Times")
+// are drawn in Liberation Sans and Liberation Serif, whose widths match them,
+// never in whatever the machine's font configuration would pick.
+//
 // One context serves one page. It saves the painter's state when made and puts it
 // back when destroyed, so the font and pen it selected go with it.
 class CPrintContext {
@@ -111,7 +115,7 @@ class CPrintContext {
   double m_pageHeight = 0;
   int m_nLogPixelsX = 0;
   int m_nLogPixelsY = 0;
-  QFont m_font;
+  QFont m_font;  // as the form asked for it; the painter draws its stand-in family
   QPen m_pen;
   int m_bRotate = 0;
 

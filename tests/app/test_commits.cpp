@@ -254,7 +254,7 @@ TEST_F(CommitTest, sheet_colours_and_marks) {
   EXPECT_EQ(sheet.Text(1, COL_LABEL), "Aprile");
   EXPECT_EQ(sheet.Text(2, COL_LABEL), "2024");
   EXPECT_EQ(at(7, COL_LABEL).text, "DOM 07");
-  EXPECT_EQ(at(7, COL_LABEL).textColor, app::SHEET_RED);
+  EXPECT_EQ(at(7, COL_LABEL).textColor, app::SHEET_RED_TEXT);
   EXPECT_EQ(at(8, COL_LABEL).textColor, app::SHEET_BLACK);
   EXPECT_EQ(at(3, COL_GIUST_FIRST + 2).text, "FE") << "a weekday holiday";
   EXPECT_EQ(at(7, COL_GIUST_FIRST + 2).text, "F") << "a Sunday holiday shows its slot";
@@ -268,12 +268,12 @@ TEST_F(CommitTest, sheet_colours_and_marks) {
   EXPECT_EQ(at(4, COL_SALDO).background, month[3].m_saldo.IsSet() ? app::SHEET_YELLOW : app::SHEET_WHITE)
       << "an inconsistent day";
   EXPECT_EQ(sheet.At(BALANCE_ROW, COL_SALDO_PREC).text, "-00:20");
-  EXPECT_EQ(sheet.At(BALANCE_ROW, COL_SALDO_PREC).textColor, app::SHEET_RED);
+  EXPECT_EQ(sheet.At(BALANCE_ROW, COL_SALDO_PREC).textColor, app::SHEET_RED_TEXT);
   // Negative day balances in red.
   for (int d = 1; d <= 30; ++d) {
     const CHour saldo = month[d - 1].m_saldo;
     if (saldo.IsSet() && saldo.GetMinutes() < 0) {
-      EXPECT_EQ(at(d, COL_SALDO).textColor, app::SHEET_RED) << d;
+      EXPECT_EQ(at(d, COL_SALDO).textColor, app::SHEET_RED_TEXT) << d;
     }
   }
 

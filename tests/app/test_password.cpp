@@ -15,8 +15,10 @@
 #include "app/password.h"
 #include "platform/protect.h"
 #include "platform/settings.h"
+#include "support/fakekeyring.h"
 #include "support/tempsettings.h"
 
+using testing_support::FakeKeyring;
 using testing_support::TempSettings;
 
 namespace {
@@ -194,9 +196,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PasswordTest, stored_password_follows_the_name_and_stays_out_of_the_files) {
   const QString password = "Zq7&%unique-pw";
-  ASSERT_TRUE(StorePassword(password, "ROSSI MARIO"));
-  EXPECT_EQ(LoadPassword("ROSSI MARIO"), password);
-  EXPECT_TRUE(LoadPassword("ROSSI MARIA").isEmpty()) << "a changed NOME reaches no password";
+  FakeKeyring none(false);
+  ASSERT_EQ(StorePassword(password, "ROSSI MARIO", none), PasswordPlace::ProtectedFile);
+  EXPECT_EQ(LoadPassword("ROSSI MARIO", none).text, password);
+  EXPECT_EQ(LoadPassword("ROSSI MARIO", none).place, PasswordPlace::ProtectedFile);
+  EXPECT_TRUE(LoadPassword("ROSSI MARIA", none).text.isEmpty()) << "a changed NOME reaches no password";
 
   CBlobList list;
   ASSERT_TRUE(LoadBlobs(list, platform::GetSetting(platform::BinarySetting::SETTING)));
@@ -210,10 +214,67 @@ TEST_F(PasswordTest, stored_password_follows_the_name_and_stays_out_of_the_files
     EXPECT_FALSE(content.contains(QByteArray(reinterpret_cast<const char*>(password.utf16()), password.size() * 2)))
         << file.toStdString();
   }
-  ASSERT_TRUE(StorePassword("second", "ROSSI MARIO"));
-  EXPECT_EQ(LoadPassword("ROSSI MARIO"), "second");
+  ASSERT_EQ(StorePassword("second", "ROSSI MARIO", none), PasswordPlace::ProtectedFile);
+  EXPECT_EQ(LoadPassword("ROSSI MARIO", none).text, "second");
 }
 
-TEST_F(PasswordTest, no_setting_gives_an_empty_password) { EXPECT_TRUE(LoadPassword("ROSSI MARIO").isEmpty()); }
+TEST_F(PasswordTest, no_setting_gives_an_empty_password) {
+  FakeKeyring none(false), empty(true);
+  for (FakeKeyring* keyring : {&none, &empty}) {
+    const StoredPassword found = LoadPassword("ROSSI MARIO", *keyring);
+    EXPECT_TRUE(found.text.isEmpty());
+    EXPECT_EQ(found.place, PasswordPlace::None);
+  }
+}
+
+// A keyring that answers takes the password, and SETTING keeps nothing: one
+// password is stored, in one place.
+TEST_F(PasswordTest, a_keyring_that_answers_takes_the_password_and_setting_keeps_none) {
+  FakeKeyring none(false);
+  ASSERT_EQ(StorePassword("old", "ROSSI MARIO", none), PasswordPlace::ProtectedFile);
+  FakeKeyring keyring;
+  ASSERT_EQ(StorePassword("new", "ROSSI MARIO", keyring), PasswordPlace::Keyring);
+  EXPECT_EQ(keyring.m_entries, (QMap<QString, QString>{{"ROSSI MARIO", "new"}}));
+  EXPECT_TRUE(platform::GetSetting(platform::BinarySetting::SETTING).isEmpty());
+  const StoredPassword found = LoadPassword("ROSSI MARIO", keyring);
+  EXPECT_EQ(found.text, "new");
+  EXPECT_EQ(found.place, PasswordPlace::Keyring);
+  EXPECT_EQ(LoadPassword("ROSSI MARIA", keyring).place, PasswordPlace::None) << "the keyring's entry follows NOME";
+}
+
+// Stored while the keyring was away (a login without a desktop), the password
+// in SETTING is the newer one: it is taken before the keyring's.
+TEST_F(PasswordTest, the_protected_file_is_taken_before_an_older_keyring_entry) {
+  FakeKeyring keyring;
+  ASSERT_EQ(StorePassword("older", "ROSSI MARIO", keyring), PasswordPlace::Keyring);
+  keyring.m_answers = false;
+  ASSERT_EQ(StorePassword("newer", "ROSSI MARIO", keyring), PasswordPlace::ProtectedFile);
+  keyring.m_answers = true;
+  const StoredPassword found = LoadPassword("ROSSI MARIO", keyring);
+  EXPECT_EQ(found.text, "newer");
+  EXPECT_EQ(found.place, PasswordPlace::ProtectedFile);
+}
+
+// A password left in SETTING moves to the keyring once the server accepted it,
+// and only then; one from the keyring, or without a keyring, stays where it is.
+TEST_F(PasswordTest, an_accepted_password_moves_from_the_protected_file_to_the_keyring) {
+  FakeKeyring keyring(false);
+  ASSERT_EQ(StorePassword("pw", "ROSSI MARIO", keyring), PasswordPlace::ProtectedFile);
+  StoredPassword found = LoadPassword("ROSSI MARIO", keyring);
+  EXPECT_FALSE(PasswordAccepted(found, "ROSSI MARIO", keyring)) << "no keyring answers";
+  EXPECT_FALSE(platform::GetSetting(platform::BinarySetting::SETTING).isEmpty());
+
+  keyring.m_answers = true;
+  found = LoadPassword("ROSSI MARIO", keyring);
+  ASSERT_EQ(found.place, PasswordPlace::ProtectedFile);
+  EXPECT_TRUE(keyring.m_entries.isEmpty()) << "reading moves nothing";
+  EXPECT_TRUE(PasswordAccepted(found, "ROSSI MARIO", keyring));
+  EXPECT_EQ(keyring.m_entries, (QMap<QString, QString>{{"ROSSI MARIO", "pw"}}));
+  EXPECT_TRUE(platform::GetSetting(platform::BinarySetting::SETTING).isEmpty());
+
+  found = LoadPassword("ROSSI MARIO", keyring);
+  EXPECT_EQ(found.place, PasswordPlace::Keyring);
+  EXPECT_FALSE(PasswordAccepted(found, "ROSSI MARIO", keyring)) << "already there";
+}
 
 }  // namespace

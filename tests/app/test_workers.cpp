@@ -20,9 +20,11 @@
 #include "net/httpclient.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "support/fakekeyring.h"
 #include "support/fakeserver.h"
 #include "support/files.h"
 #include "support/pages.h"
+#include "support/protectedpassword.h"
 #include "support/scriptedreview.h"
 #include "support/smtppeer.h"
 #include "support/tempsettings.h"
@@ -70,7 +72,7 @@ class WebImportTest : public ::testing::Test {
     platform::WriteSetting(platform::StringSetting::PATH, Months());
     platform::WriteSetting(platform::StringSetting::ATTENDANCE_URL, server->Url(""));
     platform::WriteSetting(platform::StringSetting::NOME, "Alfa Beta");
-    ASSERT_TRUE(StorePassword("pw-2024", "Alfa Beta"));
+    ASSERT_TRUE(testing_support::StoreProtected("pw-2024", "Alfa Beta"));
     ui.QueueMonth(QDate(2024, 2, 1));
     model::CTempex january;
     january.m_saldoSucc = CHour(30);
@@ -217,6 +219,26 @@ TEST_F(WebImportTest, cancel_at_the_save_question_does_nothing) {
   EXPECT_FALSE(doc.IsWorkerRunning());
   EXPECT_EQ(doc.Month().GetMonth(), 5);
   EXPECT_TRUE(ui.Requests().empty());
+}
+
+// The window's import hands a password from the protected file to the keyring
+// once the server took it, as tempex fetch does; later imports read it there.
+TEST_F(WebImportTest, an_accepted_password_moves_to_the_keyring) {
+  auto owned = std::make_unique<testing_support::FakeKeyring>();
+  testing_support::FakeKeyring& keyring = *owned;
+  doc.SetKeyring(std::move(owned));
+  RunImport();
+  EXPECT_EQ(doc.Month().m_strNome, "BETA ALFA");
+  EXPECT_EQ(keyring.m_entries, (QMap<QString, QString>{{"Alfa Beta", "pw-2024"}}));
+  EXPECT_TRUE(platform::GetSetting(platform::BinarySetting::SETTING).isEmpty());
+
+  doc.SetModifiedFlag(false);
+  ui.QueueMonth(QDate(2024, 2, 1));
+  RunImport();
+  EXPECT_EQ(doc.Month().m_strNome, "BETA ALFA") << "logged in with the keyring's password";
+  const QStringList bodies = LoggedFormBodies();
+  ASSERT_FALSE(bodies.isEmpty());
+  EXPECT_TRUE(bodies.last().contains("PASSWORD=pw-2024")) << bodies.last().toStdString();
 }
 
 TEST_F(WebImportTest, a_cut_reply_leaves_the_blank_month_and_touches_no_file) {

@@ -17,6 +17,7 @@
 #include "support/fakeserver.h"
 #include "support/files.h"
 #include "support/pages.h"
+#include "support/protectedpassword.h"
 #include "support/run.h"
 #include "support/tempsettings.h"
 
@@ -41,7 +42,7 @@ QByteArray Expected(const char* page) {
 void StoreAccount(const QString& attendanceUrl) {
   ASSERT_TRUE(platform::WriteSetting(platform::StringSetting::ATTENDANCE_URL, attendanceUrl));
   ASSERT_TRUE(platform::WriteSetting(platform::StringSetting::NOME, "Rossi Mario"));
-  ASSERT_TRUE(StorePassword("rossi2024", "Rossi Mario"));
+  ASSERT_TRUE(testing_support::StoreProtected("rossi2024", "Rossi Mario"));
 }
 
 class FetchCliTest : public ::testing::Test {
@@ -102,7 +103,7 @@ TEST_F(FetchCliTest, giust_saves_the_justification_page) {
 }
 
 TEST_F(FetchCliTest, wrong_password_is_refused_without_showing_it) {
-  ASSERT_TRUE(StorePassword("rossi2025", "Rossi Mario"));
+  ASSERT_TRUE(testing_support::StoreProtected("rossi2025", "Rossi Mario"));
   const TempexRun run = Fetch({"2024-03"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.err.contains("Errore di impostazione nei dati")) << run.err.toStdString();

@@ -18,6 +18,7 @@
 #include "support/childlimits.h"
 #include "support/fakeserver.h"
 #include "support/files.h"
+#include "support/protectedpassword.h"
 #include "support/run.h"
 #include "support/tempsettings.h"
 
@@ -40,7 +41,7 @@ class FetchMendsTest : public ::testing::Test {
     ASSERT_TRUE(m_work.isValid());
     ::setenv("TMPDIR", m_work.path().toLocal8Bit().constData(), 1);
     ASSERT_TRUE(platform::WriteSetting(platform::StringSetting::NOME, "Rossi Mario"));
-    ASSERT_TRUE(StorePassword("rossi2024", "Rossi Mario"));
+    ASSERT_TRUE(testing_support::StoreProtected("rossi2024", "Rossi Mario"));
   }
   void TearDown() override { ::unsetenv("TMPDIR"); }
 

@@ -23,6 +23,7 @@
 #include "support/fakeserver.h"
 #include "support/files.h"
 #include "support/pages.h"
+#include "support/protectedpassword.h"
 #include "support/run.h"
 #include "support/tempsettings.h"
 
@@ -224,7 +225,7 @@ TEST_F(CliMendsTest, config_checks_what_it_stores) {
 
 TEST_F(CliMendsTest, password_refuses_an_empty_entry_and_a_loose_key) {
   ASSERT_TRUE(platform::WriteSetting(platform::StringSetting::NOME, "Rossi Mario"));
-  ASSERT_TRUE(StorePassword("rossi2024", "Rossi Mario"));
+  ASSERT_TRUE(testing_support::StoreProtected("rossi2024", "Rossi Mario"));
   auto password = [&](const QByteArray& input, const QStringList& args = {}) {
     QProcess p;
     p.start(kTempex, QStringList{"password"} + args);
@@ -239,11 +240,11 @@ TEST_F(CliMendsTest, password_refuses_an_empty_entry_and_a_loose_key) {
   ChildRun run = password("\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.err.contains("--allow-empty")) << run.err.toStdString();
-  EXPECT_EQ(LoadPassword("Rossi Mario"), "rossi2024");
+  EXPECT_EQ(testing_support::LoadProtected("Rossi Mario"), "rossi2024");
 
   run = password("\n", {"--allow-empty"});
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-  EXPECT_EQ(LoadPassword("Rossi Mario"), "");
+  EXPECT_EQ(testing_support::LoadProtected("Rossi Mario"), "");
 
   const QByteArray key = QFile::encodeName(platform::ProtectKeyFileName());
   ASSERT_EQ(::chmod(key.constData(), 0644), 0);

@@ -11,6 +11,7 @@
 
 #include "app/password.h"
 #include "platform/settings.h"
+#include "support/protectedpassword.h"
 #include "support/run.h"
 #include "support/tempsettings.h"
 
@@ -81,10 +82,10 @@ TEST_F(CliSettingsTest, password_from_standard_input_is_stored_under_nome) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find(password), std::string::npos);
   EXPECT_EQ(r.err.find(password), std::string::npos);
-  EXPECT_EQ(LoadPassword("ROSSI MARIO"), QString::fromStdString(password));
+  EXPECT_EQ(testing_support::LoadProtected("ROSSI MARIO"), QString::fromStdString(password));
 
   EXPECT_EQ(Tempex({"password"}, "").status, 1) << "no input, nothing stored";
-  EXPECT_EQ(LoadPassword("ROSSI MARIO"), QString::fromStdString(password));
+  EXPECT_EQ(testing_support::LoadProtected("ROSSI MARIO"), QString::fromStdString(password));
   EXPECT_EQ(Tempex({"password", "secret"}).status, 2) << "a password on the command line is refused";
 }
 

@@ -32,6 +32,7 @@
 #include "support/fakeserver.h"
 #include "support/files.h"
 #include "support/pages.h"
+#include "support/protectedpassword.h"
 #include "support/run.h"
 #include "support/smtppeer.h"
 #include "support/tempsettings.h"
@@ -47,6 +48,7 @@ using desktop_test::ModalAnswer;
 using desktop_test::WaitUntil;
 
 const QColor kRed(255, 0, 0);
+const QColor kRedText(0xC0, 0, 0);
 const QColor kWhite(255, 255, 255);
 
 model::CTimbratura Stamp(const char16_t* text, bool exit) {
@@ -117,7 +119,7 @@ TEST_F(MonthViewTest, AMonthFileOnTheCommandLineFillsTheSheet) {
   EXPECT_EQ(view.GetCellText(3, 1), "07:53");
   EXPECT_EQ(view.GetCellText(3, 2), "14:07");
   EXPECT_EQ(view.GetCellText(5, 0), "DOM 03");
-  EXPECT_EQ(view.GetCellTextColor(grid::CGrid::kMainLevel, 5, 0, 0), kRed) << "Sundays are red";
+  EXPECT_EQ(view.GetCellTextColor(grid::CGrid::kMainLevel, 5, 0, 0), kRedText) << "Sundays are red";
   EXPECT_EQ(view.GetCellText(36, 11), "ROSSI MARIO");
   EXPECT_EQ(view.GridColor(), QColor(0x20, 0x40, 0x80)) << "the stored grid colour";
   EXPECT_TRUE(tempex.Frame().windowTitle().startsWith("2024_03.tpx"));
@@ -404,7 +406,7 @@ TEST_F(MonthViewTest, ImportWebFetchesTheMonthAndMailsThePages) {
   ASSERT_GT(smtp.Port(), 0) << smtp.Error().toStdString();
   platform::WriteSetting(platform::StringSetting::ATTENDANCE_URL, server->Url(""));
   platform::WriteSetting(platform::StringSetting::NOME, "Rossi Mario");
-  ASSERT_TRUE(::StorePassword("rossi2024", "Rossi Mario"));
+  ASSERT_TRUE(testing_support::StoreProtected("rossi2024", "Rossi Mario"));
   platform::WriteSetting(platform::StringSetting::SERVER, smtp.Address());
   platform::WriteSetting(platform::StringSetting::MAILTO, "boss@example.org");
 

@@ -81,7 +81,8 @@ TEST_F(YearViewTest, TableShowsTheMonthsTheirGapsAndTheBrokenChain) {
   EXPECT_EQ(t.item(0, kStatus)->text(), "ok");
   EXPECT_EQ(t.item(0, kCarriedOut)->text(), jan.m_saldoSucc.Format());
   ASSERT_LT(jan.m_saldoSucc.GetMinutes(), 0);
-  EXPECT_EQ(t.item(0, kCarriedOut)->foreground().color(), QColor(Qt::red));
+  const QColor red = t.item(0, kCarriedOut)->foreground().color();
+  EXPECT_GT(red.red(), red.green() + 96) << "negative figures are red";
   EXPECT_EQ(t.item(1, kCarriedIn)->text(), jan.m_saldoSucc.Format()) << "February carries January's balance";
   EXPECT_TRUE(t.item(1, kCarriedIn)->toolTip().isEmpty());
   EXPECT_EQ(t.item(1, kBalance)->text(), feb.m_totSaldo.Format());

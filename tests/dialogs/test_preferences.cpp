@@ -17,6 +17,8 @@
 #include "modal.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "support/fakekeyring.h"
+#include "support/protectedpassword.h"
 #include "support/tempsettings.h"
 
 namespace {
@@ -44,12 +46,13 @@ class PreferencesTest : public testing::Test {
     QTest::mouseClick(w.findChild<QPushButton*>(name), Qt::LeftButton);
   }
   void StoreSample() {
-    ASSERT_TRUE(
-        dialogs::StorePreferences({"/home/rossi/tempex", "ROSSI MARIO", "segreto", "smtp.example", "capo@example"}));
+    ASSERT_TRUE(dialogs::StorePreferences(
+        {"/home/rossi/tempex", "ROSSI MARIO", "segreto", "smtp.example", "capo@example"}, m_keyring));
   }
 
   testing_support::TempSettings m_settings;
   platform::ScriptedUi m_ui;
+  testing_support::FakeKeyring m_keyring{false};  // none answers: the protected file
 };
 
 TEST_F(PreferencesTest, FreshSettingsShowFiveEmptyFieldsAndCancelStoresNothing) {
@@ -70,7 +73,7 @@ TEST_F(PreferencesTest, FreshSettingsShowFiveEmptyFieldsAndCancelStoresNothing) 
     dialogtest::Grab(w, "preferences");
     Click(w, "cancel");
   });
-  EXPECT_EQ(dialogs::RunPreferences(nullptr, m_ui), QDialog::Rejected);
+  EXPECT_EQ(dialogs::RunPreferences(nullptr, m_ui, m_keyring), QDialog::Rejected);
   EXPECT_FALSE(platform::HasSetting(StringSetting::NOME));
   EXPECT_FALSE(platform::HasSetting(StringSetting::ATTENDANCE_URL));
   EXPECT_TRUE(platform::GetSetting(platform::BinarySetting::SETTING).isEmpty());
@@ -86,13 +89,13 @@ TEST_F(PreferencesTest, OkStoresThePasswordUnderTheNewName) {
     Type(w, "server", "mail.example");
     QTest::keyClick(Field(w, "server"), Qt::Key_Return);  // Enter is OK
   });
-  EXPECT_EQ(dialogs::RunPreferences(nullptr, m_ui), QDialog::Accepted);
+  EXPECT_EQ(dialogs::RunPreferences(nullptr, m_ui, m_keyring), QDialog::Accepted);
   EXPECT_EQ(platform::GetSetting(StringSetting::NOME), "ROSSI MARIO LUIGI");
   EXPECT_EQ(platform::GetSetting(StringSetting::SERVER), "mail.example");
   EXPECT_EQ(platform::GetSetting(StringSetting::PATH), "/home/rossi/tempex");
   EXPECT_EQ(platform::GetSetting(StringSetting::MAILTO), "capo@example");
-  EXPECT_EQ(LoadPassword("ROSSI MARIO LUIGI"), "segreto");
-  EXPECT_EQ(LoadPassword("ROSSI MARIO"), "") << "only the new name's blob is kept";
+  EXPECT_EQ(testing_support::LoadProtected("ROSSI MARIO LUIGI"), "segreto");
+  EXPECT_EQ(testing_support::LoadProtected("ROSSI MARIO"), "") << "only the new name's blob is kept";
   EXPECT_TRUE(m_ui.Messages().empty()) << "a folder left as it was is not judged, even one that is gone";
   EXPECT_FALSE(platform::HasSetting(StringSetting::ATTENDANCE_URL)) << "the default stays a default";
 }
@@ -136,7 +139,7 @@ TEST_F(PreferencesTest, ChangedValuesAreCheckedAsTheCommandLineChecksThem) {
       EXPECT_EQ(Field(w, c.field)->selectedText(), c.typed);
       Click(w, "cancel");
     });
-    dialogs::RunPreferences(nullptr, m_ui);
+    dialogs::RunPreferences(nullptr, m_ui, m_keyring);
     const auto told = m_ui.Messages();
     if (c.refusal) {
       EXPECT_TRUE(stayedOpen);
@@ -152,13 +155,36 @@ TEST_F(PreferencesTest, ChangedValuesAreCheckedAsTheCommandLineChecksThem) {
   }
 }
 
+// With a keyring the password leaves SETTING for it, and a new name takes the
+// old name's entry away: one password is kept.
+TEST_F(PreferencesTest, WithAKeyringThePasswordMovesThereAndFollowsTheName) {
+  StoreSample();
+  m_keyring.m_answers = true;
+  dialogtest::WhenModal<CPreferences>([](CPreferences& w) {
+    EXPECT_EQ(Field(w, "password")->text(), "segreto") << "the protected file's password shows";
+    Click(w, "ok");
+  });
+  EXPECT_EQ(dialogs::RunPreferences(nullptr, m_ui, m_keyring), QDialog::Accepted);
+  EXPECT_EQ(m_keyring.m_entries, (QMap<QString, QString>{{"ROSSI MARIO", "segreto"}}));
+  EXPECT_TRUE(platform::GetSetting(platform::BinarySetting::SETTING).isEmpty());
+
+  dialogtest::WhenModal<CPreferences>([](CPreferences& w) {
+    EXPECT_EQ(Field(w, "password")->text(), "segreto") << "the keyring's password shows";
+    Type(w, "nome", "ROSSI MARIO LUIGI");
+    Click(w, "ok");
+  });
+  EXPECT_EQ(dialogs::RunPreferences(nullptr, m_ui, m_keyring), QDialog::Accepted);
+  EXPECT_EQ(m_keyring.m_entries, (QMap<QString, QString>{{"ROSSI MARIO LUIGI", "segreto"}}));
+  EXPECT_TRUE(m_ui.Messages().empty());
+}
+
 TEST_F(PreferencesTest, AnEmptyPasswordIsStoredLikeAnyOther) {
   StoreSample();
   dialogtest::WhenModal<CPreferences>([](CPreferences& w) {
     Type(w, "password", "");
     Click(w, "ok");
   });
-  EXPECT_EQ(dialogs::RunPreferences(nullptr, m_ui), QDialog::Accepted);
+  EXPECT_EQ(dialogs::RunPreferences(nullptr, m_ui, m_keyring), QDialog::Accepted);
   CBlobList list;
   ASSERT_TRUE(LoadBlobs(list, platform::GetSetting(platform::BinarySetting::SETTING)));
   QString out = "unchanged";
@@ -173,7 +199,7 @@ TEST_F(PreferencesTest, CancelAfterEditingLeavesTheSettingsAlone) {
     for (const char* name : kFields) Type(w, name, "changed");
     QTest::keyClick(Field(w, "mailTo"), Qt::Key_Escape);
   });
-  EXPECT_EQ(dialogs::RunPreferences(nullptr, m_ui), QDialog::Rejected);
+  EXPECT_EQ(dialogs::RunPreferences(nullptr, m_ui, m_keyring), QDialog::Rejected);
   EXPECT_EQ(platform::GetSetting(StringSetting::NOME), "ROSSI MARIO");
   EXPECT_EQ(platform::GetSetting(StringSetting::PATH), "/home/rossi/tempex");
   EXPECT_EQ(platform::GetSetting(platform::BinarySetting::SETTING), blobs);
@@ -223,7 +249,7 @@ TEST_F(PreferencesTest, AFailedStoreIsTold) {
     Type(w, "nome", "ROSSI MARIO");
     Click(w, "ok");
   });
-  EXPECT_EQ(dialogs::RunPreferences(nullptr, m_ui), QDialog::Accepted);
+  EXPECT_EQ(dialogs::RunPreferences(nullptr, m_ui, m_keyring), QDialog::Accepted);
   const auto asked = m_ui.Messages();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].icon, platform::MsgIcon::Error);
@@ -237,7 +263,7 @@ TEST_F(PreferencesTest, APasswordThatCannotBeProtectedIsNotKept) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   m_settings.UseDataHome(m_settings.Path() + "/nodata");
-  EXPECT_FALSE(dialogs::StorePreferences({"/p", "ROSSI MARIO", "nuova", "", ""}));
+  EXPECT_FALSE(dialogs::StorePreferences({"/p", "ROSSI MARIO", "nuova", "", ""}, m_keyring));
   EXPECT_EQ(platform::GetSetting(StringSetting::PATH), "/p");
   CBlobList list;
   ASSERT_TRUE(LoadBlobs(list, platform::GetSetting(platform::BinarySetting::SETTING)));

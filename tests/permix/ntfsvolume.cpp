@@ -10,6 +10,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -116,6 +117,126 @@ ProcessResult RunProcess(const std::vector<std::string>& argvIn, const std::stri
     return result;
 }
 
+ChildProcess::~ChildProcess()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    for (int fd : {m_out, m_err}) {
+        if (fd >= 0)
+            close(fd);
+    }
+}
+
+bool ChildProcess::Start(const std::vector<std::string>& argvIn, const std::string& cwd, std::size_t pipeBytes,
+    bool stderrOnTerminal)
+{
+    int outFds[2];
+    if (pipe2(outFds, O_CLOEXEC) != 0)
+        return false;
+    m_pipeBytes = static_cast<std::size_t>(fcntl(outFds[1], F_SETPIPE_SZ, static_cast<int>(pipeBytes)));
+    int errFds[2] = {-1, -1};
+    if (stderrOnTerminal) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            return false;
+        errFds[0] = master;
+        errFds[1] = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        winsize size {};
+        size.ws_col = 80;
+        size.ws_row = 24;
+        ioctl(errFds[1], TIOCSWINSZ, &size);
+    } else if (pipe2(errFds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    std::vector<std::string> argv = argvIn;
+    auto pointers = Pointers(argv);
+    m_pid = fork();
+    if (m_pid == 0) {
+        dup2(outFds[1], STDOUT_FILENO);
+        dup2(errFds[1], STDERR_FILENO);
+        if (chdir(cwd.c_str()) != 0)
+            _exit(126);
+        execv(pointers[0], pointers.data());
+        _exit(127);
+    }
+    close(outFds[1]);
+    close(errFds[1]);
+    m_out = outFds[0];
+    m_err = errFds[0];
+    return m_pid > 0;
+}
+
+bool ChildProcess::WaitUntilBlocked(std::chrono::milliseconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    const std::string wchan = "/proc/" + std::to_string(m_pid) + "/wchan";
+    while (Clock::now() < deadline) {
+        int pending = 0;
+        if (ioctl(m_out, FIONREAD, &pending) == 0 && static_cast<std::size_t>(pending) >= m_pipeBytes) {
+            // A full pipe is not yet a waiting writer: the child goes on filling its
+            // own buffer until it writes that too.
+            std::string waitingIn;
+            std::getline(std::ifstream(wchan), waitingIn);
+            if (waitingIn.find("pipe_write") != std::string::npos)
+                return true;
+            if (waitingIn.empty() || waitingIn == "0") {
+                // The kernel does not tell: give the child time to fill its buffer.
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+void ChildProcess::Signal(int number)
+{
+    if (m_pid > 0)
+        kill(m_pid, number);
+}
+
+void ChildProcess::Finish(std::chrono::milliseconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    bool outOpen = true;
+    bool errOpen = true;
+    char buffer[4096];
+    while ((outOpen || errOpen) && Clock::now() < deadline) {
+        pollfd fds[2] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}};
+        if (poll(fds, 2, 50) < 0 && errno != EINTR)
+            break;
+        for (int i = 0; i < 2; ++i) {
+            bool& open = i == 0 ? outOpen : errOpen;
+            if (!open || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0)
+                (i == 0 ? output : errors).append(buffer, static_cast<std::size_t>(n));
+            else
+                open = false; // end of the pipe, or EIO once the terminal's last user left
+        }
+    }
+    while (true) {
+        int status = 0;
+        const pid_t done = waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid) {
+            exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            break;
+        }
+        if ((done < 0 && errno != EINTR) || Clock::now() >= deadline) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_pid = -1;
+}
+
 std::string NtfsUnavailableReason()
 {
     if (geteuid() != 0)
@@ -140,7 +261,7 @@ NtfsVolume::~NtfsVolume()
     }
 }
 
-bool NtfsVolume::Create()
+bool NtfsVolume::Create(const std::string& mountPoint)
 {
     if (!PrivateMountNamespace()) {
         // Still usable: Unmount and the death signal keep the host table clean.
@@ -152,7 +273,7 @@ bool NtfsVolume::Create()
     }
     m_dir = templ;
     m_image = m_dir + "/volume.img";
-    m_mountPoint = m_dir + "/mnt";
+    m_mountPoint = mountPoint.empty() ? m_dir + "/mnt" : mountPoint;
     std::filesystem::create_directory(m_mountPoint);
     {
         std::ofstream image(m_image);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -24,6 +25,41 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     uid_t uid = static_cast<uid_t>(-1),
     std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
+// A child whose standard output goes to a pipe of pipeBytes that the test reads
+// only when it wants, so the child can be held in the middle of its run: it blocks
+// once the pipe and its own buffer are full. Standard error goes to a terminal of
+// its own (a pseudo-terminal of 80 columns) or, without one, to a pipe too.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Start(const std::vector<std::string>& argv, const std::string& cwd, std::size_t pipeBytes,
+        bool stderrOnTerminal);
+
+    // Waits, bounded, until the output pipe is full; false at the deadline.
+    bool WaitUntilBlocked(std::chrono::milliseconds timeout);
+
+    void Signal(int signal);
+
+    // Reads both outputs to their ends and waits for the child, killing it at the
+    // deadline.
+    void Finish(std::chrono::milliseconds timeout);
+
+    std::string output; // standard output
+    std::string errors; // standard error, as the terminal received it
+    int exitCode = -1; // -1 when it did not exit by itself
+    int signal = 0; // the signal that ended it
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+    std::size_t m_pipeBytes = 0;
+};
+
 // Empty when the volume tests can run here, otherwise why not.
 std::string NtfsUnavailableReason();
 
@@ -34,8 +70,9 @@ public:
     NtfsVolume(const NtfsVolume&) = delete;
     NtfsVolume& operator=(const NtfsVolume&) = delete;
 
-    // Creates, mounts and prepares the volume; false with Error() on failure.
-    bool Create();
+    // Creates, mounts and prepares the volume; false with Error() on failure. The
+    // volume is mounted on mountPoint, an existing folder, when one is given.
+    bool Create(const std::string& mountPoint = {});
     bool Mount();
     void Unmount();
 

@@ -6,6 +6,7 @@
 #include "permix/filesecurity.h"
 #include "permix/lasterror.h"
 #include "permix/ntfslayout.h"
+#include "permix/output.h"
 #include "permix/procedures.h"
 
 #include <cerrno>
@@ -106,7 +107,9 @@ protected:
         std::size_t size = 0;
         std::FILE* out = open_memstream(&text, &size);
         CMyFileSecurity security(m_accounts, run);
-        ProcessFolder(security, m_param, ".", out);
+        CTextOutput lines(out, m_accounts, run && run->dryRun);
+        ProcessFolder(security, m_param, ".", lines);
+        lines.Finish();
         std::fclose(out);
         std::string result(text, size);
         std::free(text);

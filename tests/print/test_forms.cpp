@@ -143,6 +143,23 @@ TEST_F(FormsTest, trip_claim_rows_and_total_kilometres) {
   EXPECT_NEAR(title[0].box.top(), 25, 0.5);
 }
 
+// The forms name Arial, MS Sans Serif and Times; whatever other stand-ins the
+// machine has (Ghostscript's Nimbus fonts answer to "Times"), the job carries
+// only the metric-compatible Liberation fonts, so it looks the same everywhere.
+TEST_F(FormsTest, job_embeds_only_the_liberation_fonts) {
+  ASSERT_EQ(Print(3).pages, 3);
+  const QStringList fonts = PdfFontNames(m_dir.filePath(QStringLiteral("job.pdf")));
+  ASSERT_FALSE(fonts.isEmpty());
+  QStringList families;
+  for (const QString& font : fonts) {
+    const QString family = font.section(QLatin1Char('-'), 0, 0);
+    EXPECT_TRUE(family == QLatin1String("LiberationSans") || family == QLatin1String("LiberationSerif"))
+        << font.toStdString();
+    if (!families.contains(family)) families << family;
+  }
+  EXPECT_EQ(families.size(), 2) << fonts.join(' ').toStdString();
+}
+
 TEST(PrintHooks, computes_first_then_asks_about_lists_the_statement_cuts) {
   const QString tooManyStamps = QStringLiteral(
       "Troppe timmbrature mancanti\nquelle in eccesso non compariranno sulla distinta\ncontinuare la stampa?");

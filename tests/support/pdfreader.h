@@ -61,3 +61,16 @@ inline PdfContents ReadPdf(const QString& path) {
   }
   return pdf;
 }
+
+// The names of the fonts a PDF carries, as pdffonts lists them ("LiberationSans-Bold"),
+// with a "+" subset prefix removed; empty when pdffonts fails.
+inline QStringList PdfFontNames(const QString& path) {
+  QStringList names;
+  const QStringList lines = QString::fromUtf8(RunTool(QStringLiteral("pdffonts"), {path})).split(QLatin1Char('\n'));
+  // Two heading lines ("name type ...", then dashes), then one font a line.
+  for (qsizetype i = 2; i < lines.size(); ++i) {
+    const QString name = lines[i].section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    if (!name.isEmpty()) names << name.section(QLatin1Char('+'), -1);
+  }
+  return names;
+}
