@@ -1067,9 +1067,7 @@ void CGrid::keyPressEvent(QKeyEvent* event) {
         Activate();
       }
       break;
-    case Qt::Key_F4:
-      OpenChoices();
-      break;
+    case Qt::Key_F4: OpenChoices(); break;
     case Qt::Key_Space:
       if (hasCurrent && plain && editor == EDITOR_NONE) {
         Activate();
@@ -1085,6 +1083,12 @@ void CGrid::keyPressEvent(QKeyEvent* event) {
       break;
     case Qt::Key_Home:
       if (hasCurrent) MoveTo(ctrl ? 0 : m_curRow, 0);
+      // The first cell may lie in the frozen panes, which keep any scroll:
+      // the sheet's start is shown as well.
+      if (hasCurrent && ctrl) {
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(0);
+      }
       break;
     case Qt::Key_End:
       if (hasCurrent) MoveTo(ctrl ? rows - 1 : m_curRow, columns - 1);
@@ -1113,8 +1117,8 @@ void CGrid::focusInEvent(QFocusEvent* event) {
   // Reached from the keyboard with no current cell, the keys need one to
   // start from: the first cell that scrolls (the sheet's first typed cell,
   // past the frozen headings and labels). A click chooses its own.
-  if (event->reason() != Qt::MouseFocusReason && !IsValidPosition(m_curLevel, m_curRow, m_curCol) &&
-      RowCount() > 0 && ColumnCount() > 0) {
+  if (event->reason() != Qt::MouseFocusReason && !IsValidPosition(m_curLevel, m_curRow, m_curCol) && RowCount() > 0 &&
+      ColumnCount() > 0) {
     const int row = std::min(m_frozenRows, RowCount() - 1);
     int column = std::min(m_frozenColumns, ColumnCount() - 1);
     if (const int unskipped = UnskippedColumn(column, +1); unskipped >= 0) column = unskipped;

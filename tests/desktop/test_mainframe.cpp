@@ -201,11 +201,13 @@ TEST_F(MainFrameTest, RecentFilesShowTheFourNewestAndDropOneThatFailed) {
 }
 
 TEST_F(MainFrameTest, WindowAndBarsAreKeptAcrossRuns) {
+  // A size the screen holds: a larger one comes back fitted.
+  const QSize size = QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(90, 80);
   {
     CMainFrame frame;
     frame.RestoreWindowState();
     frame.show();
-    frame.setGeometry(40, 50, 900, 640);
+    frame.setGeometry(QRect(QPoint(40, 50), size));
     frame.findChild<QToolBar*>("Standard")->toggleViewAction()->trigger();
     for (QAction* a : frame.menuBar()->actions()) {
       if (!a->menu()) continue;
@@ -217,7 +219,7 @@ TEST_F(MainFrameTest, WindowAndBarsAreKeptAcrossRuns) {
   CMainFrame next;
   next.RestoreWindowState();
   next.show();
-  EXPECT_EQ(next.size(), QSize(900, 640));
+  EXPECT_EQ(next.size(), size);
   EXPECT_FALSE(next.findChild<QToolBar*>("Standard")->isVisible());
   EXPECT_FALSE(next.statusBar()->isVisible());
 }
@@ -279,11 +281,11 @@ TEST_F(MainFrameTest, AWindowRectIsFittedIntoTheScreen) {
   struct Case {
     QRect window, fitted;
   } const cases[] = {
-      {{100, 80, 900, 600}, {100, 80, 900, 600}},     // fits: as it was
-      {{0, 0, 2560, 1600}, {0, 0, 1280, 800}},        // saved at scale 2
-      {{900, 700, 800, 600}, {480, 200, 800, 600}},   // hanging off the corner
-      {{-300, -50, 800, 600}, {0, 0, 800, 600}},      // off the left and top
-      {{200, 100, 3000, 500}, {0, 100, 1280, 500}},   // too wide only
+      {{100, 80, 900, 600}, {100, 80, 900, 600}},    // fits: as it was
+      {{0, 0, 2560, 1600}, {0, 0, 1280, 800}},       // saved at scale 2
+      {{900, 700, 800, 600}, {480, 200, 800, 600}},  // hanging off the corner
+      {{-300, -50, 800, 600}, {0, 0, 800, 600}},     // off the left and top
+      {{200, 100, 3000, 500}, {0, 100, 1280, 500}},  // too wide only
   };
   for (const Case& c : cases) EXPECT_EQ(FitIntoScreen(c.window, screen), c.fitted) << QTest::toString(c.window);
   // A screen that is not the first: its own corner is the limit.

@@ -458,15 +458,33 @@ TEST(TempexZunkCommandLineTest, HelpAndVersionAnswerWithoutAWindowSystem) {
 namespace desktop {
 namespace {
 
+// A window just opened takes the keys once the window system made it active;
+// until then they would go to the window behind it.
+void WaitForTheKeys() {
+  WaitUntil(
+      [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        return QApplication::focusWidget() != nullptr && (modal == nullptr || QApplication::activeWindow() == modal);
+      },
+      5000);
+}
 // Keys go where a user's keys go: to the widget with the focus, one at a time,
 // so a key that opens an editor hands the next ones to it.
 void Keys(const QString& text) {
+  WaitForTheKeys();
   for (const QChar ch : text) QTest::keyClicks(QApplication::focusWidget(), QString(ch));
 }
 void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  WaitForTheKeys();
   QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
   ASSERT_NE(target, nullptr) << "no widget has the keys";
   QTest::keyClick(target, key, modifiers);
+}
+// The offscreen platform has no window manager to hand the keys back to the
+// window a dialog closed over; a desktop does that on its own.
+void BackToTheWindow(QWidget& window) {
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 std::pair<int, int> Current(const CMonthView& view) { return {view.CurrentRow(), view.CurrentColumn()}; }
 
@@ -525,8 +543,7 @@ TEST_F(MonthViewTest, AWholeMonthFromTheKeyboard) {
   auto question = ModalAnswer::Next<dialogs::CMonthSelDlg>([](dialogs::CMonthSelDlg&) { Key(Qt::Key_Return); });
   ASSERT_TRUE(tempex.InitInstance({}));
   EXPECT_TRUE(question->answered());
-  frame.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  BackToTheWindow(frame);
   ASSERT_EQ(QApplication::focusWidget(), &view) << "the sheet has the keys";
   EXPECT_EQ(Current(view), std::make_pair(3, 1)) << "on the first day's entry";
 
@@ -538,7 +555,8 @@ TEST_F(MonthViewTest, AWholeMonthFromTheKeyboard) {
   Key(Qt::Key_O, Qt::ControlModifier);
   ASSERT_TRUE(open->answered());
   ASSERT_EQ(tempex.Document().GetPathName(), m_path);
-  ASSERT_EQ(QApplication::focusWidget(), &view);
+  BackToTheWindow(frame);
+  ASSERT_EQ(QApplication::focusWidget(), &view) << "the sheet has the keys again";
 
   // Monday the 4th: four stamps, Enter after each moving on to the next.
   for (int i = 0; i < 3; ++i) Key(Qt::Key_Down);
@@ -560,12 +578,14 @@ TEST_F(MonthViewTest, AWholeMonthFromTheKeyboard) {
   EXPECT_EQ(Current(view), std::make_pair(7, 19));
   auto justify = ModalAnswer::Next<dialogs::CGiustifWindow>([](dialogs::CGiustifWindow& w) {
     EXPECT_EQ(w.windowTitle(), "Giustifica - MAR 05 Marzo 2024");
+    WaitForTheKeys();
     EXPECT_EQ(qobject_cast<QComboBox*>(QApplication::focusWidget()), w.findChild<QComboBox*>("kind"));
     Key(Qt::Key_F);
     Key(Qt::Key_Return);
   });
   Key(Qt::Key_Return);
   ASSERT_TRUE(justify->answered());
+  BackToTheWindow(frame);
   EXPECT_EQ(view.GetCellText(7, 19), "F");
   EXPECT_EQ(view.GetCellText(7, 23), "00:00") << "a day of Ferie owes nothing";
 
@@ -594,6 +614,7 @@ TEST_F(MonthViewTest, AWholeMonthFromTheKeyboard) {
   Key(Qt::Key_V);
   EXPECT_TRUE(preview->answered());
   ASSERT_TRUE(frame.isVisible());
+  BackToTheWindow(frame);
   Key(Qt::Key_F10);
   Key(Qt::Key_X);
   EXPECT_FALSE(frame.isVisible()) << "Exit closed the window";

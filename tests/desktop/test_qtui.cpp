@@ -155,7 +155,7 @@ TEST(QtUiQuestionsTest, MonthFileAndFolderQuestionsOpenTheirWindowsFromAWorker) 
   EXPECT_EQ(date->year(), 2024);
   // Escape is "Cancel": no month, which the document takes as abandoning.
   auto escape = ModalAnswer::Next<dialogs::CMonthSelDlg>(
-      [](dialogs::CMonthSelDlg&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+      [](dialogs::CMonthSelDlg& d) { QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape); });
   EXPECT_EQ(AskFromWorker<std::optional<QDate>>([&] { return ui.AskMonth(QDate(2024, 1, 1)); }), std::nullopt);
   EXPECT_TRUE(escape->answered());
 

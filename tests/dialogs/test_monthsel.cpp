@@ -91,6 +91,7 @@ TEST(MonthSelDlg, OkEnterAndDoubleClickAnswerCancelEscapeAndCloseDoNot) {
   for (const AnswerCase& c : cases) {
     SCOPED_TRACE(c.how);
     dialogtest::WhenModal<CMonthSelDlg>([&c](CMonthSelDlg& dlg) {
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
       EXPECT_EQ(QApplication::focusWidget() != nullptr && dlg.Calendar()->isAncestorOf(QApplication::focusWidget()),
                 true)
           << "the calendar takes the keys first";
@@ -106,7 +107,8 @@ TEST(MonthSelDlg, OkEnterAndDoubleClickAnswerCancelEscapeAndCloseDoNot) {
 }
 
 TEST(MonthSelDlg, KeysMoveTheSelectionByDayWeekAndMonth) {
-  dialogtest::WhenModal<CMonthSelDlg>([](CMonthSelDlg&) {
+  dialogtest::WhenModal<CMonthSelDlg>([](CMonthSelDlg& dlg) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
     QWidget* keys = QApplication::focusWidget();
     ASSERT_NE(keys, nullptr);
     QTest::keyClick(keys, Qt::Key_Down);      // a week later

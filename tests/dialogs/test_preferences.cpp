@@ -119,8 +119,11 @@ TEST_F(PreferencesTest, ChangedValuesAreCheckedAsTheCommandLineChecksThem) {
       {"mailTo", "capo", "Mail To (Responsabile Servizio): not a mail address", StringSetting::MAILTO, {}},
       {"mailTo", "capo@", "not a mail address", StringSetting::MAILTO, {}},
       {"mailTo", " capo@ente.example ", nullptr, StringSetting::MAILTO, "capo@ente.example"},
-      {"attendanceUrl", "ftp://cartellino", "Attendance server address: not an http or https address",
-       StringSetting::ATTENDANCE_URL, {}},
+      {"attendanceUrl",
+       "ftp://cartellino",
+       "Attendance server address: not an http or https address",
+       StringSetting::ATTENDANCE_URL,
+       {}},
       {"attendanceUrl", "", "not an http or https address", StringSetting::ATTENDANCE_URL, {}},
       {"attendanceUrl", "https://cartellino.example:8443", nullptr, StringSetting::ATTENDANCE_URL,
        "https://cartellino.example:8443"},
@@ -135,7 +138,7 @@ TEST_F(PreferencesTest, ChangedValuesAreCheckedAsTheCommandLineChecksThem) {
       Click(w, "ok");
       stayedOpen = w.isVisible();
       if (!stayedOpen) return;
-      EXPECT_EQ(QApplication::focusWidget(), Field(w, c.field)) << "the refused field has the keys";
+      EXPECT_EQ(w.focusWidget(), Field(w, c.field)) << "the refused field has the keys";
       EXPECT_EQ(Field(w, c.field)->selectedText(), c.typed);
       Click(w, "cancel");
     });

@@ -759,6 +759,7 @@ TEST_F(GridTest, keys_that_activate_a_cell_without_an_editor) {
   EXPECT_EQ(m_commits->count(), 0);
   // While busy the keys activate nothing.
   Grid().SetCurrentCell(-1, dayFiveRow, 20);
+  activated.clear();
   Grid().SetBusy(true);
   QTest::keyClick(&Grid(), Qt::Key_Return);
   EXPECT_EQ(activated.count(), 0);
@@ -857,22 +858,22 @@ TEST_F(FrozenGridTest, frozen_cells_keep_their_place_and_the_rest_scrolls_under_
   ASSERT_EQ(H(), 150);
   ASSERT_EQ(V(), 5);
   const int rh = Grid().RowHeight();
-  EXPECT_EQ(Grid().GetCellRect(-1, MONTH_ROW, 0), month);                        // both ways frozen
-  EXPECT_EQ(Grid().GetCellRect(-1, 0, 5), heading.translated(-150, 0));          // only sideways
-  EXPECT_EQ(Grid().GetCellRect(-1, 20, 0), dayLabel.translated(0, -5 * rh));     // only up and down
-  EXPECT_EQ(Grid().GetCellRect(-1, 20, 5), stamp.translated(-150, -5 * rh));     // both
+  EXPECT_EQ(Grid().GetCellRect(-1, MONTH_ROW, 0), month);                     // both ways frozen
+  EXPECT_EQ(Grid().GetCellRect(-1, 0, 5), heading.translated(-150, 0));       // only sideways
+  EXPECT_EQ(Grid().GetCellRect(-1, 20, 0), dayLabel.translated(0, -5 * rh));  // only up and down
+  EXPECT_EQ(Grid().GetCellRect(-1, 20, 5), stamp.translated(-150, -5 * rh));  // both
   // The picture: the corner is as it was, row 8 is painted where row 3 was.
   Grid().viewport()->repaint();
   const QImage after = Grab();
   const QRect corner(0, 0, FrozenWidth(), FrozenHeight());
-  EXPECT_EQ(after.copy(QRect(corner.topLeft() * after.devicePixelRatio(), corner.size() * after.devicePixelRatio())),
-            before.copy(QRect(corner.topLeft() * before.devicePixelRatio(),
-                              corner.size() * before.devicePixelRatio())));
+  EXPECT_EQ(
+      after.copy(QRect(corner.topLeft() * after.devicePixelRatio(), corner.size() * after.devicePixelRatio())),
+      before.copy(QRect(corner.topLeft() * before.devicePixelRatio(), corner.size() * before.devicePixelRatio())));
   // A row scrolled up under the headings is not painted over them: the
   // heading covers its red cell, which shows again once scrolled back.
   Grid().SetCellBackColor(FIRST_DAY_ROW + 4, 5, QColor(255, 0, 0));
   const QRect covered = Grid().GetCellRect(-1, FIRST_DAY_ROW + 4, 5);
-  ASSERT_LT(covered.bottom(), FrozenHeight());
+  ASSERT_LE(covered.bottom(), FrozenHeight());  // the bottom border pixel is the next row's top
   Grid().viewport()->repaint();
   EXPECT_NE(PixelAt(Grab(), covered.center()), QColor(255, 0, 0));
   ScrollTo(150, 0);
@@ -898,14 +899,15 @@ TEST_F(FrozenGridTest, the_current_cell_is_kept_out_from_under_the_frozen_panes)
   Grid().setFocus();
   const QRect view = Grid().viewport()->rect();
   const QRect free(FrozenWidth(), FrozenHeight(), view.width() - FrozenWidth(), view.height() - FrozenHeight());
-  // Right to the end and back, down to the end and back: every step in view.
+  // Right to the end, down to the end, up and left back: every step in view.
   auto walk = [&](Qt::Key key, int steps) {
     for (int i = 0; i < steps; ++i) {
       QTest::keyClick(&Grid(), key);
       const QRect cell = Grid().GetCellRect(-1, Grid().CurrentRow(), Grid().CurrentColumn());
-      if (Grid().CurrentRow() >= FIRST_DAY_ROW && Grid().CurrentColumn() > 0)
+      if (Grid().CurrentRow() >= FIRST_DAY_ROW && Grid().CurrentColumn() > 0) {
         EXPECT_TRUE(free.contains(cell.adjusted(0, 0, -1, -1)))
             << QTest::toString(QKeySequence(key)) << " to " << Grid().CurrentRow() << "," << Grid().CurrentColumn();
+      }
     }
   };
   walk(Qt::Key_Right, 23);
@@ -914,9 +916,9 @@ TEST_F(FrozenGridTest, the_current_cell_is_kept_out_from_under_the_frozen_panes)
   walk(Qt::Key_Down, 33);
   EXPECT_EQ(Grid().CurrentRow(), BALANCE_ROW);
   EXPECT_GT(V(), 0);
-  walk(Qt::Key_Left, 23);
   walk(Qt::Key_Up, 33);
-  EXPECT_EQ(Current(), std::make_pair(FIRST_DAY_ROW, 1));
+  walk(Qt::Key_Left, 23);
+  EXPECT_EQ(Current(), std::make_pair(FIRST_DAY_ROW, 0));
   EXPECT_EQ(H(), 0);
   EXPECT_EQ(V(), 0);
   // Up into the headings and left into the day column: frozen, nothing scrolls.
@@ -925,6 +927,10 @@ TEST_F(FrozenGridTest, the_current_cell_is_kept_out_from_under_the_frozen_panes)
   QTest::keyClick(&Grid(), Qt::Key_Home);
   EXPECT_EQ(Current(), std::make_pair(FIRST_DAY_ROW + 12, 0));
   EXPECT_EQ(H(), 200);
+  // Ctrl+Home: the first cell, frozen too, and the sheet back at its start.
+  QTest::keyClick(&Grid(), Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(Current(), std::make_pair(0, 0));
+  EXPECT_EQ(std::make_pair(H(), V()), std::make_pair(0, 0));
   // Page Down moves by the rows that scroll, not the frozen ones.
   const int page = Grid().viewport()->height() / Grid().RowHeight() - FIRST_DAY_ROW;
   Grid().SetCurrentCell(-1, FIRST_DAY_ROW, 3);
@@ -954,14 +960,14 @@ TEST_F(FrozenGridTest, an_editor_follows_its_cell_and_is_cut_by_the_frozen_panes
   EXPECT_TRUE(edit->mask().isEmpty());
   ScrollTo(0, 5);  // the row lies under the last heading row now
   EXPECT_EQ(edit->CellRect(), Grid().GetCellRect(-1, row, 2));
-  EXPECT_LT(edit->CellRect().bottom(), FrozenHeight());
+  EXPECT_LE(edit->CellRect().bottom(), FrozenHeight());
   EXPECT_FALSE(edit->mask().isEmpty());
   EXPECT_FALSE(edit->mask().intersects(edit->rect())) << "nothing of it shows";
   ScrollTo(70, 0);  // half under the day column
   const QRect placed = edit->geometry();
   ASSERT_LT(placed.left(), FrozenWidth());
-  EXPECT_EQ(edit->mask().boundingRect(), QRect(FrozenWidth() - placed.left(), 0, placed.right() + 1 - FrozenWidth(),
-                                               placed.height()));
+  EXPECT_EQ(edit->mask().boundingRect(),
+            QRect(FrozenWidth() - placed.left(), 0, placed.right() + 1 - FrozenWidth(), placed.height()));
   ScrollTo(0, 0);
   EXPECT_TRUE(edit->mask().isEmpty());
   EXPECT_TRUE(Grid().IsEditing());
