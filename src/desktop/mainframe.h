@@ -2,8 +2,8 @@
 
 #include <QBasicTimer>
 #include <QColor>
-#include <QRect>
 #include <QMainWindow>
+#include <QRect>
 #include <QStatusBar>
 #include <QStringList>
 #include <cstdint>

@@ -154,8 +154,8 @@ void CPreferences::accept() {
   if (path.isNull()) return;
   const QString nome = Checked(m_nome, m_strNome, StringSetting::NOME, QStringLiteral("Cognome e Nome"));
   if (nome.isNull()) return;
-  const QString attendanceUrl = Checked(m_attendanceUrl, m_strAttendanceUrl, StringSetting::ATTENDANCE_URL,
-                                        tr("Attendance server address"));
+  const QString attendanceUrl =
+      Checked(m_attendanceUrl, m_strAttendanceUrl, StringSetting::ATTENDANCE_URL, tr("Attendance server address"));
   if (attendanceUrl.isNull()) return;
   const QString server = Checked(m_server, m_strServer, StringSetting::SERVER, QStringLiteral("SMPT Server"));
   if (server.isNull()) return;

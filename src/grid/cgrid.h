@@ -319,7 +319,7 @@ class CGrid : public QAbstractScrollArea {
   int m_curRow = -1;
   int m_curCol = -1;
   int m_curLevel = kMainLevel;
-  CGridEdit* m_edit = nullptr;  // child of the viewport
+  CGridEdit* m_edit = nullptr;   // child of the viewport
   int m_editLevel = kMainLevel;  // the cell the editor was last opened on
   int m_editRow = -1;
   int m_editCol = -1;

@@ -114,20 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName);
 
 // The time values keep their freedom: only the order within a pair is judged.
-INSTANTIATE_TEST_SUITE_P(
-    pairs_in_order, day_compute,
-    testing::Values(
-        ComputeCase{"exit_at_the_entrys_own_minute",
-                    DayBuilder(kTue).Stamps({In(u"9:00"), Out(u"9:00")}),
-                    {.oreLavoro = 0, .saldo = -480, .oreDovute = 480}},
-        ComputeCase{"exit_past_midnight",
-                    DayBuilder(kTue).Stamps({In(u"22:00"), Out(u"25:30")}),
-                    {.altreDiur = 210, .elast = 60, .saldo = -270, .oreDovute = 480}},
-        // 8:70 is 9:10: after the entry, whatever it looks like.
-        ComputeCase{"minute_part_past_59",
-                    DayBuilder(kTue).Stamps({In(u"9:00"), Out(u"8:70")}),
-                    {.oreLavoro = 10, .elast = 30, .saldo = -470, .oreDovute = 480}}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(pairs_in_order, day_compute,
+                         testing::Values(ComputeCase{"exit_at_the_entrys_own_minute",
+                                                     DayBuilder(kTue).Stamps({In(u"9:00"), Out(u"9:00")}),
+                                                     {.oreLavoro = 0, .saldo = -480, .oreDovute = 480}},
+                                         ComputeCase{"exit_past_midnight",
+                                                     DayBuilder(kTue).Stamps({In(u"22:00"), Out(u"25:30")}),
+                                                     {.altreDiur = 210, .elast = 60, .saldo = -270, .oreDovute = 480}},
+                                         // 8:70 is 9:10: after the entry, whatever it looks like.
+                                         ComputeCase{"minute_part_past_59",
+                                                     DayBuilder(kTue).Stamps({In(u"9:00"), Out(u"8:70")}),
+                                                     {.oreLavoro = 10, .elast = 30, .saldo = -470, .oreDovute = 480}}),
+                         CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     expected_time, day_compute,
