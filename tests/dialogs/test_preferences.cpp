@@ -47,7 +47,7 @@ class PreferencesTest : public testing::Test {
   }
   void StoreSample() {
     ASSERT_TRUE(dialogs::StorePreferences(
-        {"/home/rossi/tempex", "ROSSI MARIO", "segreto", "smtp.example", "capo@example"}, m_keyring));
+        {"/home/rossi/tempex", "ROSSI MARIO", "segreto", "smtp.example", "capo@example", ""}, m_keyring));
   }
 
   testing_support::TempSettings m_settings;
@@ -266,7 +266,7 @@ TEST_F(PreferencesTest, APasswordThatCannotBeProtectedIsNotKept) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   m_settings.UseDataHome(m_settings.Path() + "/nodata");
-  EXPECT_FALSE(dialogs::StorePreferences({"/p", "ROSSI MARIO", "nuova", "", ""}, m_keyring));
+  EXPECT_FALSE(dialogs::StorePreferences({"/p", "ROSSI MARIO", "nuova", "", "", ""}, m_keyring));
   EXPECT_EQ(platform::GetSetting(StringSetting::PATH), "/p");
   CBlobList list;
   ASSERT_TRUE(LoadBlobs(list, platform::GetSetting(platform::BinarySetting::SETTING)));
