@@ -9,6 +9,7 @@
 #include <climits>
 #include <exception>
 
+#include "app/monthcheck.h"
 #include "app/monthimport.h"
 #include "app/monthsheet.h"
 #include "app/password.h"
@@ -519,6 +520,10 @@ void CTempex_ZUNKDoc::MailPages(const QString& loginName, const QString& passwor
   const QString server = platform::GetSetting(platform::StringSetting::SERVER);
   const QString mailTo = platform::GetSetting(platform::StringSetting::MAILTO);
   if (server.isEmpty() || mailTo.isEmpty()) return;
+  if (!GoOnDespiteFindings(m_import, m_strPathName, CloseStep::Mail, *m_workerUi)) {
+    OnUserThread([this] { Q_EMIT findingsToLookAt(); });
+    return;
+  }
   if (m_workerUi->MessageBox(QStringLiteral("Send Mail To %1 ?").arg(mailTo), platform::MsgIcon::Question,
                              platform::MsgButtons::YesNo) != platform::IDYES)
     return;
@@ -716,6 +721,8 @@ void CTempex_ZUNKDoc::CommitName(const QString& text) {
   m_month.m_strNome = text;
   // The name is saved with the month: a typed name must not be lost unasked.
   SetModifiedFlag();
+  // What follows the month (the month check) hears of the name too.
+  Update(HINT_KEEP_TYPED);
 }
 
 std::vector<CTempex_ZUNKDoc::CellWrite> CTempex_ZUNKDoc::CommitSheetCell(int row, int column,

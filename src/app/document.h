@@ -190,7 +190,7 @@ class CTempex_ZUNKDoc : public QObject {
   // A name that is no month, or a year the calendar cannot hold, is refused
   // (false) and leaves the month as it was; otherwise SetMonth.
   bool CommitMonthYear(const QString& monthText, const QString& yearText);
-  // The name cell.
+  // The name cell; the views refresh as after any other commit.
   void CommitName(const QString& text);
 
   // A cell of the month sheet committed as the window's grid commits it: the
@@ -228,6 +228,9 @@ class CTempex_ZUNKDoc : public QObject {
   void modifiedChanged(bool modified);
   // A worker runs: the grid ignores input until it ends.
   void busyChanged(bool busy);
+  // The user chose to look at the month check's findings before the pages
+  // were mailed.
+  void findingsToLookAt();
 
  private:
   class WorkerUi;

@@ -46,21 +46,33 @@ CarriedBalance CarryPreviousBalance(model::CTempex& month, const QString& folder
   return c;
 }
 
+bool BalanceChainBreaks(model::CHour carriedIn, model::CHour previousCarriedOut) {
+  if (carriedIn.IsSet() != previousCarriedOut.IsSet()) return true;
+  return carriedIn.IsSet() && carriedIn.GetMinutes() != previousCarriedOut.GetMinutes();
+}
+
+QString DayStampsText(const model::CDay& day) {
+  QStringList stamps;
+  for (const auto& stamp : day.m_stamps) stamps << (stamp.IsLunch() ? QStringLiteral("P") : QString()) + stamp.Format();
+  return stamps.join(QLatin1Char(' '));
+}
+
+QStringList DayServerNotes(const model::CDay& day) {
+  QStringList notes;
+  if (day.m_srvAssenze.IsSet()) notes << QStringLiteral("absence ") + day.m_srvAssenze.Format();
+  if (day.m_bServerError) notes << QStringLiteral("server error");
+  if (day.m_bServerJustified) notes << QStringLiteral("justified on the server");
+  return notes;
+}
+
 QStringList DaysToJustify(const model::CTempex& month) {
   QStringList lines;
   for (qsizetype i = 0; i < month.GetSize(); ++i) {
     if (!month.NeedsReview(i)) continue;
     const model::CDay& day = month[i];
     QStringList parts{QStringLiteral("%1 %2").arg(i + 1, 2).arg(model::GetWeekdayName(day))};
-    if (day.GetSize() > 0) {
-      QStringList stamps;
-      for (const auto& stamp : day.m_stamps)
-        stamps << (stamp.IsLunch() ? QStringLiteral("P") : QString()) + stamp.Format();
-      parts << stamps.join(QLatin1Char(' '));
-    }
-    if (day.m_srvAssenze.IsSet()) parts << QStringLiteral("absence ") + day.m_srvAssenze.Format();
-    if (day.m_bServerError) parts << QStringLiteral("server error");
-    if (day.m_bServerJustified) parts << QStringLiteral("justified on the server");
+    if (day.GetSize() > 0) parts << DayStampsText(day);
+    parts << DayServerNotes(day);
     lines << parts.join(QStringLiteral("  "));
   }
   return lines;

@@ -8,6 +8,8 @@
 #include <functional>
 
 namespace model {
+class CDay;
+class CHour;
 class CTempex;
 class IReviewHost;
 }  // namespace model
@@ -49,10 +51,18 @@ struct CarriedBalance {
 // hears what the month-file reader tells (the wrong-type message).
 CarriedBalance CarryPreviousBalance(model::CTempex& month, const QString& folder, platform::UserInterface& ui);
 
+// Whether a balance carried in breaks the chain with the balance the month
+// before carried out: one set and the other not, or two different values.
+bool BalanceChainBreaks(model::CHour carriedIn, model::CHour previousCarriedOut);
+
 // The days that need a justification, one line each: the day of the month and
 // its weekday, its stamps ("P" before an exit to lunch), the server's absence,
 // "server error", "justified on the server".
 QStringList DaysToJustify(const model::CTempex& month);
+// Of one day: its stamps, "08:00 P12:30 13:00 17:00"; and what the server said
+// of it, "absence 04:00", "server error", "justified on the server".
+QString DayStampsText(const model::CDay& day);
+QStringList DayServerNotes(const model::CDay& day);
 
 // The per-kind counters of absences (never stored in the file) worked out on a
 // copy, so every stored value of a month read from its file stays as stored.

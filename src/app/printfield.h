@@ -2,6 +2,10 @@
 
 namespace app {
 
+// The rows of the statement's list of missing stamps, and of its list of
+// "Diversi": what does not fit is left off the page.
+inline constexpr int STATEMENT_LIST_ROWS = 4;
+
 // The variable texts of the three printed pages, as the document's
 // GetPrintField gives them for a day row. The numbers are those of the forms'
 // field table; the printed month sheet's day fields (PF_SHEET_*) are the texts
@@ -23,7 +27,7 @@ enum PrintField : int {
   PF_TRIP_LUNCH = 11,  // the lunch interval of a laboratory trip
 
   // The statement's list of missing stamps and of "Diversi": row r is the r-th
-  // of the month, not day r.
+  // of the month, not day r, for STATEMENT_LIST_ROWS rows.
   PF_MISSING_DAY = 12,
   PF_MISSING_ENTRY = 13,  // 13-16: the slot's four times
   PF_MISSING_EXIT = 14,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/monthcheck.h"
 #include "app/monthimport.h"
 #include "app/monthsheet.h"
 #include "model/calendar.h"
@@ -22,11 +23,6 @@ using model::CHour;
 using model::CTempex;
 
 QJsonValue Minutes(CHour h) { return h.IsSet() ? QJsonValue(h.GetMinutes()) : QJsonValue(QJsonValue::Null); }
-
-bool Differs(CHour a, CHour b) {
-  if (a.IsSet() != b.IsSet()) return true;
-  return a.IsSet() && a.GetMinutes() != b.GetMinutes();
-}
 
 QString HourText(CHour h) { return h.IsSet() ? h.Format() : QString(); }
 
@@ -55,8 +51,10 @@ MonthSummary ReadMonth(const QString& folder, int year, int month) {
   s.saldoPrec = m.m_saldoPrec;
   s.straordinario = m.m_straordinario;
   s.saldoSucc = m.m_saldoSucc;
-  for (qsizetype d = 0; d < m.GetSize(); ++d)
-    if (m.NeedsReview(d) && !m.HasGiust(d)) ++s.toJustify;
+  const std::vector<Finding> findings = CheckMonth(m, path);
+  s.findings = static_cast<int>(findings.size());
+  s.toJustify = static_cast<int>(std::count_if(findings.begin(), findings.end(),
+                                               [](const Finding& f) { return f.kind == FindingKind::ToJustify; }));
   // The stored figures stay as the user saw them; only the counters are worked out.
   FillCounters(m);
   s.giustDays = m.m_nGiustDays;
@@ -87,7 +85,7 @@ YearSummary ReadYear(const QString& folder, int year) {
     if (s.status != MonthSummary::Status::Ok) continue;
     if (previous != nullptr) {
       s.previousSaldoSucc = previous->saldoSucc;
-      s.chainBreak = Differs(s.saldoPrec, previous->saldoSucc);
+      s.chainBreak = BalanceChainBreaks(s.saldoPrec, previous->saldoSucc);
     }
     previous = &s;
   }
@@ -122,6 +120,7 @@ QJsonObject YearJson(const YearSummary& year) {
         {"straordinario", figure(s.straordinario)},
         {"saldoSucc", figure(s.saldoSucc)},
         {"toJustify", ok ? QJsonValue(s.toJustify) : QJsonValue(QJsonValue::Null)},
+        {"findings", ok ? QJsonValue(s.findings) : QJsonValue(QJsonValue::Null)},
         {"giustDays", days},
         {"giustHours", hours},
         {"chainBreak", s.chainBreak},
@@ -137,6 +136,8 @@ QString YearCsv(const YearSummary& year) {
                    "saldoSucc",    "toJustify", "chainBreak", "previousSaldoSucc"};
   const QStringList kinds = model::CGiustifDlg::KindNames();
   for (int k = 1; k < model::GIUST_KINDS; ++k) head << kinds.value(k) + " (days)" << kinds.value(k) + " (hours)";
+  // Last, so the columns before it stay where scripts already read them.
+  head << "findings";
   auto field = [](QString text) {
     if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')))
       text = QLatin1Char('"') + text.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
@@ -164,21 +165,22 @@ QString YearCsv(const YearSummary& year) {
               HourText(s.previousSaldoSucc)};
     for (int k = 1; k < model::GIUST_KINDS; ++k)
       fields << (ok ? QString::number(s.giustDays[k]) : QString()) << (ok ? HourText(s.giustHours[k]) : QString());
+    fields << (ok ? QString::number(s.findings) : QString());
     out += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
   }
   return out;
 }
 
 QString YearTable(const YearSummary& year) {
-  const QStringList head{"Month",      "Worked",   "Other",       "Trips",      "Balance",
-                         "Carried in", "Overtime", "Carried out", "To justify", ""};
+  const QStringList head{"Month",    "Worked",      "Other",      "Trips",    "Balance", "Carried in",
+                         "Overtime", "Carried out", "To justify", "Findings", ""};
   std::vector<QStringList> rows;
   auto marked = [](CHour h) {
     if (!h.IsSet()) return QStringLiteral("-");
     return h.GetMinutes() < 0 ? h.Format() + QLatin1Char('!') : h.Format();
   };
   QStringList notes;
-  const QStringList noFigures(8, QStringLiteral("-"));
+  const QStringList noFigures(9, QStringLiteral("-"));
   for (const MonthSummary& s : year.months) {
     const QString name = model::MonthName(s.month);
     QStringList row{name};
@@ -191,7 +193,7 @@ QString YearTable(const YearSummary& year) {
       case MonthSummary::Status::Ok:
         row << marked(s.totOreLavoro) << marked(s.totAltreDiur) << marked(s.totTrasf) << marked(s.totSaldo)
             << marked(s.saldoPrec) << marked(s.straordinario) << marked(s.saldoSucc) << QString::number(s.toJustify)
-            << (s.chainBreak ? QStringLiteral("chain break") : QString());
+            << QString::number(s.findings) << (s.chainBreak ? QStringLiteral("chain break") : QString());
         if (s.chainBreak)
           notes << QStringLiteral("%1: carried in %2, but the month before carried out %3")
                        .arg(name, HourText(s.saldoPrec), HourText(s.previousSaldoSucc));

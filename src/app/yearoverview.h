@@ -30,6 +30,7 @@ struct MonthSummary {
   model::CHour totOreLavoro, totAltreDiur, totTrasf, totSaldo;
   model::CHour saldoPrec, straordinario, saldoSucc;
   int toJustify = 0;  // days that still need a justification
+  int findings = 0;   // of the month check (app/monthcheck.h), the days to justify among them
   std::array<int, model::GIUST_KINDS> giustDays{};
   std::array<model::CHour, model::GIUST_KINDS> giustHours{};
 

@@ -47,8 +47,9 @@ int RunYear(const QStringList& args) {
   parser.setApplicationDescription(
       "Shows every month file of the year side by side: worked time, other daytime\n"
       "work, trips, the month's balance, the balance carried in, overtime, the balance\n"
-      "carried out and the days still to justify. A month whose balance carried in\n"
-      "differs from the balance the month before carried out is flagged.");
+      "carried out, the days still to justify and the findings of the month check\n"
+      "(tempex check). A month whose balance carried in differs from the balance the\n"
+      "month before carried out is flagged.");
   parser.addHelpOption();
   const QCommandLineOption folder(
       "folder", "folder of the month files (default: the PATH setting, else the current folder)", "DIR");

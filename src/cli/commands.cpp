@@ -4,6 +4,7 @@
 
 namespace cli {
 
+int RunCheck(const QStringList& args);
 int RunConfig(const QStringList& args);
 int RunFetch(const QStringList& args);
 int RunImport(const QStringList& args);
@@ -19,6 +20,7 @@ int RunYear(const QStringList& args);
 std::span<const Command> Commands() {
   // Sorted by name.
   static constexpr Command kCommands[] = {
+      {"check", "list what still stands between a month file and the administration", RunCheck},
       {"config", "show or set NOME, PATH, SERVER, MAILTO, ATTENDANCE_URL", RunConfig},
       {"fetch", "fetch a month's page from the attendance server", RunFetch},
       {"import", "read a saved time-card page into a month file", RunImport},

@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QDate>
 #include <QFileInfo>
+#include <QLabel>
 
 #include "app/document.h"
 #include "commands.h"
 #include "dialogs/about.h"
 #include "dialogs/giustifwindow.h"
 #include "dialogs/preferences.h"
+#include "monthcheckpanel.h"
 #include "monthview.h"
 #include "platform/keyring.h"
 #include "platform/settings.h"
@@ -49,6 +51,8 @@ CTempex_ZUNKApp::CTempex_ZUNKApp() : m_keyring(platform::DesktopKeyring()) {
   m_view->SetGridColor(m_frame->GridColor());
   m_view->SetContextActions(
       {m_frame->Command(ID_EDIT_CUT), m_frame->Command(ID_EDIT_COPY), m_frame->Command(ID_EDIT_PASTE)});
+  m_check = new CMonthCheckPanel(*m_doc, *m_view, m_frame.get());
+  m_frame->AddPanel(m_check, m_check->StatusPane());
   ConnectCommands();
   UpdateTitle();
 }
@@ -72,8 +76,12 @@ void CTempex_ZUNKApp::ConnectCommands() {
   on(ID_PREFERENCES, [this] { dialogs::RunPreferences(m_frame.get(), m_ui, *m_keyring); });
   on(ID_WEB_UPDATE, [this] { update::StartWebUpdate(m_frame.get(), m_ui); });
   on(ID_APP_ABOUT, [this] { dialogs::ShowAbout(m_frame.get()); });
-  on(ID_FILE_PRINT, [this] { Printing().Print(*m_printDocument, m_ui); });
-  on(ID_FILE_PRINT_PREVIEW, [this] { Printing().PrintPreview(*m_printDocument, m_ui); });
+  on(ID_FILE_PRINT, [this] {
+    if (m_check->GoOn(app::CloseStep::Print, m_ui)) Printing().Print(*m_printDocument, m_ui);
+  });
+  on(ID_FILE_PRINT_PREVIEW, [this] {
+    if (m_check->GoOn(app::CloseStep::Print, m_ui)) Printing().PrintPreview(*m_printDocument, m_ui);
+  });
   on(ID_FILE_PRINT_SETUP, [this] { Printing().PrintSetup(); });
   on(ID_EDIT_CUT, [this] { m_view->Cut(); });
   on(ID_EDIT_COPY, [this] { m_view->Copy(); });

@@ -23,6 +23,7 @@ class CDocumentPrint;
 
 namespace desktop {
 
+class CMonthCheckPanel;
 class CMonthView;
 
 // The program's application object: the one document, the main window with its
@@ -41,6 +42,7 @@ class CTempex_ZUNKApp final : public QObject {
 
   CMainFrame& Frame() { return *m_frame; }
   CMonthView& View() { return *m_view; }
+  CMonthCheckPanel& MonthCheck() { return *m_check; }
   app::CTempex_ZUNKDoc& Document() { return *m_doc; }
   QtUi& Ui() { return m_ui; }
 
@@ -63,7 +65,8 @@ class CTempex_ZUNKApp final : public QObject {
   std::unique_ptr<dialogs::CWindowReviewHost> m_review;
   std::unique_ptr<app::CTempex_ZUNKDoc> m_doc;
   std::unique_ptr<CMainFrame> m_frame;
-  CMonthView* m_view = nullptr;  // owned by the frame
+  CMonthView* m_view = nullptr;         // owned by the frame
+  CMonthCheckPanel* m_check = nullptr;  // owned by the frame
   std::unique_ptr<print::CDocumentPrint> m_printDocument;
   std::unique_ptr<print::CPrintCommands> m_print;  // the session's printer
 };

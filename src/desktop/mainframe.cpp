@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -219,6 +220,13 @@ void CMainFrame::BuildStatusBar() {
   connect(toggle, &QAction::toggled, bar, &QWidget::setVisible);
   m_viewMenu->insertAction(m_viewMenu->actions().value(1), toggle);
   m_statusToggle = toggle;
+}
+
+void CMainFrame::AddPanel(QDockWidget* panel, QWidget* statusPane) {
+  addDockWidget(Qt::BottomDockWidgetArea, panel);
+  const QList<QAction*> items = m_viewMenu->actions();
+  m_viewMenu->insertAction(items.value(items.indexOf(m_statusToggle) + 1), panel->toggleViewAction());
+  if (statusPane) statusBar()->insertPermanentWidget(0, statusPane);
 }
 
 void CMainFrame::RebuildRecentMenu() {

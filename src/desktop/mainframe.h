@@ -11,6 +11,7 @@
 #include <map>
 
 class QActionGroup;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -65,6 +66,11 @@ class CMainFrame final : public QMainWindow {
   QStringList RecentFiles() const { return m_recent; }
   void ReloadRecentFiles();
   void RemoveFromRecentFileList(const QString& path);
+
+  // A panel docked below the sheet, shown and hidden from the View menu (its
+  // toggle after the status bar's), with an optional pane of its own in the
+  // status bar. Its objectName keeps its place across runs.
+  void AddPanel(QDockWidget* panel, QWidget* statusPane = nullptr);
 
   // Window size, position, toolbar and status bar as the last run left them,
   // the window fitted to the screen it comes back on.

@@ -47,6 +47,7 @@ enum Column {
   kOvertime,
   kCarriedOut,
   kToJustify,
+  kFindings,
   kColumns
 };
 
@@ -152,7 +153,7 @@ CYearOverview::CYearOverview(const QString& folder, int year, platform::UserInte
   m_table = new QTableWidget(12, kColumns, this);
   m_table->setHorizontalHeaderLabels({tr("Month"), tr("Status"), tr("Worked"), tr("Other daytime"), tr("Trips"),
                                       tr("Balance"), tr("Carried in"), tr("Overtime"), tr("Carried out"),
-                                      tr("To justify")});
+                                      tr("To justify"), tr("Findings")});
   m_table->verticalHeader()->hide();
   // The columns share the window's width rather than leave its right part empty.
   m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -256,8 +257,11 @@ void CYearOverview::Fill() {
     m_table->setItem(row, kCarriedIn, carriedIn);
     m_table->setItem(row, kOvertime, HourCell(s.straordinario, alert));
     m_table->setItem(row, kCarriedOut, HourCell(s.saldoSucc, alert));
-    m_table->setItem(row, kToJustify,
-                     Cell(s.status == app::MonthSummary::Status::Ok ? QString::number(s.toJustify) : QString()));
+    const bool ok = s.status == app::MonthSummary::Status::Ok;
+    m_table->setItem(row, kToJustify, Cell(ok ? QString::number(s.toJustify) : QString()));
+    QTableWidgetItem* findings = Cell(ok ? QString::number(s.findings) : QString());
+    if (ok) findings->setToolTip(tr("What the month check finds in the file; tempex check lists them"));
+    m_table->setItem(row, kFindings, findings);
     if (!s.file.isEmpty()) m_table->item(row, kMonth)->setToolTip(s.file);
   }
   FillChart();

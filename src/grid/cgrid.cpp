@@ -719,6 +719,12 @@ void CGrid::SetCurrentCell(int level, int row, int column) {
   InvalidateCell(level, row, column);
 }
 
+void CGrid::GoToCell(int level, int row, int column) {
+  if (IsEditing()) EndEdit();
+  SetCurrentCell(level, row, column);
+  EnsureCurrentVisible();
+}
+
 void CGrid::MoveCurrent(int drow, int dcol) {
   const GridTable& table = Table(m_curLevel);
   const int oldRow = m_curRow;

@@ -178,6 +178,9 @@ class CGrid : public QAbstractScrollArea {
   int CurrentColumn() const { return m_curCol; }
   // Makes a cell current and selected, as a click on it does.
   void SetCurrentCell(int level, int row, int column);
+  // The same, and scrolls the cell into view: a cell the program points the
+  // user to. An open editor commits first.
+  void GoToCell(int level, int row, int column);
   // Moves the current cell one step (exactly one of drow, dcol is +-1) on its
   // level's table: out of a span onto the first cell past it, into a span onto
   // its first member, clamped to the table. Does not touch the selection mark.

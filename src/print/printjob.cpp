@@ -3,6 +3,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include "app/monthcheck.h"
 #include "model/cday.h"
 #include "model/ctempex.h"
 #include "platform/ui.h"
@@ -11,9 +12,6 @@
 
 namespace print {
 namespace {
-
-// The statement has four rows for each of these lists.
-constexpr int kListedOnStatement = 4;
 
 bool Continue(platform::UserInterface& ui, const QString& question) {
   return ui.MessageBox(question, platform::MsgIcon::Error, platform::MsgButtons::YesNo) != platform::IDNO;
@@ -26,11 +24,11 @@ int PageCount(const model::CTempex& month) { return month.m_nGiustDays[model::GI
 int PreparePrinting(IPrintDocument& doc, platform::UserInterface& ui) {
   doc.ComputeForPrint();
   const model::CTempex& month = doc.GetMonth();
-  if (month.m_nGiustDays[model::GIUST_TIMBRATURA_MANCANTE] > kListedOnStatement &&
+  if (app::TooManyMissingStamps(month) &&
       !Continue(ui, QStringLiteral("Troppe timmbrature mancanti\nquelle in eccesso non compariranno sulla "
                                    "distinta\ncontinuare la stampa?")))
     return 0;
-  if (month.m_nGiustDays[model::GIUST_DIVERSI] > kListedOnStatement &&
+  if (app::TooManyDiversi(month) &&
       !Continue(ui, QStringLiteral("Troppi giustificativi DIVERSI\nper quelli in eccesso non\ncomparirà la "
                                    "motivzione sulla distinta\ncontinuare la stampa?")))
     return 0;

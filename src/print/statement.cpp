@@ -35,7 +35,7 @@ constexpr std::array<AbsenceColumn, 9> kAbsenceColumns = {{
 constexpr double kColumnWidth = 14.4;
 constexpr double kRowHeight = 4.7;
 constexpr int kDayRows = 31;
-constexpr int kListRows = 4;  // missing stamps and "Diversi" shown, below their head row
+constexpr int kListRows = app::STATEMENT_LIST_ROWS;  // missing stamps and "Diversi" shown, below their head row
 
 double ColumnX(int i) { return 25 + kColumnWidth * i; }
 

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QThread>
 
 #include "app/document.h"
@@ -162,19 +163,24 @@ TEST_F(WebImportTest, alfa_beta_logs_in_as_alfa_plus_beta_and_mails_both_pages_a
 }
 
 TEST_F(WebImportTest, mail_step_questions_and_refusals_keep_the_imported_month) {
+  // Every day that needs review gets "Ignora", so the month check still finds
+  // those days when the mail step comes.
+  const QString findings = "The month check still has 3 findings.\n\nMail the pages anyway? (No: look at them first.)";
   struct Case {
     const char* name;
     const char* smtpMode;
     bool mailTo;
-    int answer;
-    const char* lastMessage;  // null: no error
-    bool asked;
+    std::vector<int> answers;  // to the findings question, then the mail question
+    const char* lastMessage;   // null: no error
+    bool findingsAsked;
+    bool mailAsked;
     int mailed;
   };
   const Case cases[] = {
-      {"answered No", "accept", true, platform::IDNO, nullptr, true, 0},
-      {"SERVER without MAILTO", "accept", false, platform::IDYES, nullptr, false, 0},
-      {"the server refuses", "reject-rcpt", true, platform::IDYES, "Error Send Mail", true, 0},
+      {"answered No", "accept", true, {platform::IDYES, platform::IDNO}, nullptr, true, true, 0},
+      {"looked at the findings first", "accept", true, {platform::IDNO}, nullptr, true, false, 0},
+      {"SERVER without MAILTO", "accept", false, {}, nullptr, false, false, 0},
+      {"the server refuses", "reject-rcpt", true, {platform::IDYES, platform::IDYES}, "Error Send Mail", true, true, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,14 +189,16 @@ TEST_F(WebImportTest, mail_step_questions_and_refusals_keep_the_imported_month) 
     UseMail(smtp, c.mailTo ? "capo@example.invalid" : "");
     ui.Clear();
     ui.QueueMonth(QDate(2024, 2, 1));
-    // Every day that needs review gets "Ignora": the answer is for the mail question.
-    ui.QueueAnswer(c.answer);
+    for (int a : c.answers) ui.QueueAnswer(a);
     doc.SetModifiedFlag(false);
+    QSignalSpy lookAt(&doc, &CTempex_ZUNKDoc::findingsToLookAt);
     RunImport();
     EXPECT_EQ(doc.Month().GetSize(), 29);
     EXPECT_EQ(doc.Month().m_strNome, "BETA ALFA");
     const QStringList texts = MessageTexts(ui);
-    EXPECT_EQ(texts.contains("Send Mail To capo@example.invalid ?"), c.asked) << texts.join("|").toStdString();
+    EXPECT_EQ(texts.contains(findings), c.findingsAsked) << texts.join("|").toStdString();
+    EXPECT_EQ(texts.contains("Send Mail To capo@example.invalid ?"), c.mailAsked) << texts.join("|").toStdString();
+    EXPECT_EQ(lookAt.size(), c.findingsAsked && !c.mailAsked ? 1 : 0);
     if (c.lastMessage) {
       EXPECT_EQ(texts.value(texts.size() - 1), c.lastMessage);
     }

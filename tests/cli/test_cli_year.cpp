@@ -37,6 +37,7 @@ TEST(YearCommand, PrintsTheYearAndDrawsTheChart) {
   const TempexRun table = RunTempex({"year", "2024", "--folder", dir.path()});
   ASSERT_EQ(table.exitCode, 0) << table.err.toStdString();
   EXPECT_TRUE(table.out.contains("chain break")) << table.out.toStdString();
+  EXPECT_TRUE(table.out.contains("To justify  Findings")) << table.out.toStdString();
   EXPECT_TRUE(table.out.contains("Giugno: carried in " + broken.m_saldoPrec.Format())) << table.out.toStdString();
 
   const TempexRun json =
@@ -46,12 +47,17 @@ TEST(YearCommand, PrintsTheYearAndDrawsTheChart) {
   ASSERT_EQ(months.size(), 12);
   EXPECT_TRUE(months[5].toObject()["chainBreak"].toBool());
   EXPECT_EQ(months[5].toObject()["previousSaldoSucc"].toInt(), written.at(5).m_saldoSucc.GetMinutes());
+  EXPECT_EQ(months[5].toObject()["findings"].toInt(), 1) << "the chain, as tempex check finds it";
+  EXPECT_EQ(months[0].toObject()["findings"].toInt(), 0);
   EXPECT_TRUE(QFile::exists(dir.filePath("chart.svg")));
 
   const TempexRun png =
       RunTempex({"year", "2024", "--folder", dir.path(), "--csv", "--chart", dir.filePath("chart.png")});
   ASSERT_EQ(png.exitCode, 0) << png.err.toStdString();
   EXPECT_TRUE(png.out.startsWith("month,status,"));
+  const QStringList csvLines = png.out.split("\r\n");
+  EXPECT_TRUE(csvLines[0].endsWith(",findings")) << csvLines[0].toStdString();
+  EXPECT_TRUE(csvLines[6].endsWith(",1")) << "June: " << csvLines[6].toStdString();
   const QImage image(dir.filePath("chart.png"));
   ASSERT_FALSE(image.isNull());
   EXPECT_GT(image.width(), 700);

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/recentfiles.h"
+#include "desktop/application.h"
 #include "desktop/commands.h"
 #include "desktop/looks.h"
 #include "desktop/mainframe.h"
@@ -249,7 +250,9 @@ void ExpectMnemonics(QMenu* menu, const QString& path, int& items) {
 }
 
 TEST_F(MainFrameTest, EveryMenuItemHasItsOwnMnemonic) {
-  CMainFrame frame;
+  // The whole program's window: the application adds its own items.
+  CTempex_ZUNKApp tempex;
+  CMainFrame& frame = tempex.Frame();
   QMenu bar;  // the menu bar's titles, checked as one more menu
   for (QAction* title : frame.menuBar()->actions()) bar.addAction(title);
   int items = 0;

@@ -50,7 +50,7 @@ CTempex MakeMonth(int year, int month, int workedDays, CHour saldoPrec) {
 
 void Save(const QString& folder, const CTempex& m) { testing_support::SaveMonth(folder, m); }
 
-constexpr int kBalance = 5, kCarriedIn = 6, kCarriedOut = 8, kStatus = 1;
+constexpr int kBalance = 5, kCarriedIn = 6, kCarriedOut = 8, kStatus = 1, kFindings = 10;
 
 // January short of hours (negative), February chained, March missing, April
 // carrying in a wrong balance, May damaged.
@@ -101,6 +101,19 @@ TEST_F(YearViewTest, TableShowsTheMonthsTheirGapsAndTheBrokenChain) {
 
   view.SetYear(2023);
   EXPECT_EQ(t.item(0, kStatus)->text(), "missing");
+}
+
+TEST_F(YearViewTest, TheFindingsColumnCountsWhatTheMonthCheckFinds) {
+  CTempex june = testing_support::MakeMonth(2024, 6, 20, std::nullopt);
+  june.m_strNome.clear();
+  Save(dir.path(), june);
+  CYearOverview view(dir.path(), 2024, ui);
+  QTableWidget& t = *view.Table();
+  EXPECT_EQ(t.horizontalHeaderItem(kFindings)->text(), "Findings");
+  EXPECT_EQ(t.item(0, kFindings)->text(), "0");
+  EXPECT_EQ(t.item(5, kFindings)->text(), "1") << "June has no name";
+  EXPECT_EQ(t.item(2, kFindings)->text(), "") << "March is missing";
+  EXPECT_EQ(t.item(4, kFindings)->text(), "") << "May is damaged";
 }
 
 TEST_F(YearViewTest, DoubleClickOnAMonthAsksToOpenItsFile) {

@@ -4,11 +4,13 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include "app/monthcheck.h"
 #include "fakefields.h"
 #include "model/ctempex.h"
 #include "platform/ui.h"
 #include "print/printjob.h"
 #include "support/formgeometry.h"
+#include "support/monthfiles.h"
 #include "support/pdfreader.h"
 
 namespace {
@@ -197,6 +199,36 @@ TEST(PrintHooks, computes_first_then_asks_about_lists_the_statement_cuts) {
       EXPECT_EQ(m.buttons, platform::MsgButtons::YesNo);
     }
     EXPECT_EQ(asked, c.asked) << c.missing << '/' << c.diversi;
+  }
+}
+
+// The questions and the month check read the same counts: a month with its
+// justifications in its days, computed, asks exactly where the check finds.
+TEST(PrintHooks, ask_exactly_where_the_month_check_finds_too_many) {
+  struct Case {
+    int timedMissing, untimedMissing, diversi;
+  };
+  const Case cases[] = {{4, 3, 0}, {5, 0, 0}, {4, 2, 5}, {0, 0, 4}, {6, 0, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.timedMissing << '/' << c.untimedMissing << '/' << c.diversi);
+    FakeDocument doc;
+    doc.month = testing_support::MakeMonth(2024, 3, 31, std::nullopt);
+    for (int i = 0; i < c.timedMissing + c.untimedMissing; ++i) {
+      model::CDay& day = doc.month[i];
+      day.m_giustKind[1] = model::GIUST_TIMBRATURA_MANCANTE;
+      if (i < c.timedMissing) day.m_giustTime[1][0] = model::CHour(480);
+    }
+    for (int i = 0; i < c.diversi; ++i) doc.month[i].m_giustKind[2] = model::GIUST_DIVERSI;
+    doc.month.Compute();
+    platform::ScriptedUi ui;
+    print::PreparePrinting(doc, ui);
+    QStringList asked;
+    for (const auto& m : ui.Messages()) asked << m.text;
+    QStringList found;
+    for (const app::Finding& f : app::CheckMonth(doc.month)) found << app::FindingKindName(f.kind);
+    EXPECT_EQ(asked.filter("timmbrature mancanti").size(), found.count("too-many-missing-stamps"));
+    EXPECT_EQ(asked.filter("DIVERSI").size(), found.count("too-many-diversi"));
+    EXPECT_EQ(asked.size(), (c.timedMissing > 4) + (c.diversi > 4));
   }
 }
 
