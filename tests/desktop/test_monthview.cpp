@@ -609,9 +609,12 @@ TEST_F(MonthViewTest, AWholeMonthFromTheKeyboard) {
   EXPECT_EQ(Saved(april).GetAt(3).GetSize(), 4) << "the stamps typed on the 4th";
 
   // Print preview and exit from the menu: F10 opens File, a letter picks.
+  // The month still has findings (days with no stamps): Enter goes on.
+  auto goOn = ModalAnswer::Next<QMessageBox>([](QMessageBox&) { Key(Qt::Key_Return); });
   auto preview = ModalAnswer::Next<QPrintPreviewDialog>([](QPrintPreviewDialog&) { Key(Qt::Key_Escape); });
   Key(Qt::Key_F10);
   Key(Qt::Key_V);
+  EXPECT_TRUE(goOn->answered());
   EXPECT_TRUE(preview->answered());
   ASSERT_TRUE(frame.isVisible());
   BackToTheWindow(frame);
