@@ -290,7 +290,9 @@ TEST_F(MainFrameTest, AWindowRectIsFittedIntoTheScreen) {
       {{-300, -50, 800, 600}, {0, 0, 800, 600}},     // off the left and top
       {{200, 100, 3000, 500}, {0, 100, 1280, 500}},  // too wide only
   };
-  for (const Case& c : cases) EXPECT_EQ(FitIntoScreen(c.window, screen), c.fitted) << QTest::toString(c.window);
+  for (const Case& c : cases)
+    EXPECT_EQ(FitIntoScreen(c.window, screen), c.fitted)
+        << c.window.x() << "," << c.window.y() << " " << c.window.width() << "x" << c.window.height();
   // A screen that is not the first: its own corner is the limit.
   EXPECT_EQ(FitIntoScreen({100, 100, 3000, 3000}, {1280, 0, 1920, 1080}), QRect(1280, 0, 1920, 1080));
 }
@@ -305,7 +307,7 @@ TEST_F(MainFrameTest, AGeometryKeptOnALargerScreenComesBackFitted) {
   }
   CMainFrame next;
   next.RestoreWindowState();
-  EXPECT_TRUE(available.contains(next.geometry())) << QTest::toString(next.geometry());
+  EXPECT_TRUE(available.contains(next.geometry())) << next.width() << "x" << next.height();
   next.show();
   EXPECT_LE(next.width(), available.width());
   EXPECT_LE(next.height(), available.height());

@@ -520,7 +520,7 @@ TEST_F(MonthViewTest, KeysOpenTheJustificationWindowFromAGiustifCell) {
   tempex.Frame().show();
   view.setFocus();
   for (const Qt::Key key : {Qt::Key_Return, Qt::Key_F2, Qt::Key_Space}) {
-    SCOPED_TRACE(QTest::toString(QKeySequence(key)));
+    SCOPED_TRACE(QKeySequence(key).toString().toStdString());
     QString title;
     auto window = ModalAnswer::Next<dialogs::CGiustifWindow>([&](dialogs::CGiustifWindow& w) {
       title = w.windowTitle();

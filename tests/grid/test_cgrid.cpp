@@ -738,7 +738,7 @@ TEST_F(GridTest, keys_that_activate_a_cell_without_an_editor) {
       {Qt::Key_Return, TOTALS_ROW, 5, true, false, {TOTALS_ROW, 5}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(QTest::toString(QKeySequence(c.key)));
+    SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
     SCOPED_TRACE(c.column);
     Grid().SetCurrentCell(-1, c.row, c.column);
     Grid().setFocus();
@@ -905,8 +905,8 @@ TEST_F(FrozenGridTest, the_current_cell_is_kept_out_from_under_the_frozen_panes)
       QTest::keyClick(&Grid(), key);
       const QRect cell = Grid().GetCellRect(-1, Grid().CurrentRow(), Grid().CurrentColumn());
       if (Grid().CurrentRow() >= FIRST_DAY_ROW && Grid().CurrentColumn() > 0) {
-        EXPECT_TRUE(free.contains(cell.adjusted(0, 0, -1, -1)))
-            << QTest::toString(QKeySequence(key)) << " to " << Grid().CurrentRow() << "," << Grid().CurrentColumn();
+        EXPECT_TRUE(free.contains(cell.adjusted(0, 0, -1, -1))) << QKeySequence(key).toString().toStdString() << " to "
+                                                                << Grid().CurrentRow() << "," << Grid().CurrentColumn();
       }
     }
   };
