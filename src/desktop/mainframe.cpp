@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -89,6 +91,16 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   BuildMenus();
   BuildToolBar();
   BuildStatusBar();
+  // F10 opens the first menu, as it does on the desktops users know.
+  auto* menuKey = new QAction(this);
+  menuKey->setObjectName(QStringLiteral("menuKey"));
+  menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+  menuKey->setShortcutContext(Qt::WindowShortcut);
+  addAction(menuKey);
+  connect(menuKey, &QAction::triggered, this, [this] {
+    const QList<QAction*> menus = menuBar()->actions();
+    if (!menus.isEmpty()) menuBar()->setActiveAction(menus.front());
+  });
   m_gridColor = ColorFromRef(platform::GetSetting(platform::IntSetting::GridColor));
   ReloadRecentFiles();
   // Looks without a menu entry (a hand-edited setting) leave every item unmarked.
@@ -155,7 +167,7 @@ void CMainFrame::BuildMenus() {
   AddCommand(edit, ID_EDIT_COPY, tr("&Copy"), "edit-copy")->setShortcut(QKeySequence::Copy);
   AddCommand(edit, ID_EDIT_PASTE, tr("&Paste"), "edit-paste")->setShortcut(QKeySequence::Paste);
   edit->addSeparator();
-  AddCommand(edit, ID_PREFERENCES, tr("Preferences"));
+  AddCommand(edit, ID_PREFERENCES, tr("Pr&eferences"));
 
   QMenu* view = menuBar()->addMenu(tr("&View"));
   m_viewMenu = view;
@@ -171,14 +183,14 @@ void CMainFrame::BuildMenus() {
     m_looks->addAction(action);
     connect(action, &QAction::triggered, this, [this, command = look.command] { SetLook(command); });
   }
-  AddCommand(view, ID_GRID_COLOR, tr("Grid Color"));
+  AddCommand(view, ID_GRID_COLOR, tr("&Grid Color"));
   connect(Command(ID_GRID_COLOR), &QAction::triggered, this, &CMainFrame::ChooseGridColor);
-  connect(view->addAction(tr("Year overview")), &QAction::triggered, this, &CMainFrame::yearOverviewChosen);
+  connect(view->addAction(tr("&Year overview")), &QAction::triggered, this, &CMainFrame::yearOverviewChosen);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   AddCommand(help, ID_HELP, tr("&Manual"), "help-contents", QStyle::SP_DialogHelpButton)
       ->setShortcut(QKeySequence::HelpContents);
-  AddCommand(help, ID_WEB_UPDATE, tr("Web Update"));
+  AddCommand(help, ID_WEB_UPDATE, tr("&Web Update"));
   AddCommand(help, ID_APP_ABOUT, tr("&About Tempex_ZUNK..."), "help-about", QStyle::SP_MessageBoxQuestion);
 }
 
@@ -330,10 +342,25 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
 }
 
+QRect FitIntoScreen(const QRect& window, const QRect& available) {
+  if (!available.isValid()) return window;
+  QRect fitted(window.topLeft(), window.size().boundedTo(available.size()));
+  fitted.moveLeft(std::clamp(fitted.left(), available.left(), available.right() + 1 - fitted.width()));
+  fitted.moveTop(std::clamp(fitted.top(), available.top(), available.bottom() + 1 - fitted.height()));
+  return fitted;
+}
+
 // Window state sits directly under the application, beside the update's
 // values, where the old program's framework kept it.
 void CMainFrame::RestoreWindowState() {
   if (!restoreGeometry(platform::GetStoredValue(QStringLiteral("MainFrame/Geometry")).toByteArray())) resize(1100, 760);
+  // A geometry kept on a larger screen, or at a larger scale, would leave the
+  // window's edges and buttons out of reach.
+  if (!isMaximized() && !isFullScreen()) {
+    const QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (screen == nullptr) screen = this->screen();
+    if (screen != nullptr) setGeometry(FitIntoScreen(geometry(), screen->availableGeometry()));
+  }
   restoreState(platform::GetStoredValue(QStringLiteral("MainFrame/State")).toByteArray());
   const QVariant statusBar = platform::GetStoredValue(QStringLiteral("MainFrame/StatusBar"));
   m_statusToggle->setChecked(statusBar.isValid() ? statusBar.toBool() : true);

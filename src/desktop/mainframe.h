@@ -3,6 +3,7 @@
 #include <QBasicTimer>
 #include <QColor>
 #include <QMainWindow>
+#include <QRect>
 #include <QStatusBar>
 #include <QStringList>
 #include <cstdint>
@@ -21,6 +22,10 @@ namespace desktop {
 // Colours are stored as the old program's colour references, 0x00BBGGRR.
 QColor ColorFromRef(int ref);
 int ColorToRef(const QColor& colour);
+
+// A window's rectangle made to fit the available part of a screen: no larger
+// than it, then moved inside it.
+QRect FitIntoScreen(const QRect& window, const QRect& available);
 
 // The main window: menus, the standard toolbar, the status bar with its message
 // and progress panes, the application look, the grid colour, the recent files.
@@ -71,7 +76,8 @@ class CMainFrame final : public QMainWindow {
   // status bar. Its objectName keeps its place across runs.
   void AddPanel(QDockWidget* panel, QWidget* statusPane = nullptr);
 
-  // Window size, position, toolbar and status bar as the last run left them.
+  // Window size, position, toolbar and status bar as the last run left them,
+  // the window fitted to the screen it comes back on.
   void RestoreWindowState();
   void SaveWindowState() const;
 

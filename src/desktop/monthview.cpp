@@ -18,6 +18,9 @@ QColor ColorOf(app::SheetColor rgb) { return QColor::fromRgb(QRgb(rgb)); }
 CMonthView::CMonthView(app::CTempex_ZUNKDoc& doc, QWidget* parent) : grid::CGrid(parent), m_doc(doc) {
   setAccessibleName(tr("Month sheet"));
   BuildMonthLayout();
+  // The sheet takes the keys when the window opens: the month is what one
+  // works on, not the toolbar.
+  setFocus(Qt::OtherFocusReason);
   connect(this, &grid::CGrid::cellCommitted, this, &CMonthView::CommitCell);
   connect(this, &grid::CGrid::cellActivated, this, &CMonthView::ActivateCell);
   connect(&m_doc, &app::CTempex_ZUNKDoc::updateAllViews, this, &CMonthView::OnUpdate);
@@ -25,7 +28,13 @@ CMonthView::CMonthView(app::CTempex_ZUNKDoc& doc, QWidget* parent) : grid::CGrid
   connect(&m_doc, &app::CTempex_ZUNKDoc::busyChanged, this, [this](bool busy) { SetBusy(busy); });
 }
 
-void CMonthView::BuildMonthLayout() { ApplySheetLayout(*this, app::SheetLayout::Month()); }
+void CMonthView::BuildMonthLayout() {
+  ApplySheetLayout(*this, app::SheetLayout::Month());
+  // The headings, the month and the year, and the day labels stay in view
+  // while a small window scrolls the sheet.
+  SetFrozenRows(app::sheet::FIRST_DAY_ROW);
+  SetFrozenColumns(app::sheet::COL_LABEL + 1);
+}
 
 void CMonthView::OnUpdate(int hint) {
   // The editor's own commit updates the views again; that inner update is the

@@ -72,8 +72,8 @@ int QtUi::ShowMessageBox(const QString& text, platform::MsgIcon icon, platform::
 }
 
 std::optional<QDate> QtUi::ShowMonthQuestion(const QDate& proposed) {
-  const QDate chosen = OnGuiThread([&] { return dialogs::AskMonth(Owner(), proposed); });
-  if (!chosen.isValid()) return std::nullopt;
+  const std::optional<QDate> chosen = OnGuiThread([&] { return dialogs::AskMonth(Owner(), proposed); });
+  if (!chosen || !chosen->isValid()) return std::nullopt;
   return chosen;
 }
 

@@ -46,6 +46,8 @@ void ApplySheetLayout(grid::CGrid& sheet, const app::SheetLayout& layout) {
   for (int c = 0; c < layout.Columns(); ++c) {
     sheet.SetColumnWidth(c, layout.Column(c).widthPx);
     sheet.SetColumnSizable(c, layout.Column(c).sizable);
+    // The thin gaps only set groups apart: the cursor keys step over them.
+    sheet.SetColumnSkipped(c, layout.Column(c).gap);
   }
   sheet.LayoutChanged();
 }

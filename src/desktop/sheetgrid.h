@@ -10,7 +10,8 @@ class CGrid;
 namespace desktop {
 
 // Lays the grid out as the sheet describes it: its rows and columns, column
-// widths, spans, fixed texts, alignments and editors. Whatever the grid held
+// widths, the gaps the cursor keys skip, spans, fixed texts, alignments and
+// editors. Whatever the grid held
 // before is gone; the cells the month feeds stay empty until a refill.
 void ApplySheetLayout(grid::CGrid& grid, const app::SheetLayout& layout);
 

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include "dialogs/dlulayout.h"
+#include "model/calendar.h"
 #include "model/giustifdlg.h"
 #include "platform/colours.h"
 
@@ -147,8 +148,23 @@ void CGiustifWindow::Build() {
   connect(m_kind, &QComboBox::currentIndexChanged, this, &CGiustifWindow::OnSelchangeKind);
 }
 
+QString CGiustifWindow::Title() const {
+  // The day in full, so the window says which day it is about even where the
+  // month sheet is hidden behind it.
+  QString day = m_dlg.m_strDayLabel;
+  model::LocalDate date;
+  if (m_dlg.m_pDay != nullptr && model::GetLocalDate(m_dlg.m_pDay->m_date, date))
+    day = QStringLiteral("%1 %2 %3").arg(m_dlg.m_strDayLabel, model::MonthName(date.month)).arg(date.year);
+  const int left = m_dlg.m_nReviewLeft;
+  if (left < 0) return tr("Giustifica - %1").arg(day);
+  if (left == 0) return tr("Giustifica - %1 - the last day to review").arg(day);
+  if (left == 1) return tr("Giustifica - %1 - 1 more day to review").arg(day);
+  return tr("Giustifica - %1 - %2 more days to review").arg(day).arg(left);
+}
+
 void CGiustifWindow::WriteControls() {
   const QSignalBlocker block(m_kind);
+  setWindowTitle(Title());
   m_dayLabel->setText(m_dlg.m_strDayLabel);
   m_giustif->setChecked(m_dlg.m_bGiustif != 0);
   m_pranzo->setChecked(m_dlg.m_bPranzo != 0);

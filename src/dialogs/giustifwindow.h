@@ -29,6 +29,11 @@ namespace dialogs {
 // kind offers and their defaults, the ordering refusals, the restore of an
 // edited slot) is the object's.
 //
+// The title names the day ("Giustifica - LUN 04 Marzo 2024") and, in the
+// review pass after an import, how many days of it are still to come. The
+// reason field takes at most the CGiustifDlg::REASON_MAX_CHARS characters a
+// day can keep: typing stops there.
+//
 // Keys: Tab walks OK, "Ignora", "Termina", the kind, the four time fields, the
 // reason and the two "Codice30" boxes; Enter is OK; Escape is "Ignora". The
 // close box ends the run as "Termina" does. exec() answers
@@ -50,6 +55,7 @@ class CGiustifWindow : public QDialog {
 
  private:
   void Build();
+  QString Title() const;
   void OnOK();
   void OnTermina();
   void OnSelchangeKind();

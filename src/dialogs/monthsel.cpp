@@ -66,12 +66,22 @@ void CMonthSelDlg::Build() {
   ok->setObjectName(QStringLiteral("ok"));
   ok->setDefault(true);
   ok->setMinimumWidth(static_cast<int>(50 * unit.width()));
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel->setObjectName(QStringLiteral("cancel"));
+  cancel->setAutoDefault(false);
+  cancel->setMinimumWidth(static_cast<int>(50 * unit.width()));
   auto* row = new QHBoxLayout();
   row->addStretch(1);
   row->addWidget(ok);
+  row->addWidget(cancel);
   row->addStretch(1);
   layout->addLayout(row);
   connect(ok, &QPushButton::clicked, this, &CMonthSelDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &CMonthSelDlg::reject);
+  // The calendar keeps Enter for itself (it activates the day) and never lets
+  // the default button see it: an activated day is the answer.
+  connect(m_calendar, &QCalendarWidget::activated, this, &CMonthSelDlg::accept);
+  m_calendar->setFocus();
 }
 
 void CMonthSelDlg::accept() {
@@ -79,16 +89,23 @@ void CMonthSelDlg::accept() {
   QDialog::accept();
 }
 
-QDate AskMonth(QWidget* parent, const QDate& proposed) {
-  CMonthSelDlg dlg(proposed, parent);
-  dlg.exec();
+namespace {
+
+std::optional<QDate> Ask(CMonthSelDlg& dlg) {
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
   return dlg.GetSelDate();
 }
 
-QDate AskMonth(QWidget* parent, const Clock& clock) {
+}  // namespace
+
+std::optional<QDate> AskMonth(QWidget* parent, const QDate& proposed) {
+  CMonthSelDlg dlg(proposed, parent);
+  return Ask(dlg);
+}
+
+std::optional<QDate> AskMonth(QWidget* parent, const Clock& clock) {
   CMonthSelDlg dlg(parent, clock);
-  dlg.exec();
-  return dlg.GetSelDate();
+  return Ask(dlg);
 }
 
 }  // namespace dialogs

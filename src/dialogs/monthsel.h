@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QCalendarWidget;
 
@@ -19,9 +20,10 @@ QDateTime SystemClock();
 // Throws platform::InvalidArgumentException for a clock before 1900.
 QDateTime ProposedMonth(const QDateTime& now);
 
-// "Month Select": a month calendar and OK. It opens on the proposed date; OK
-// takes the date selected in the calendar, while the close box (or Escape)
-// keeps the proposal, and the caller uses whichever m_time then holds.
+// "Month Select": a month calendar, OK and "Cancel". It opens on the proposed
+// date. OK, Enter (also on a day of the calendar) and a double-click on a day
+// take the date selected in the calendar; "Cancel", Escape and the close box
+// answer that no month was chosen, and m_time keeps the proposal.
 class CMonthSelDlg : public QDialog {
   Q_OBJECT
 
@@ -49,10 +51,10 @@ class CMonthSelDlg : public QDialog {
 };
 
 // Asks for the month of a new month record, starting on proposed, and answers
-// the date chosen: the calendar's selection after OK, the proposal after the
-// close box. Call on the GUI thread.
-QDate AskMonth(QWidget* parent, const QDate& proposed);
+// the date chosen, or nothing when the question was cancelled or closed. Call
+// on the GUI thread.
+std::optional<QDate> AskMonth(QWidget* parent, const QDate& proposed);
 // The same, proposing the month before clock()'s.
-QDate AskMonth(QWidget* parent, const Clock& clock = SystemClock);
+std::optional<QDate> AskMonth(QWidget* parent, const Clock& clock = SystemClock);
 
 }  // namespace dialogs

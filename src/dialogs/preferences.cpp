@@ -10,6 +10,7 @@
 
 #include "app/bloblist.h"
 #include "app/password.h"
+#include "app/settingcheck.h"
 #include "dialogs/dlulayout.h"
 #include "dialogs/folderdialog.h"
 #include "platform/keyring.h"
@@ -33,6 +34,7 @@ PreferencesValues LoadPreferences(platform::Keyring& keyring) {
   values.path = platform::GetSetting(StringSetting::PATH);
   values.server = platform::GetSetting(StringSetting::SERVER);
   values.mailTo = platform::GetSetting(StringSetting::MAILTO);
+  values.attendanceUrl = platform::GetSetting(StringSetting::ATTENDANCE_URL);
   values.password = LoadPassword(values.nome, keyring).text;
   return values;
 }
@@ -43,6 +45,8 @@ bool StorePreferences(const PreferencesValues& values, platform::Keyring& keyrin
   ok = platform::WriteSetting(StringSetting::PATH, values.path) && ok;
   ok = platform::WriteSetting(StringSetting::SERVER, values.server) && ok;
   ok = platform::WriteSetting(StringSetting::MAILTO, values.mailTo) && ok;
+  if (!values.attendanceUrl.isEmpty() && values.attendanceUrl != platform::GetSetting(StringSetting::ATTENDANCE_URL))
+    ok = platform::WriteSetting(StringSetting::ATTENDANCE_URL, values.attendanceUrl) && ok;
   // One password is kept: the keyring's entry under the name it had goes with the name.
   if (!previousNome.isEmpty() && previousNome != values.nome) keyring.Remove(previousNome);
   if (StorePassword(values.password, values.nome, keyring) != PasswordPlace::None) return ok;
@@ -54,7 +58,7 @@ bool StorePreferences(const PreferencesValues& values, platform::Keyring& keyrin
   return false;
 }
 
-CPreferences::CPreferences(QWidget* parent) : QDialog(parent) {
+CPreferences::CPreferences(QWidget* parent, platform::UserInterface* ui) : QDialog(parent), m_ui(ui) {
   setWindowTitle(QStringLiteral("Preferences"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   m_chooseFolder = [](QWidget* owner, const QString& title, const QString& initial) {
@@ -74,6 +78,9 @@ CPreferences::CPreferences(QWidget* parent) : QDialog(parent) {
   m_nome = AddField(top, 2, QStringLiteral("Cognome e Nome"), "nome");
   m_password = AddField(top, 4, QStringLiteral("Password"), "password");
   m_password->setEchoMode(QLineEdit::Password);
+  m_attendanceUrl = AddField(top, 6, tr("Attendance server address"), "attendanceUrl");
+  m_attendanceUrl->setPlaceholderText(QString::fromLatin1(platform::kDefaultAttendanceUrl));
+  m_attendanceUrl->setToolTip(tr("ATTENDANCE_URL: the http or https address Import Web logs in to"));
 
   auto* mail = new QGroupBox(QStringLiteral("Mail Settings (spedizione foglio Timbrature e Riepilogo)"), this);
   auto* mailGrid = new QGridLayout(mail);
@@ -118,6 +125,7 @@ void CPreferences::UpdateFields() {
   m_password->setText(m_strPassword);
   m_server->setText(m_strServer);
   m_mailTo->setText(m_strMailTo);
+  m_attendanceUrl->setText(m_strAttendanceUrl);
 }
 
 void CPreferences::BrowseFolder() {
@@ -127,30 +135,59 @@ void CPreferences::BrowseFolder() {
   UpdateFields();
 }
 
+QString CPreferences::Checked(QLineEdit* field, const QString& opened, StringSetting which, const QString& label) {
+  const QString typed = field->text();
+  // What the window opened with passes as it was: only a change is judged.
+  if (typed == opened) return typed;
+  const app::CheckedSetting checked = app::CheckSetting(which, typed);
+  if (checked.Ok()) return checked.value;
+  if (m_ui != nullptr)
+    m_ui->MessageBox(tr("%1: %2.\nNothing was stored: correct the field, or Cancel.").arg(label, checked.why),
+                     platform::MsgIcon::Warning);
+  field->setFocus(Qt::OtherFocusReason);
+  field->selectAll();
+  return QString();
+}
+
 void CPreferences::accept() {
-  m_strPath = m_path->text();
-  m_strNome = m_nome->text();
+  const QString path = Checked(m_path, m_strPath, StringSetting::PATH, QStringLiteral("Save Folder"));
+  if (path.isNull()) return;
+  const QString nome = Checked(m_nome, m_strNome, StringSetting::NOME, QStringLiteral("Cognome e Nome"));
+  if (nome.isNull()) return;
+  const QString attendanceUrl =
+      Checked(m_attendanceUrl, m_strAttendanceUrl, StringSetting::ATTENDANCE_URL, tr("Attendance server address"));
+  if (attendanceUrl.isNull()) return;
+  const QString server = Checked(m_server, m_strServer, StringSetting::SERVER, QStringLiteral("SMPT Server"));
+  if (server.isNull()) return;
+  const QString mailTo =
+      Checked(m_mailTo, m_strMailTo, StringSetting::MAILTO, QStringLiteral("Mail To (Responsabile Servizio)"));
+  if (mailTo.isNull()) return;
+  m_strPath = path;
+  m_strNome = nome;
   platform::WipeString(m_strPassword);
   m_strPassword = m_password->text();
-  m_strServer = m_server->text();
-  m_strMailTo = m_mailTo->text();
+  m_strAttendanceUrl = attendanceUrl;
+  m_strServer = server;
+  m_strMailTo = mailTo;
   QDialog::accept();
 }
 
 int RunPreferences(QWidget* parent, platform::UserInterface& ui, platform::Keyring& keyring) {
-  CPreferences dlg(parent);
+  CPreferences dlg(parent, &ui);
   PreferencesValues values = LoadPreferences(keyring);
   dlg.m_strNome = values.nome;
   dlg.m_strPath = values.path;
   dlg.m_strServer = values.server;
   dlg.m_strMailTo = values.mailTo;
+  dlg.m_strAttendanceUrl = values.attendanceUrl;
   dlg.m_strPassword = values.password;
   platform::WipeString(values.password);
   dlg.UpdateFields();
   const int result = dlg.exec();
   if (result != QDialog::Accepted) return result;
 
-  PreferencesValues chosen{dlg.m_strPath, dlg.m_strNome, dlg.m_strPassword, dlg.m_strServer, dlg.m_strMailTo};
+  PreferencesValues chosen{dlg.m_strPath,   dlg.m_strNome,   dlg.m_strPassword,
+                           dlg.m_strServer, dlg.m_strMailTo, dlg.m_strAttendanceUrl};
   const bool stored = StorePreferences(chosen, keyring);
   platform::WipeString(chosen.password);
   if (!stored)

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "platform/settings.h"
+
 class QGridLayout;
 class QLineEdit;
 
@@ -15,29 +17,40 @@ class UserInterface;
 
 namespace dialogs {
 
-// The five preferences as the settings keep them: NOME, PATH, SERVER, MAILTO,
-// and the password under NOME (in the desktop's keyring, or protected in SETTING).
+// The preferences as the settings keep them: NOME, PATH, SERVER, MAILTO,
+// ATTENDANCE_URL, and the password under NOME (in the desktop's keyring, or
+// protected in SETTING).
 struct PreferencesValues {
   QString path;
   QString nome;
   QString password;
   QString server;
   QString mailTo;
+  QString attendanceUrl;  // empty: leave ATTENDANCE_URL as it is
 };
 
-// Reads the five; the password is empty when none was stored under the current
-// NOME (or it belongs to another user).
+// Reads them; the password is empty when none was stored under the current
+// NOME (or it belongs to another user); the attendance server is the default
+// address when none was set.
 PreferencesValues LoadPreferences(platform::Keyring& keyring);
 
-// Writes all four texts, changed or not, and stores the password under
-// values.nome (an empty password too): in the keyring when it answers, else
-// protected in SETTING. A changed NOME takes the keyring's entry of the old name
-// away. When the password cannot be stored SETTING holds an empty list, so it
-// comes back empty. False when anything could not be written or stored.
+// Writes NOME, PATH, SERVER and MAILTO, changed or not; ATTENDANCE_URL when it
+// differs from what is in effect (so the default stays a default); and stores
+// the password under values.nome (an empty password too): in the keyring when
+// it answers, else protected in SETTING. A changed NOME takes the keyring's
+// entry of the old name away. When the password cannot be stored SETTING holds
+// an empty list, so it comes back empty. False when anything could not be
+// written or stored.
 bool StorePreferences(const PreferencesValues& values, platform::Keyring& keyring);
 
 // The "Preferences" window. The members hold what the window opened with and
 // take the fields' texts on OK; "Cancel" leaves them alone.
+//
+// OK checks what was changed as `tempex config` checks it (app::CheckSetting):
+// a save folder that does not exist, a "Mail To" without a domain or an
+// attendance server that is no http or https address is refused in words
+// through the user-interface service, and the window stays open with that
+// field selected. A folder is kept as its absolute path.
 //
 // The ". . ." button chooses the save folder, starting on m_strPath as it was
 // last exchanged (not on text typed since). A folder chosen there goes into
@@ -52,7 +65,8 @@ class CPreferences : public QDialog {
   // an empty text when cancelled) out.
   using FolderChooser = std::function<QString(QWidget* owner, const QString& title, const QString& initial)>;
 
-  explicit CPreferences(QWidget* parent = nullptr);
+  // ui tells why OK was refused; without one the field is only selected.
+  explicit CPreferences(QWidget* parent = nullptr, platform::UserInterface* ui = nullptr);
   ~CPreferences() override;
 
   // Members to fields (after the caller filled the members).
@@ -64,6 +78,7 @@ class CPreferences : public QDialog {
   QString m_strPassword;
   QString m_strServer;
   QString m_strMailTo;
+  QString m_strAttendanceUrl;
 
   // The folder chooser behind ". . ."; CFolderDialog unless a test replaces it.
   FolderChooser m_chooseFolder;
@@ -73,12 +88,18 @@ class CPreferences : public QDialog {
 
  private:
   QLineEdit* AddField(QGridLayout* grid, int row, const QString& label, const char* name);
+  // A changed field's text as it is to be stored, or a null text after telling
+  // why it cannot be.
+  QString Checked(QLineEdit* field, const QString& opened, platform::StringSetting which, const QString& label);
+
+  platform::UserInterface* m_ui;
 
   QLineEdit* m_path = nullptr;
   QLineEdit* m_nome = nullptr;
   QLineEdit* m_password = nullptr;
   QLineEdit* m_server = nullptr;
   QLineEdit* m_mailTo = nullptr;
+  QLineEdit* m_attendanceUrl = nullptr;
 };
 
 // The Preferences command: loads the settings into the window, shows it, and on

@@ -134,6 +134,7 @@ void CGrid::ClearGrid() {
 
 void CGrid::ResetTable(int rows, int columns) {
   ClearGrid();
+  m_frozenRows = m_frozenColumns = 0;
   m_table.Resize(rows, columns);
   m_columns.assign(static_cast<std::size_t>(columns), _COLDATA{});
   m_hierarchy.resize(static_cast<std::size_t>(rows));
@@ -148,6 +149,7 @@ void CGrid::LayoutChanged() {
     left += m_columns[c].width;
   }
   UpdateScrollBars();
+  PlaceEditor();
   viewport()->update();
 }
 
@@ -182,6 +184,16 @@ bool CGrid::IsColumnSizable(int column) const {
 void CGrid::SetColumnSizable(int column, bool sizable) {
   ColumnWidth(column);
   m_columns[column].sizable = sizable ? 1 : 0;
+}
+
+bool CGrid::IsColumnSkipped(int column) const {
+  ColumnWidth(column);
+  return m_columns[column].skipped != 0;
+}
+
+void CGrid::SetColumnSkipped(int column, bool skipped) {
+  ColumnWidth(column);
+  m_columns[column].skipped = skipped ? 1 : 0;
 }
 
 int CGrid::SheetWidth() const {
@@ -314,6 +326,11 @@ int CGrid::NestedRowsBefore(int mainRow) const {
 
 int CGrid::DisplayRowCount() const { return RowCount() + NestedRowsBefore(RowCount()); }
 
+int CGrid::DisplayIndex(int level, int row) const {
+  if (level == kMainLevel) return row + NestedRowsBefore(row);
+  return level + 1 + row + NestedRowsBefore(level);
+}
+
 std::vector<CGrid::DisplayRow> CGrid::DisplayRows() const {
   std::vector<DisplayRow> rows;
   rows.reserve(static_cast<std::size_t>(DisplayRowCount()));
@@ -327,18 +344,60 @@ std::vector<CGrid::DisplayRow> CGrid::DisplayRows() const {
   return rows;
 }
 
+// ---- frozen panes ----------------------------------------------------------------
+
+void CGrid::SetFrozenRows(int rows) {
+  m_frozenRows = std::max(rows, 0);
+  LayoutChanged();
+}
+
+void CGrid::SetFrozenColumns(int columns) {
+  m_frozenColumns = std::max(columns, 0);
+  LayoutChanged();
+}
+
+int CGrid::FrozenDisplayRows() const {
+  const int rows = std::min(m_frozenRows, RowCount());
+  return rows + NestedRowsBefore(rows);
+}
+
+int CGrid::FrozenWidth() const {
+  const int columns = std::min(m_frozenColumns, ColumnCount());
+  if (columns == 0) return 0;
+  return columns < ColumnCount() ? m_columnLefts[columns] : SheetWidth();
+}
+
+bool CGrid::IsFrozenColumn(int column) const {
+  // The strip goes with the first columns when they stay.
+  return column < std::min(m_frozenColumns, ColumnCount());
+}
+
+CGrid::Pane CGrid::PaneOf(bool frozenRows, bool frozenColumns) const {
+  const QRect view = viewport()->rect();
+  const int fw = std::min(FrozenWidth(), view.width());
+  const int fh = std::min(FrozenDisplayRows() * m_rowHeight, view.height());
+  Pane pane{frozenRows, frozenColumns, {}, {}};
+  const int left = frozenColumns ? 0 : fw;
+  const int right = frozenColumns ? fw : view.width();
+  const int top = frozenRows ? 0 : fh;
+  const int bottom = frozenRows ? fh : view.height();
+  pane.area = QRect(left, top, right - left, bottom - top);
+  pane.offset = QPoint(frozenColumns ? 0 : -horizontalScrollBar()->value(),
+                       frozenRows ? 0 : -verticalScrollBar()->value() * m_rowHeight);
+  return pane;
+}
+
+CGrid::Pane CGrid::PaneOfCell(int level, int row, int column) const {
+  if (column >= 0) Table(level).ResolveAnchor(row, column);
+  return PaneOf(DisplayIndex(level, row) < FrozenDisplayRows(), IsFrozenColumn(column));
+}
+
 int CGrid::ColumnLeft(int column) const {
-  const int h = horizontalScrollBar()->value();
-  return column < 0 ? -h : m_columnLefts[column] - h;
+  const int left = column < 0 ? 0 : m_columnLefts[column];
+  return IsFrozenColumn(column) ? left : left - horizontalScrollBar()->value();
 }
 
-int CGrid::RowTop(int level, int row) const {
-  const int v = verticalScrollBar()->value();
-  if (level == kMainLevel) return (row + NestedRowsBefore(row) - v) * m_rowHeight;
-  return (level + 1 + row + NestedRowsBefore(level) - v) * m_rowHeight;
-}
-
-QRect CGrid::GetCellRect(int level, int row, int column) const {
+QRect CGrid::SheetRect(int level, int row, int column) const {
   const GridTable& table = Table(level);
   if (column == kStripColumn) {
     table.Cell(row, 0);
@@ -347,9 +406,9 @@ QRect CGrid::GetCellRect(int level, int row, int column) const {
   }
   if (level != kMainLevel && !m_hierarchy[level].expanded) return QRect();
 
-  int top = RowTop(level, row);
+  int top = DisplayIndex(level, row) * m_rowHeight;
   int bottom = top + m_rowHeight + 1;
-  int left = ColumnLeft(column);
+  int left = column < 0 ? 0 : m_columnLefts[column];
   int right = left + (column < 0 ? m_stripWidth : m_columns[column].width + 1);
   if (column >= 0) {
     const int span = table.Cell(row, column).span;
@@ -370,45 +429,35 @@ QRect CGrid::GetCellRect(int level, int row, int column) const {
   return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+QRect CGrid::GetCellRect(int level, int row, int column) const {
+  const QRect sheet = SheetRect(level, row, column);
+  if (sheet.isNull()) return sheet;
+  return sheet.translated(PaneOfCell(level, row, column).offset);
+}
+
 CGrid::Hit CGrid::HitTest(const QPoint& point) const {
   Hit hit;
-  const int h = horizontalScrollBar()->value();
-  if (point.x() >= -h && point.x() < m_stripWidth - h) {
+  const int fw = FrozenWidth();
+  const int fh = FrozenDisplayRows() * m_rowHeight;
+  // Into sheet coordinates through the pane under the point.
+  const int x = point.x() < fw ? point.x() : point.x() + horizontalScrollBar()->value();
+  if (x >= 0 && x < m_stripWidth) {
     hit.column = kStripColumn;
   } else {
     hit.column = ColumnCount();
-    int left = m_stripWidth - h;
-    for (int c = 0; c < ColumnCount(); ++c) {
-      if (point.x() >= left && point.x() < left + m_columns[c].width) {
+    for (int c = 0; c < ColumnCount() && x >= 0; ++c) {
+      if (x >= m_columnLefts[c] && x < m_columnLefts[c] + m_columns[c].width) {
         hit.column = c;
         break;
       }
-      left += m_columns[c].width;
     }
   }
   if (m_rowHeight <= 0 || point.y() < 0) return hit;
-  int steps = point.y() / m_rowHeight + verticalScrollBar()->value();
-  bool found = false;
-  for (int r = 0; r < RowCount() && !found; ++r) {
-    if (steps-- == 0) {
-      hit.level = kMainLevel;
-      hit.row = r;
-      found = true;
-      break;
-    }
-    const _GRIDHIERARCHIC& record = m_hierarchy[r];
-    if (record.table && record.expanded) {
-      for (int k = 0; k < record.table->RowCount(); ++k) {
-        if (steps-- == 0) {
-          hit.level = r;
-          hit.row = k;
-          found = true;
-          break;
-        }
-      }
-    }
-  }
-  if (!found) return hit;
+  const int index = point.y() / m_rowHeight + (point.y() < fh ? 0 : verticalScrollBar()->value());
+  const std::vector<DisplayRow> rows = DisplayRows();
+  if (index >= static_cast<int>(rows.size())) return hit;
+  hit.level = rows[index].level;
+  hit.row = rows[index].row;
   const GridTable& table = Table(hit.level);
   if (hit.column >= table.ColumnCount()) return hit;
   if (hit.column > 0) table.ResolveAnchor(hit.row, hit.column);
@@ -417,29 +466,41 @@ CGrid::Hit CGrid::HitTest(const QPoint& point) const {
 }
 
 int CGrid::HitColumnBorder(const QPoint& point) const {
-  int border = m_stripWidth - horizontalScrollBar()->value();
+  const int fw = FrozenWidth();
   for (int c = 0; c < ColumnCount(); ++c) {
-    border += m_columns[c].width;
+    const int border = ColumnLeft(c) + m_columns[c].width;
+    // A border scrolled under the frozen columns cannot be reached.
+    if (!IsFrozenColumn(c) && border < fw) continue;
     if (m_columns[c].sizable && border - 2 < point.x() && point.x() < border + 2) return c;
   }
   return -1;
 }
 
 void CGrid::UpdateScrollBars() {
+  // The frozen rows take their share of every page, so the last scrolled row
+  // still reaches the bottom: the range is the same as without them.
   const int page = m_rowHeight > 0 ? viewport()->height() / m_rowHeight : 0;
   QScrollBar* vertical = verticalScrollBar();
-  vertical->setPageStep(std::max(page, 1));
+  vertical->setPageStep(std::max(page - FrozenDisplayRows(), 1));
   vertical->setRange(0, std::max(DisplayRowCount() - page, 0));
   QScrollBar* horizontal = horizontalScrollBar();
   const int width = viewport()->width();
-  horizontal->setPageStep(std::max(width, 1));
+  horizontal->setPageStep(std::max(width - FrozenWidth(), 1));
   // The last border pixel belongs to the sheet as well.
   horizontal->setRange(0, std::max(SheetWidth() + 1 - width, 0));
 }
 
 void CGrid::InvalidateCell(int level, int row, int column) {
-  const QRect rect = GetCellRect(level, row, column);
-  if (!rect.isEmpty()) viewport()->update(rect);
+  // A span across the frozen line shows in more than one pane.
+  const QRect sheet = SheetRect(level, row, column);
+  if (sheet.isEmpty()) return;
+  for (const bool frozenRows : {true, false}) {
+    for (const bool frozenColumns : {true, false}) {
+      const Pane pane = PaneOf(frozenRows, frozenColumns);
+      const QRect shown = sheet.translated(pane.offset) & pane.area;
+      if (!shown.isEmpty()) viewport()->update(shown);
+    }
+  }
 }
 
 // ---- painting ------------------------------------------------------------------
@@ -462,8 +523,7 @@ CGrid::Colors CGrid::SelectCellColors(int level, int row, int column) const {
   return colors;
 }
 
-void CGrid::DrawCell(QPainter& painter, int level, int row, int column) {
-  const QRect rect = GetCellRect(level, row, column);
+void CGrid::DrawCell(QPainter& painter, const QRect& rect, int level, int row, int column) {
   const Colors colors = SelectCellColors(level, row, column);
   if (column == kStripColumn) {
     painter.fillRect(rect, colors.brush);
@@ -540,45 +600,93 @@ void CGrid::paintEvent(QPaintEvent* event) {
 }
 
 void CGrid::PaintCells(QPainter& painter, const QRect& dirty) {
-  const int v = verticalScrollBar()->value();
-  // A span is drawn once, by the first of its members that the dirty area
-  // reaches; its other members would paint the very same pixels again.
-  struct Anchor {
-    int level, row, column;
-  };
-  std::vector<Anchor> drawnSpans;
-
   const std::vector<DisplayRow> rows = DisplayRows();
-  for (int i = std::max(v, 0); i < static_cast<int>(rows.size()); ++i) {
-    const int top = (i - v) * m_rowHeight;
-    if (top > dirty.bottom()) break;
-    if (top + m_rowHeight < dirty.top()) continue;
-    const DisplayRow& display = rows[i];
-    const GridTable& table = Table(display.level);
-    for (int c = kStripColumn; c < table.ColumnCount(); ++c) {
-      const int left = ColumnLeft(c);
-      if (left > dirty.right()) break;
-      const int width = c < 0 ? m_stripWidth : m_columns[c].width + 1;
-      if (left + width <= dirty.left()) continue;
-      if (c >= 0 && table.Cell(display.row, c).span != SPAN_NONE) {
-        int ar = display.row;
-        int ac = c;
-        table.ResolveAnchor(ar, ac);
-        const bool drawn = std::any_of(drawnSpans.begin(), drawnSpans.end(), [&](const Anchor& a) {
-          return a.level == display.level && a.row == ar && a.column == ac;
-        });
-        if (drawn) continue;
-        drawnSpans.push_back({display.level, ar, ac});
+  const int frozenRows = FrozenDisplayRows();
+  const int v = verticalScrollBar()->value();
+  const int lastFrozenColumn = std::min(m_frozenColumns, ColumnCount());
+  // Pane by pane, each clipped to its area: the scrolled cells slide under the
+  // frozen ones and never draw over them.
+  for (const bool frozenRowPane : {false, true}) {
+    for (const bool frozenColumnPane : {false, true}) {
+      const Pane pane = PaneOf(frozenRowPane, frozenColumnPane);
+      const QRect clip = pane.area & dirty;
+      if (clip.isEmpty()) continue;
+      painter.save();
+      painter.setClipRect(clip);
+      // A span is drawn once per pane, by the first of its members that the
+      // pane reaches; its other members would paint the very same pixels again.
+      struct Anchor {
+        int level, row, column;
+      };
+      std::vector<Anchor> drawnSpans;
+      const int firstRow = frozenRowPane ? 0 : frozenRows + std::max(v, 0);
+      const int endRow = frozenRowPane ? std::min(frozenRows, static_cast<int>(rows.size())) : int(rows.size());
+      const int firstColumn = frozenColumnPane || lastFrozenColumn == 0 ? kStripColumn : lastFrozenColumn;
+      for (int i = firstRow; i < endRow; ++i) {
+        const int top = i * m_rowHeight + pane.offset.y();
+        if (top > clip.bottom()) break;
+        if (top + m_rowHeight < clip.top()) continue;
+        const DisplayRow& display = rows[i];
+        const GridTable& table = Table(display.level);
+        const int endColumn = frozenColumnPane ? std::min(lastFrozenColumn, table.ColumnCount()) : table.ColumnCount();
+        for (int c = firstColumn; c < endColumn; ++c) {
+          const int left = (c < 0 ? 0 : m_columnLefts[c]) + pane.offset.x();
+          if (left > clip.right()) break;
+          const int width = c < 0 ? m_stripWidth : m_columns[c].width + 1;
+          if (left + width <= clip.left()) continue;
+          if (c >= 0 && table.Cell(display.row, c).span != SPAN_NONE) {
+            int ar = display.row;
+            int ac = c;
+            table.ResolveAnchor(ar, ac);
+            const bool drawn = std::any_of(drawnSpans.begin(), drawnSpans.end(), [&](const Anchor& a) {
+              return a.level == display.level && a.row == ar && a.column == ac;
+            });
+            if (drawn) continue;
+            drawnSpans.push_back({display.level, ar, ac});
+          }
+          DrawCell(painter, SheetRect(display.level, display.row, c).translated(pane.offset), display.level,
+                   display.row, c);
+        }
       }
-      DrawCell(painter, display.level, display.row, c);
+      painter.restore();
     }
   }
 }
 
 void CGrid::scrollContentsBy(int dx, int dy) {
-  // Moves the picture and the open editor with it; only the uncovered band is
-  // painted again.
-  viewport()->scroll(dx, dy * m_rowHeight);
+  // Each pane moves along its free direction only; only the uncovered bands
+  // are painted again. The open editor follows its cell.
+  const int dyPixels = dy * m_rowHeight;
+  const Pane main = PaneOf(false, false);
+  const Pane top = PaneOf(true, false);
+  const Pane left = PaneOf(false, true);
+  if (!main.area.isEmpty()) viewport()->scroll(dx, dyPixels, main.area);
+  if (dx != 0 && !top.area.isEmpty()) viewport()->scroll(dx, 0, top.area);
+  if (dyPixels != 0 && !left.area.isEmpty()) viewport()->scroll(0, dyPixels, left.area);
+  PlaceEditor();
+}
+
+void CGrid::PlaceEditor() {
+  if (m_edit == nullptr || m_edit->isHidden() || !IsValidPosition(m_editLevel, m_editRow, m_editCol)) return;
+  m_edit->Place(GetCellRect(m_editLevel, m_editRow, m_editCol));
+  ClipEditor();
+}
+
+void CGrid::ClipEditor() {
+  if (m_edit->isHidden() || !IsValidPosition(m_editLevel, m_editRow, m_editCol)) return;
+  // Scrolled under a frozen pane, the editor shows only what its pane shows.
+  const QRect area = PaneOfCell(m_editLevel, m_editRow, m_editCol).area;
+  for (QWidget* part : {static_cast<QWidget*>(m_edit), static_cast<QWidget*>(m_edit->Button())}) {
+    const QRect placed = part->geometry();
+    const QRect shown = placed & area;
+    if (shown == placed) {
+      part->clearMask();
+    } else if (shown.isEmpty()) {
+      part->setMask(QRegion(-1, -1, 1, 1));  // an empty region would mean no mask at all
+    } else {
+      part->setMask(QRegion(shown.translated(-placed.topLeft())));
+    }
+  }
 }
 
 // ---- current cell ------------------------------------------------------------
@@ -631,8 +739,19 @@ void CGrid::MoveCurrent(int drow, int dcol) {
   } else if (span == SPAN_VERTICAL && drow != 0) {
     while (table.Contains(row, col) && table.Cell(row, col).span != SPAN_NONE) row += drow;
   }
+  if (dcol != 0 && table.Contains(row, col) && m_columns[col].skipped) {
+    const int unskipped = UnskippedColumn(col, dcol);
+    // Only skipped columns that way: the cursor stays where it was.
+    col = unskipped >= 0 ? unskipped : oldCol;
+  }
   m_curCol = std::clamp(col, 0, std::max(table.ColumnCount() - 1, 0));
   m_curRow = std::clamp(row, 0, std::max(table.RowCount() - 1, 0));
+}
+
+int CGrid::UnskippedColumn(int column, int step) const {
+  for (int c = column; c >= 0 && c < ColumnCount(); c += step)
+    if (!m_columns[c].skipped) return c;
+  return -1;
 }
 
 void CGrid::MoveByKey(int drow, int dcol) {
@@ -655,6 +774,10 @@ void CGrid::MoveTo(int row, int column) {
   InvalidateCell(m_curLevel, m_curRow, m_curCol);
   m_curRow = std::clamp(row, 0, table.RowCount() - 1);
   m_curCol = std::clamp(column, 0, table.ColumnCount() - 1);
+  // Home and End stop on the nearest column the cursor may rest on.
+  int unskipped = UnskippedColumn(m_curCol, m_curCol == 0 ? +1 : -1);
+  if (unskipped < 0) unskipped = UnskippedColumn(m_curCol, m_curCol == 0 ? -1 : +1);
+  if (unskipped >= 0) m_curCol = unskipped;
   CurrentChanged();
   SetCellSelected(m_curLevel, m_curRow, m_curCol, true);
   InvalidateCell(m_curLevel, m_curRow, m_curCol);
@@ -663,22 +786,34 @@ void CGrid::MoveTo(int row, int column) {
 
 void CGrid::EnsureCurrentVisible() {
   if (!IsValidPosition(m_curLevel, m_curRow, m_curCol) || m_rowHeight <= 0) return;
-  const int index = m_curLevel == kMainLevel ? m_curRow + NestedRowsBefore(m_curRow)
-                                             : m_curLevel + 1 + m_curRow + NestedRowsBefore(m_curLevel);
-  QScrollBar* vertical = verticalScrollBar();
-  const int page = std::max(viewport()->height() / m_rowHeight, 1);
-  if (index < vertical->value()) {
-    vertical->setValue(index);
-  } else if (index >= vertical->value() + page) {
-    vertical->setValue(index - page + 1);
+  // A cell in a frozen pane is always in view along the frozen direction; any
+  // other is brought out from under the frozen rows and columns.
+  const Pane pane = PaneOfCell(m_curLevel, m_curRow, m_curCol);
+  const QRect sheet = SheetRect(m_curLevel, m_curRow, m_curCol);
+  if (!pane.frozenRows) {
+    const int first = sheet.top() / m_rowHeight;
+    const int last = std::max(sheet.bottom() - 1, sheet.top()) / m_rowHeight;
+    const int frozen = FrozenDisplayRows();
+    const int rows = std::max(viewport()->height() / m_rowHeight - frozen, 1);
+    QScrollBar* vertical = verticalScrollBar();
+    const int v = vertical->value();
+    if (first < frozen + v) {
+      vertical->setValue(first - frozen);
+    } else if (last >= frozen + v + rows) {
+      vertical->setValue(std::min(last - frozen - rows + 1, first - frozen));
+    }
   }
-  const QRect rect = GetCellRect(m_curLevel, m_curRow, m_curCol);
-  QScrollBar* horizontal = horizontalScrollBar();
-  if (rect.left() < 0) {
-    horizontal->setValue(horizontal->value() + rect.left());
-  } else if (rect.right() >= viewport()->width()) {
-    const int shift = std::min(rect.right() - viewport()->width() + 1, rect.left());
-    horizontal->setValue(horizontal->value() + shift);
+  if (!pane.frozenColumns) {
+    const int frozen = FrozenWidth();
+    const int width = viewport()->width();
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int h = horizontal->value();
+    if (sheet.left() < frozen + h) {
+      horizontal->setValue(sheet.left() - frozen);
+    } else if (sheet.right() > h + width - 1) {
+      // Its left edge wins when the cell is wider than the room for it.
+      horizontal->setValue(std::min(sheet.right() - width + 1, sheet.left() - frozen));
+    }
   }
 }
 
@@ -695,8 +830,12 @@ void CGrid::BeginEdit(int level, int row, int column) {
       anchor.backBrush[kStateNormal].style() != Qt::NoBrush ? anchor.backBrush[kStateNormal] : m_cellBrush;
   const QColor text = anchor.textColor[kStateNormal].isValid() ? anchor.textColor[kStateNormal] : m_defaultTextColor;
   m_edit->Bind(&anchor.text, &anchor.choices, anchor.editor, background, text);
+  m_editLevel = level;
+  m_editRow = row;
+  m_editCol = column;
   m_edit->Place(GetCellRect(level, row, column));
   m_edit->show();
+  ClipEditor();
   m_edit->setFocus(Qt::OtherFocusReason);
 }
 
@@ -861,6 +1000,21 @@ void CGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   Q_EMIT cellActivated(hit.row, hit.column);
 }
 
+void CGrid::Activate() {
+  int row = m_curRow;
+  int column = m_curCol;
+  Table(m_curLevel).ResolveAnchor(row, column);
+  Q_EMIT cellActivated(row, column);
+}
+
+bool CGrid::OpenChoices() {
+  if (!IsValidPosition(m_curLevel, m_curRow, m_curCol)) return false;
+  if (AnchorData(m_curLevel, m_curRow, m_curCol).editor != EDITOR_CHOICE) return false;
+  BeginEdit(m_curLevel, m_curRow, m_curCol);
+  m_edit->ShowList();
+  return true;
+}
+
 void CGrid::StartTyping(QKeyEvent* event) {
   if (!IsValidPosition(m_curLevel, m_curRow, m_curCol)) return;
   BeginEdit(m_curLevel, m_curRow, m_curCol);
@@ -880,7 +1034,10 @@ void CGrid::keyPressEvent(QKeyEvent* event) {
   const bool hasCurrent = m_curRow >= 0 && IsValidPosition(m_curLevel, m_curRow, m_curCol);
   const int rows = hasCurrent ? Table(m_curLevel).RowCount() : 0;
   const int columns = hasCurrent ? Table(m_curLevel).ColumnCount() : 0;
-  const int page = m_rowHeight > 0 ? std::max(viewport()->height() / m_rowHeight, 1) : 1;
+  // A page is the rows that scroll; the frozen ones stay.
+  const int page = m_rowHeight > 0 ? std::max(viewport()->height() / m_rowHeight - FrozenDisplayRows(), 1) : 1;
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  const int editor = hasCurrent ? AnchorData(m_curLevel, m_curRow, m_curCol).editor : EDITOR_NONE;
   switch (event->key()) {
     case Qt::Key_Left:
       if (hasCurrent && m_curCol > 0) MoveByKey(0, -1);
@@ -888,13 +1045,41 @@ void CGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Up:
       if (hasCurrent && m_curRow > 0) MoveByKey(-1, 0);
       break;
-    case Qt::Key_Right:
     case Qt::Key_Return:
     case Qt::Key_Enter:
+      // On a cell that opens no editor Enter does what a double-click does;
+      // after an edit it moves on to the next column.
+      if (hasCurrent && editor == EDITOR_NONE) {
+        Activate();
+        break;
+      }
+      [[fallthrough]];
+    case Qt::Key_Right:
       if (hasCurrent && m_curCol < columns - 1) MoveByKey(0, +1);
       break;
     case Qt::Key_Down:
+      if (event->modifiers() & Qt::AltModifier) {
+        OpenChoices();
+        break;
+      }
       if (hasCurrent && m_curRow < rows - 1) MoveByKey(+1, 0);
+      break;
+    case Qt::Key_F2:
+      // The edit key: the editor with the cell's text, or the double-click's
+      // action on a cell without one.
+      if (hasCurrent && editor != EDITOR_NONE) {
+        BeginEdit(m_curLevel, m_curRow, m_curCol);
+      } else if (hasCurrent) {
+        Activate();
+      }
+      break;
+    case Qt::Key_F4: OpenChoices(); break;
+    case Qt::Key_Space:
+      if (hasCurrent && plain && editor == EDITOR_NONE) {
+        Activate();
+      } else {
+        StartTyping(event);
+      }
       break;
     case Qt::Key_PageUp:
       if (hasCurrent) MoveTo(m_curRow - page, m_curCol);
@@ -904,6 +1089,12 @@ void CGrid::keyPressEvent(QKeyEvent* event) {
       break;
     case Qt::Key_Home:
       if (hasCurrent) MoveTo(ctrl ? 0 : m_curRow, 0);
+      // The first cell may lie in the frozen panes, which keep any scroll:
+      // the sheet's start is shown as well.
+      if (hasCurrent && ctrl) {
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(0);
+      }
       break;
     case Qt::Key_End:
       if (hasCurrent) MoveTo(ctrl ? rows - 1 : m_curRow, columns - 1);
@@ -929,6 +1120,16 @@ void CGrid::keyPressEvent(QKeyEvent* event) {
 void CGrid::focusInEvent(QFocusEvent* event) {
   // No repaint: the selection turns active with the next paint that reaches it.
   m_hasFocus = 1;
+  // Reached from the keyboard with no current cell, the keys need one to
+  // start from: the first cell that scrolls (the sheet's first typed cell,
+  // past the frozen headings and labels). A click chooses its own.
+  if (event->reason() != Qt::MouseFocusReason && !IsValidPosition(m_curLevel, m_curRow, m_curCol) && RowCount() > 0 &&
+      ColumnCount() > 0) {
+    const int row = std::min(m_frozenRows, RowCount() - 1);
+    int column = std::min(m_frozenColumns, ColumnCount() - 1);
+    if (const int unskipped = UnskippedColumn(column, +1); unskipped >= 0) column = unskipped;
+    SetCurrentCell(kMainLevel, row, column);
+  }
   event->accept();
 }
 
@@ -941,9 +1142,7 @@ void CGrid::focusOutEvent(QFocusEvent* event) {
 void CGrid::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollBars();
-  if (!m_edit->isHidden() && IsValidPosition(m_curLevel, m_curRow, m_curCol)) {
-    m_edit->Place(GetCellRect(m_curLevel, m_curRow, m_curCol));
-  }
+  PlaceEditor();
 }
 
 void CGrid::changeEvent(QEvent* event) {

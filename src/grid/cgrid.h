@@ -34,6 +34,15 @@ class CGridEdit;
 // the same data. Rectangles are in viewport coordinates and include the right
 // and bottom border pixel that a cell shares with its neighbours.
 //
+// Frozen panes. The first FrozenRows() main rows (with the nested rows under
+// them) stay at the top and the first FrozenColumns() columns (with the left
+// strip) at the left while the rest scrolls, as in a spreadsheet: the viewport
+// is cut into up to four panes, each scrolled only along its free direction. A
+// span that crosses the line is painted in each pane it reaches, clipped there;
+// its rectangle (GetCellRect) is the one of its anchor's pane. The cursor keys
+// keep the current cell out from under the frozen panes, and an open editor is
+// clipped where scrolling takes its cell under them.
+//
 // Thread use: everything on the GUI thread, except SetBusy/IsBusy.
 //
 // Signals:
@@ -44,7 +53,9 @@ class CGridEdit;
 //                                Emitted synchronously; the receiver may rewrite
 //                                any cell, and may even ClearGrid.
 //   cellActivated(row, col)      a double-click on a cell of the current level
-//                                (after the editor, if any, has opened on it).
+//                                (after the editor, if any, has opened on it),
+//                                or Enter, F2 or Space on a current cell that
+//                                has no editor. A span answers as its anchor.
 //   currentCellChanged(level, row, column)
 //                                a click or a key made another cell current.
 class CGrid : public QAbstractScrollArea {
@@ -94,6 +105,17 @@ class CGrid : public QAbstractScrollArea {
   void SetColumnSizable(int column, bool sizable);
   // strip + every column width: the sheet's width without the last border pixel.
   int SheetWidth() const;
+  // A column the cursor keys step over, such as a thin gap between groups of
+  // columns; a click still makes its cells current.
+  bool IsColumnSkipped(int column) const;
+  void SetColumnSkipped(int column, bool skipped);
+  // Rows (of the main table, from the top) and columns (from the left) that stay
+  // in view while the sheet scrolls; counts beyond the table freeze all of it.
+  // ResetTable sets both to 0.
+  void SetFrozenRows(int rows);
+  void SetFrozenColumns(int columns);
+  int FrozenRows() const { return m_frozenRows; }
+  int FrozenColumns() const { return m_frozenColumns; }
   // After the table was changed in place through Table(): spans, widths and
   // scroll ranges taken again, everything repainted.
   void LayoutChanged();
@@ -149,6 +171,8 @@ class CGrid : public QAbstractScrollArea {
   int HitColumnBorder(const QPoint& point) const;
 
   // ---- current cell ----------------------------------------------------------
+  // None until a click, a key or SetCurrentCell makes one; the grid reached by
+  // the keyboard without one starts on the first cell past the frozen panes.
   int CurrentLevel() const { return m_curLevel; }
   int CurrentRow() const { return m_curRow; }  // -1: none
   int CurrentColumn() const { return m_curCol; }
@@ -197,8 +221,9 @@ class CGrid : public QAbstractScrollArea {
   // Called each time a click or a key makes another cell current.
   virtual void OnCurrentCellChanged();
 
-  // Paints one cell (column -1: the strip) with its state's colours.
-  void DrawCell(QPainter& painter, int level, int row, int column);
+  // Paints one cell (column -1: the strip) with its state's colours into rect,
+  // the cell's rectangle in the pane being painted.
+  void DrawCell(QPainter& painter, const QRect& rect, int level, int row, int column);
   void UpdateScrollBars();
 
   bool event(QEvent* event) override;
@@ -224,15 +249,37 @@ class CGrid : public QAbstractScrollArea {
     int level;
     int row;
   };
+  // One of the up to four panes: what it shows and where.
+  struct Pane {
+    bool frozenRows;     // the rows that stay at the top
+    bool frozenColumns;  // the strip and the columns that stay at the left
+    QRect area;          // viewport coordinates
+    QPoint offset;       // sheet to viewport
+  };
 
   Colors SelectCellColors(int level, int row, int column) const;
   _GRIDDATA& AnchorData(int level, int row, int column);
   const _GRIDDATA& AnchorData(int level, int row, int column) const;
   int ColumnLeft(int column) const;
-  int RowTop(int level, int row) const;
   int NestedRowsBefore(int mainRow) const;
   int DisplayRowCount() const;
+  int DisplayIndex(int level, int row) const;
   std::vector<DisplayRow> DisplayRows() const;
+  // Frozen geometry: the display rows and the width (strip included) that
+  // stay in view; 0 when nothing is frozen that way.
+  int FrozenDisplayRows() const;
+  int FrozenWidth() const;
+  bool IsFrozenColumn(int column) const;
+  Pane PaneOf(bool frozenRows, bool frozenColumns) const;
+  // The pane that holds a cell (a span: its anchor).
+  Pane PaneOfCell(int level, int row, int column) const;
+  // A cell's rectangle in the unscrolled sheet (a span member: the whole span).
+  QRect SheetRect(int level, int row, int column) const;
+  // The nearest column from `column` on, stepping by step (+-1), that the
+  // cursor does not skip; -1 when there is none that way.
+  int UnskippedColumn(int column, int step) const;
+  void PlaceEditor();
+  void ClipEditor();
   void MeasureRowHeight();
   void PaintCells(QPainter& painter, const QRect& dirty);
   bool IsValidPosition(int level, int row, int column) const;
@@ -240,6 +287,8 @@ class CGrid : public QAbstractScrollArea {
   void InvalidateCell(int level, int row, int column);
   void MoveByKey(int drow, int dcol);
   void MoveTo(int row, int column);
+  void Activate();
+  bool OpenChoices();
   void EnsureCurrentVisible();
   bool HandleClipboardKey(QKeyEvent* event);
   void StartTyping(QKeyEvent* event);
@@ -256,6 +305,8 @@ class CGrid : public QAbstractScrollArea {
   std::vector<_GRIDHIERARCHIC> m_hierarchy;
   int m_rowHeight = 0;
   int m_stripWidth = 14;
+  int m_frozenRows = 0;
+  int m_frozenColumns = 0;
   int m_sizingColumn = -1;
   QFont m_font;
   QBrush m_cellBrush{QColor::fromRgb(platform::kSheetPaper)};
@@ -271,7 +322,10 @@ class CGrid : public QAbstractScrollArea {
   int m_curRow = -1;
   int m_curCol = -1;
   int m_curLevel = kMainLevel;
-  CGridEdit* m_edit = nullptr;  // child of the viewport
+  CGridEdit* m_edit = nullptr;   // child of the viewport
+  int m_editLevel = kMainLevel;  // the cell the editor was last opened on
+  int m_editRow = -1;
+  int m_editCol = -1;
   // Laid-out one-line texts: a sheet repeats the same few dozen texts, and
   // laying a text out costs more than drawing it.
   struct LaidOutText {

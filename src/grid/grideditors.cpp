@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace grid {
 
 // ---- CGridEdit -----------------------------------------------------------------
@@ -64,11 +66,26 @@ void CGridEdit::PlaceList(const QRect& cellRect) {
   const int y = cellRect.top();
   const int cx = cellRect.width();
   const int cy = cellRect.height();
-  const int height = m_list->m_height;
   const QRect client = m_grid->viewport()->rect();
+  const int below = client.bottom() + 1 - (y + cy);
+  const int above = y - client.top();
+  int height = m_list->m_height;
   int top = y + cy;
-  if (y + cy + height > client.bottom() + 1 && y - height > client.top()) top = y - height;
-  m_list->setGeometry(x, top, cx, height);
+  if (height > below && height <= above) {
+    top = y - height;
+  } else if (height > below) {
+    // Room on neither side for every choice: the larger side, scrolling.
+    height = std::max(below, above);
+    if (above > below) top = y - height;
+  }
+  m_list->setGeometry(x, top, cx, std::max(height, 0));
+}
+
+void CGridEdit::ShowList() {
+  if (m_kind != EDITOR_CHOICE || isHidden()) return;
+  m_list->show();
+  m_list->raise();
+  m_list->setFocus(Qt::OtherFocusReason);
 }
 
 void CGridEdit::showEvent(QShowEvent* event) {
@@ -117,6 +134,13 @@ void CGridEdit::keyPressEvent(QKeyEvent* event) {
       hide();
       m_grid->setFocus(Qt::OtherFocusReason);
       return;
+    case Qt::Key_F4:
+    case Qt::Key_Down:
+      if (m_kind == EDITOR_CHOICE && (event->key() == Qt::Key_F4 || (event->modifiers() & Qt::AltModifier))) {
+        ShowList();
+        return;
+      }
+      [[fallthrough]];
     default:
       QLineEdit::keyPressEvent(event);
       // The editor takes every key: one it ignores (Up in a line edit, any
@@ -145,14 +169,10 @@ void CGridList::showEvent(QShowEvent* event) {
   clear();
   if (m_owner->m_choices == nullptr) return;
   addItems(*m_owner->m_choices);
+  // Every choice in view at once: twelve months need no scrolling.
   const int itemHeight = count() > 0 ? sizeHintForRow(0) : 0;
-  const int needed = (itemHeight + 1) * count();
-  if (needed < kMaximumHeight) {
-    m_height = needed;
-    m_owner->PlaceList(m_owner->CellRect());
-  } else {
-    m_height = kMaximumHeight;
-  }
+  m_height = itemHeight * count() + 2 * frameWidth();
+  m_owner->PlaceList(m_owner->CellRect());
   // Exact text, any case: "marzo" in the cell preselects "Marzo".
   const QList<QListWidgetItem*> found = findItems(m_owner->text(), Qt::MatchFixedString);
   if (!found.isEmpty()) {
@@ -184,10 +204,20 @@ void CGridList::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CGridList::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  const bool pick = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_F4 ||
+                    (event->key() == Qt::Key_Up && (event->modifiers() & Qt::AltModifier));
+  if (pick) {
     QPointer<CGrid> grid(m_owner->m_grid);
     hide();
     if (!grid.isNull()) grid->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    // Closed without a pick: nothing selected, nothing written.
+    clearSelection();
+    setCurrentItem(nullptr);
+    hide();
+    if (!m_owner->isHidden()) m_owner->setFocus(Qt::OtherFocusReason);
     return;
   }
   QListWidget::keyPressEvent(event);
@@ -239,9 +269,7 @@ void CGridButton::mouseReleaseEvent(QMouseEvent* event) {
   if (m_pressed && rect().contains(event->position().toPoint())) {
     CGridList* list = m_owner->List();
     if (list->isHidden()) {
-      list->show();
-      list->raise();
-      list->setFocus(Qt::OtherFocusReason);
+      m_owner->ShowList();
     } else {
       list->hide();
     }

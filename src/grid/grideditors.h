@@ -20,7 +20,8 @@ class CGridButton;
 // the grid, once, when the text changed. Enter commits and lets the grid move
 // right; Escape puts the cell text back. Editor kind 2 is read-only and changed
 // only by picking from the drop-down list (CGridList) that its button
-// (CGridButton) opens. The editor does not close when it loses the focus.
+// (CGridButton), Alt+Down or F4 opens. The editor does not close when it loses
+// the focus.
 class CGridEdit : public QLineEdit {
   Q_OBJECT
 
@@ -45,6 +46,8 @@ class CGridEdit : public QLineEdit {
   void Place(const QRect& cellRect);
   // The list's place for the cell rectangle and its current height.
   void PlaceList(const QRect& cellRect);
+  // Drops the list of a kind-2 editor down and gives it the focus.
+  void ShowList();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -66,18 +69,21 @@ class CGridEdit : public QLineEdit {
   CGridButton* m_button;
 };
 
-// The drop-down list of a kind-2 editor: at most 100 pixels high, under the
-// cell or above it when it does not fit below. Showing it fills the choices and
-// selects the one equal to the edit's text ignoring case; hiding it with an
-// entry selected writes that entry into the edit and the cell.
+// The drop-down list of a kind-2 editor: tall enough for every choice, under
+// the cell, or above it when it fits there and not below; when it fits on
+// neither side it takes the larger one and scrolls. Showing it fills the
+// choices and selects the one equal to the edit's text ignoring case. The
+// arrow keys move the selection; Enter, F4, Alt+Up or a click pick it: hiding
+// the list with an entry selected writes that entry into the edit and the
+// cell. Escape closes it and keeps the cell as it was.
 class CGridList : public QListWidget {
   Q_OBJECT
 
  public:
   CGridList(CGridEdit* owner, QWidget* parent);
 
-  static constexpr int kMaximumHeight = 100;
   void SetMargin(int margin) { m_margin = margin; }
+  // The height the choices need (the frame included).
   int ListHeight() const { return m_height; }
 
  protected:
@@ -90,7 +96,7 @@ class CGridList : public QListWidget {
   friend class CGridEdit;
   CGridEdit* m_owner;
   int m_margin = 2;
-  int m_height = kMaximumHeight;
+  int m_height = 0;
 };
 
 // The drop-down button of a kind-2 editor: a square inside the cell's right

@@ -50,6 +50,7 @@ struct _GRIDDATA {
 struct _COLDATA {
   int width = 50;   // pixels, without the border pixel shared with the neighbour
   int sizable = 0;  // nonzero: the right border may be dragged
+  int skipped = 0;  // nonzero: the cursor keys step over the column (a thin gap)
 };
 
 // A table of cells stored column by column (cell (r, c) is element c * rows + r).

@@ -32,13 +32,19 @@ constexpr std::uint32_t kTripEndFlags = STAMP_VALID | STAMP_TRIP | STAMP_EXIT;
 
 // Walks the stamp pairs (entry, exit). Fails without calling back on an odd count;
 // stops at the first pair out of order, after the earlier pairs were handed over.
+// A pair whose exit comes before its entry is out of order too: it is a typing
+// slip (07:00 for 17:00), not negative work. An exit at the entry's own minute is
+// an empty stretch, and a pair with an unset time is judged by the steps.
 template <typename PairFn>
 bool WalkPairs(const QList<CTimbratura>& stamps, PairFn&& onPair) {
   const qsizetype n = stamps.size();
   if (n % 2 != 0) return false;
   for (qsizetype i = 0; i < n; i += 2) {
-    if (stamps[i].IsExit() || !stamps[i + 1].IsExit()) return false;
-    onPair(stamps[i].GetTime(), stamps[i + 1].GetTime());
+    const CTimbratura& entry = stamps[i];
+    const CTimbratura& exit = stamps[i + 1];
+    if (entry.IsExit() || !exit.IsExit()) return false;
+    if (exit.GetTime() < entry.GetTime()) return false;
+    onPair(entry.GetTime(), exit.GetTime());
   }
   return true;
 }

@@ -35,9 +35,11 @@ inline constexpr int GIUST_TIMES = 4;
 // positions and exits at odd ones, and a lunch-marked exit (STAMP_LUNCH) is followed
 // by the entry that ends the break. Nothing enforces this on input: the grid and the
 // page reader store what they are given, and Compute judges it. An odd count (an
-// open stamp, or one stamp of a pair missing) or an entry where an exit belongs
-// makes the day invalid (m_bValid 0); the values that depend on the stamps are then
-// unset or cover only the pairs before the fault, and the grid marks the balance.
+// open stamp, or one stamp of a pair missing), an entry where an exit belongs or
+// an exit earlier than its entry makes the day invalid (m_bValid 0); the values
+// that depend on the stamps are then unset or cover only the pairs before the
+// fault, and the grid marks the balance. Times themselves are not judged: 25:30
+// and 8:70 are minutes like any others.
 //
 // A laboratory trip lives in justification slot 0 (kind GIUST_TRASFERTA_LAB, times
 // start, end, lunch); the calculation never looks for one in slots 1 and 2. A trip

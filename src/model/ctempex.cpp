@@ -1,6 +1,7 @@
 #include "model/ctempex.h"
 
 #include <string>
+#include <vector>
 
 #include "model/calendar.h"
 #include "model/reviewhost.h"
@@ -140,22 +141,29 @@ bool CTempex::HasGiust(qsizetype d) const {
 }
 
 void CTempex::ReviewDays(IReviewHost& host) {
-  for (qsizetype d = 0; d < m_days.size(); ++d) {
-    if (!NeedsReview(d)) continue;
-    CDay& day = m_days[d];
+  // A day's review changes only that day, so the days still to come can be
+  // counted before each one.
+  std::vector<qsizetype> pass;
+  for (qsizetype d = 0; d < m_days.size(); ++d)
+    if (NeedsReview(d)) pass.push_back(d);
+  for (std::size_t i = 0; i < pass.size(); ++i) {
+    CDay& day = m_days[pass[i]];
     // The pass always fills the first slot, whichever slot the user last
     // opened by hand with the same dialog object.
     m_dlgGiust.m_nSlot = 0;
     m_dlgGiust.m_bEditSlot = 0;
     m_dlgGiust.m_nKind = GIUST_NONE;
+    m_dlgGiust.m_nReviewLeft = static_cast<int>(pass.size() - i - 1);
     m_dlgGiust.LoadFromDay(day);
     const int result = host.RunModal(m_dlgGiust);
     if (result == CGiustifDlg::RESULT_OK) {
       m_dlgGiust.ApplyToDay(day);
     } else if (result == CGiustifDlg::RESULT_TERMINA) {
-      return;
+      break;
     }
   }
+  // The same dialog object later edits single slots, outside any pass.
+  m_dlgGiust.m_nReviewLeft = -1;
 }
 
 }  // namespace model

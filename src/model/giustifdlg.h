@@ -117,6 +117,7 @@ class CGiustifDlg {
   int m_nSlot = 0;         // 0-2, the slot ApplyToDay writes
   CDay m_dayBackup;        // the day as it was before LoadFromDay edited a slot
   int m_bRestore = 0;      // m_dayBackup holds a day to put back on cancel
+  int m_nReviewLeft = -1;  // in a review pass: the days still to come after this one; -1 outside one
 
  private:
   int CheckedSlot() const;

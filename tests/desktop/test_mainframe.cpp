@@ -4,8 +4,12 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyle>
@@ -15,6 +19,7 @@
 #include <thread>
 
 #include "app/recentfiles.h"
+#include "desktop/application.h"
 #include "desktop/commands.h"
 #include "desktop/looks.h"
 #include "desktop/mainframe.h"
@@ -197,11 +202,13 @@ TEST_F(MainFrameTest, RecentFilesShowTheFourNewestAndDropOneThatFailed) {
 }
 
 TEST_F(MainFrameTest, WindowAndBarsAreKeptAcrossRuns) {
+  // A size the screen holds: a larger one comes back fitted.
+  const QSize size = QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(90, 80);
   {
     CMainFrame frame;
     frame.RestoreWindowState();
     frame.show();
-    frame.setGeometry(40, 50, 900, 640);
+    frame.setGeometry(QRect(QPoint(40, 50), size));
     frame.findChild<QToolBar*>("Standard")->toggleViewAction()->trigger();
     for (QAction* a : frame.menuBar()->actions()) {
       if (!a->menu()) continue;
@@ -213,9 +220,97 @@ TEST_F(MainFrameTest, WindowAndBarsAreKeptAcrossRuns) {
   CMainFrame next;
   next.RestoreWindowState();
   next.show();
-  EXPECT_EQ(next.size(), QSize(900, 640));
+  EXPECT_EQ(next.size(), size);
   EXPECT_FALSE(next.findChild<QToolBar*>("Standard")->isVisible());
   EXPECT_FALSE(next.statusBar()->isVisible());
+}
+
+}  // namespace
+}  // namespace desktop
+
+namespace desktop {
+namespace {
+
+// Every menu item can be reached from the keyboard: each has a mnemonic, and
+// no two items of one menu share one.
+void ExpectMnemonics(QMenu* menu, const QString& path, int& items) {
+  QSet<QChar> taken;
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator() || action->text().isEmpty()) continue;
+    ++items;
+    const QString text = action->text();
+    const QString where = path + " > " + QString(text).remove('&');
+    const qsizetype amp = text.indexOf(QRegularExpression("&[^&]"));
+    ASSERT_GE(amp, 0) << where.toStdString() << " has no mnemonic";
+    const QChar key = text.at(amp + 1).toLower();
+    EXPECT_FALSE(taken.contains(key)) << where.toStdString() << " repeats &" << QString(key).toStdString();
+    taken.insert(key);
+    if (action->menu()) ExpectMnemonics(action->menu(), where, items);
+  }
+}
+
+TEST_F(MainFrameTest, EveryMenuItemHasItsOwnMnemonic) {
+  // The whole program's window: the application adds its own items.
+  CTempex_ZUNKApp tempex;
+  CMainFrame& frame = tempex.Frame();
+  QMenu bar;  // the menu bar's titles, checked as one more menu
+  for (QAction* title : frame.menuBar()->actions()) bar.addAction(title);
+  int items = 0;
+  ExpectMnemonics(&bar, "menu bar", items);
+  EXPECT_GT(items, 30);
+  for (const QString text : {"Pr&eferences", "&Year overview", "&Grid Color", "&Web Update"}) {
+    bool found = false;
+    for (QAction* title : frame.menuBar()->actions())
+      for (QAction* item : title->menu()->actions()) found = found || item->text() == text;
+    EXPECT_TRUE(found) << text.toStdString();
+  }
+}
+
+TEST_F(MainFrameTest, F10OpensTheFirstMenu) {
+  CMainFrame frame;
+  frame.show();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  QTest::keyClick(&frame, Qt::Key_F10);
+  auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->title(), "&File");
+  QTest::keyClick(open, Qt::Key_Escape);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(MainFrameTest, AWindowRectIsFittedIntoTheScreen) {
+  const QRect screen(0, 0, 1280, 800);
+  struct Case {
+    QRect window, fitted;
+  } const cases[] = {
+      {{100, 80, 900, 600}, {100, 80, 900, 600}},    // fits: as it was
+      {{0, 0, 2560, 1600}, {0, 0, 1280, 800}},       // saved at scale 2
+      {{900, 700, 800, 600}, {480, 200, 800, 600}},  // hanging off the corner
+      {{-300, -50, 800, 600}, {0, 0, 800, 600}},     // off the left and top
+      {{200, 100, 3000, 500}, {0, 100, 1280, 500}},  // too wide only
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FitIntoScreen(c.window, screen), c.fitted)
+        << c.window.x() << "," << c.window.y() << " " << c.window.width() << "x" << c.window.height();
+  // A screen that is not the first: its own corner is the limit.
+  EXPECT_EQ(FitIntoScreen({100, 100, 3000, 3000}, {1280, 0, 1920, 1080}), QRect(1280, 0, 1920, 1080));
+}
+
+TEST_F(MainFrameTest, AGeometryKeptOnALargerScreenComesBackFitted) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  {
+    CMainFrame frame;
+    frame.show();
+    frame.setGeometry(QRect(available.topLeft(), available.size() * 2));
+    frame.SaveWindowState();
+  }
+  CMainFrame next;
+  next.RestoreWindowState();
+  EXPECT_TRUE(available.contains(next.geometry())) << next.width() << "x" << next.height();
+  next.show();
+  EXPECT_LE(next.width(), available.width());
+  EXPECT_LE(next.height(), available.height());
 }
 
 }  // namespace

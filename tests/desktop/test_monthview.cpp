@@ -7,10 +7,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QListWidgetItem>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <atomic>
 
@@ -453,6 +455,214 @@ TEST(TempexZunkCommandLineTest, HelpAndVersionAnswerWithoutAWindowSystem) {
   EXPECT_FALSE(out.contains("exit-after-first-paint")) << "a measuring aid, not for users";
   ASSERT_EQ(RunProgram(program, {"--version"}, &out, nullptr, 10000, env), 0);
   EXPECT_TRUE(out.startsWith("Tempex_ZUNK ")) << out.toStdString();
+}
+
+}  // namespace
+}  // namespace desktop
+
+namespace desktop {
+namespace {
+
+// A window just opened takes the keys once the window system made it active;
+// until then they would go to the window behind it.
+void WaitForTheKeys() {
+  WaitUntil(
+      [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        return QApplication::focusWidget() != nullptr && (modal == nullptr || QApplication::activeWindow() == modal);
+      },
+      5000);
+}
+// Keys go where a user's keys go: to the widget with the focus, one at a time,
+// so a key that opens an editor hands the next ones to it.
+void Keys(const QString& text) {
+  WaitForTheKeys();
+  for (const QChar ch : text) QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+}
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  WaitForTheKeys();
+  QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+  ASSERT_NE(target, nullptr) << "no widget has the keys";
+  QTest::keyClick(target, key, modifiers);
+}
+// The offscreen platform has no window manager to hand the keys back to the
+// window a dialog closed over; a desktop does that on its own.
+void BackToTheWindow(QWidget& window) {
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+std::pair<int, int> Current(const CMonthView& view) { return {view.CurrentRow(), view.CurrentColumn()}; }
+
+const QColor kYellow(255, 255, 0);
+
+// An exit typed before its entry is no negative work: the day is inconsistent,
+// its balance cell yellow, the stretch not counted.
+TEST_F(MonthViewTest, AnExitBeforeItsEntryMarksTheDayInconsistent) {
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  CMonthView& view = tempex.View();
+  constexpr int kDay5 = 3 + 4;  // Tuesday 5 March 2024
+  Type(view, kDay5, 1, "8.30");
+  Type(view, kDay5, 2, "7.00");
+  EXPECT_EQ(view.GetCellText(kDay5, 2), "07:00") << "a time like any other";
+  EXPECT_EQ(Back(view, kDay5, 2), kWhite);
+  EXPECT_EQ(Back(view, kDay5, 23), kYellow);
+  EXPECT_EQ(view.GetCellText(kDay5, 11), "") << "no worked time";
+  EXPECT_EQ(view.GetCellText(kDay5, 23), "-08:00");
+  EXPECT_EQ(tempex.Document().Month().GetAt(4).m_bValid, 0);
+  // Put right, the day is consistent again.
+  Type(view, kDay5, 2, "17.00");
+  EXPECT_EQ(Back(view, kDay5, 23), kWhite);
+  EXPECT_EQ(view.GetCellText(kDay5, 11), "08:00");
+}
+
+// Enter, F2 and Space on a "Giustif." cell open the justification window on
+// that day and slot, as a double-click does.
+TEST_F(MonthViewTest, KeysOpenTheJustificationWindowFromAGiustifCell) {
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  CMonthView& view = tempex.View();
+  tempex.Frame().show();
+  view.setFocus();
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_F2, Qt::Key_Space}) {
+    SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+    QString title;
+    auto window = ModalAnswer::Next<dialogs::CGiustifWindow>([&](dialogs::CGiustifWindow& w) {
+      title = w.windowTitle();
+      QTest::keyClick(&w, Qt::Key_Escape);  // "Ignora"
+    });
+    view.SetCurrentCell(grid::CGrid::kMainLevel, 3 + 5, 20);  // the 6th, second slot
+    QTest::keyClick(&view, key);
+    EXPECT_TRUE(window->answered());
+    EXPECT_EQ(title, "Giustifica - MER 06 Marzo 2024");
+    EXPECT_FALSE(tempex.Document().IsModified());
+  }
+}
+
+// The whole routine of a month without the mouse: the month question, open,
+// a day's stamps, a justification, another month, save, print preview, exit.
+TEST_F(MonthViewTest, AWholeMonthFromTheKeyboard) {
+  CTempex_ZUNKApp tempex;
+  CMainFrame& frame = tempex.Frame();
+  CMonthView& view = tempex.View();
+  auto question = ModalAnswer::Next<dialogs::CMonthSelDlg>([](dialogs::CMonthSelDlg&) { Key(Qt::Key_Return); });
+  ASSERT_TRUE(tempex.InitInstance({}));
+  EXPECT_TRUE(question->answered());
+  BackToTheWindow(frame);
+  ASSERT_EQ(QApplication::focusWidget(), &view) << "the sheet has the keys";
+  EXPECT_EQ(Current(view), std::make_pair(3, 1)) << "on the first day's entry";
+
+  // Open: Ctrl+O, the file's name, Enter.
+  auto open = ModalAnswer::Next<QFileDialog>([this](QFileDialog&) {
+    Keys(m_path);
+    Key(Qt::Key_Return);
+  });
+  Key(Qt::Key_O, Qt::ControlModifier);
+  ASSERT_TRUE(open->answered());
+  ASSERT_EQ(tempex.Document().GetPathName(), m_path);
+  BackToTheWindow(frame);
+  ASSERT_EQ(QApplication::focusWidget(), &view) << "the sheet has the keys again";
+
+  // Monday the 4th: four stamps, Enter after each moving on to the next.
+  for (int i = 0; i < 3; ++i) Key(Qt::Key_Down);
+  EXPECT_EQ(Current(view), std::make_pair(6, 1));
+  for (const char* stamp : {"8.30", "12.30", "13.15", "17.45"}) {
+    Keys(stamp);
+    Key(Qt::Key_Return);
+  }
+  EXPECT_EQ(view.GetCellText(6, 1), "08:30");
+  EXPECT_EQ(view.GetCellText(6, 4), "17:45");
+  EXPECT_EQ(Current(view), std::make_pair(6, 5));
+
+  // Tuesday the 5th justified as "Ferie": End, back over the gap to the first
+  // "Giustif.", Enter opens the window, F picks "Ferie", Enter is OK.
+  Key(Qt::Key_Down);
+  Key(Qt::Key_End);
+  EXPECT_EQ(Current(view), std::make_pair(7, 23));
+  for (int i = 0; i < 3; ++i) Key(Qt::Key_Left);
+  EXPECT_EQ(Current(view), std::make_pair(7, 19));
+  auto justify = ModalAnswer::Next<dialogs::CGiustifWindow>([](dialogs::CGiustifWindow& w) {
+    EXPECT_EQ(w.windowTitle(), "Giustifica - MAR 05 Marzo 2024");
+    WaitForTheKeys();
+    EXPECT_EQ(qobject_cast<QComboBox*>(QApplication::focusWidget()), w.findChild<QComboBox*>("kind"));
+    Key(Qt::Key_F);
+    Key(Qt::Key_Return);
+  });
+  Key(Qt::Key_Return);
+  ASSERT_TRUE(justify->answered());
+  BackToTheWindow(frame);
+  EXPECT_EQ(view.GetCellText(7, 19), "F");
+  EXPECT_EQ(view.GetCellText(7, 23), "00:00") << "a day of Ferie owes nothing";
+
+  // April: to the month cell, F4, one down, Enter.
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Current(view), std::make_pair(1, 0));
+  Key(Qt::Key_F4);
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(view.GetCellText(1, 0), "Aprile");
+  EXPECT_EQ(tempex.Document().Month().GetMonth(), 4);
+  EXPECT_EQ(view.GetCellText(3, 0), "LUN 01");
+  const QString april = m_files.filePath("2024_04.tpx");
+  EXPECT_EQ(tempex.Document().GetPathName(), april);
+
+  // Save.
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(tempex.Document().IsModified());
+  ASSERT_TRUE(QFileInfo::exists(april));
+  EXPECT_EQ(Saved(april).GetAt(3).GetSize(), 4) << "the stamps typed on the 4th";
+
+  // Print preview and exit from the menu: F10 opens File, a letter picks.
+  // The month still has findings (days with no stamps): Enter goes on.
+  auto goOn = ModalAnswer::Next<QMessageBox>([](QMessageBox&) { Key(Qt::Key_Return); });
+  auto preview = ModalAnswer::Next<QPrintPreviewDialog>([](QPrintPreviewDialog&) { Key(Qt::Key_Escape); });
+  Key(Qt::Key_F10);
+  Key(Qt::Key_V);
+  EXPECT_TRUE(goOn->answered());
+  EXPECT_TRUE(preview->answered());
+  ASSERT_TRUE(frame.isVisible());
+  BackToTheWindow(frame);
+  Key(Qt::Key_F10);
+  Key(Qt::Key_X);
+  EXPECT_FALSE(frame.isVisible()) << "Exit closed the window";
+}
+
+// At 800 x 600 the sheet scrolls; its headings, the month and year and the day
+// labels stay in view, and clicks and keys find what is shown.
+TEST_F(MonthViewTest, At800x600TheHeadingsAndTheDaysStayInView) {
+  CTempex_ZUNKApp tempex;
+  ASSERT_TRUE(tempex.InitInstance({m_path}));
+  CMainFrame& frame = tempex.Frame();
+  CMonthView& view = tempex.View();
+  frame.resize(800, 600);
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  const QRect month = view.GetCellRect(grid::CGrid::kMainLevel, 1, 0);
+  const QRect heading = view.GetCellRect(grid::CGrid::kMainLevel, 0, 23);
+  ASSERT_GT(heading.right(), view.viewport()->width()) << "the window is narrower than the sheet";
+
+  view.setFocus();
+  Key(Qt::Key_End, Qt::ControlModifier);  // the balance carried out, bottom right
+  EXPECT_EQ(Current(view), std::make_pair(36, 23));
+  EXPECT_GT(view.horizontalScrollBar()->value(), 0);
+  EXPECT_GT(view.verticalScrollBar()->value(), 0);
+  EXPECT_EQ(view.GetCellRect(grid::CGrid::kMainLevel, 1, 0), month);
+  const QRect saldo = view.GetCellRect(grid::CGrid::kMainLevel, 0, 23);
+  EXPECT_EQ(saldo.top(), heading.top()) << "the headings stay at the top";
+  EXPECT_TRUE(view.viewport()->rect().contains(saldo.adjusted(0, 0, -1, -1)));
+  const QRect last = view.GetCellRect(grid::CGrid::kMainLevel, 33, 0);
+  EXPECT_EQ(last.left(), month.left()) << "the day labels stay at the left";
+  EXPECT_TRUE(view.viewport()->rect().contains(last.center()));
+  const grid::CGrid::Hit hit = view.HitTest(last.center());
+  EXPECT_EQ(std::make_pair(hit.row, hit.column), std::make_pair(33, 0));
+  const QImage picture = frame.grab().toImage();
+  const QByteArray folder = qgetenv("TEMPEX_GRID_GRAB");
+  if (!folder.isEmpty()) picture.save(QString::fromLocal8Bit(folder) + "/window_800x600_scrolled.png");
+  // Back to the first day: everything where it started.
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(view.horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(view.verticalScrollBar()->value(), 0);
 }
 
 }  // namespace

@@ -153,6 +153,11 @@ TEST(QtUiQuestionsTest, MonthFileAndFolderQuestionsOpenTheirWindowsFromAWorker) 
   ASSERT_TRUE(date.has_value());
   EXPECT_EQ(date->month(), 2);
   EXPECT_EQ(date->year(), 2024);
+  // Escape is "Cancel": no month, which the document takes as abandoning.
+  auto escape = ModalAnswer::Next<dialogs::CMonthSelDlg>(
+      [](dialogs::CMonthSelDlg& d) { QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape); });
+  EXPECT_EQ(AskFromWorker<std::optional<QDate>>([&] { return ui.AskMonth(QDate(2024, 1, 1)); }), std::nullopt);
+  EXPECT_TRUE(escape->answered());
 
   QTemporaryDir dir;
   const QString page = dir.filePath("2024_02.htm");

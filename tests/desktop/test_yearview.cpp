@@ -294,7 +294,7 @@ TEST_F(DailyChartTest, TheViewMenuOpensTheYearOverOfThePathFolder) {
   for (QAction* menu : tempex.Frame().menuBar()->actions())
     if (menu->menu() && menu->text().remove('&') == "View")
       for (QAction* action : menu->menu()->actions())
-        if (action->text() == "Year overview") yearAction = action;
+        if (action->text().remove('&') == "Year overview") yearAction = action;
   ASSERT_NE(yearAction, nullptr);
   yearAction->trigger();
 

@@ -99,7 +99,8 @@ TEST_F(GiustifWindowTest, ShowsTheDayAsLoaded) {
   day.m_bServerError = 1;
   CGiustifWindow& w = OpenReview(day);
 
-  EXPECT_EQ(w.windowTitle(), "Giustifica");
+  // The title names the day in full; outside a review pass, nothing more.
+  EXPECT_EQ(w.windowTitle(), "Giustifica - MER 16 Dicembre 2026");
   EXPECT_EQ(Child<QLabel>("dayLabel")->text(), "MER 16");
   const char* const want[9] = {"08:00", "12:30", "", "17:00", "", "", "00:20", "", "01:10"};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(Shown(i), want[i]) << "column " << i;
@@ -115,6 +116,9 @@ TEST_F(GiustifWindowTest, ShowsTheDayAsLoaded) {
   EXPECT_EQ(kinds->itemText(model::GIUST_FESTIVITA_ABOLITE), "Festività abolite");
   EXPECT_EQ(kinds->itemText(model::GIUST_FESTIVO), "Festivo");
   EXPECT_EQ(kinds->currentIndex(), model::GIUST_NONE);
+
+  m_dlg.m_nReviewLeft = 0;
+  EXPECT_EQ(OpenReview(day).windowTitle(), "Giustifica - MER 16 Dicembre 2026 - the last day to review");
 }
 
 struct LayoutCase {
@@ -216,6 +220,7 @@ TEST_F(GiustifWindowTest, TypedHoursReachTheDayOnOk) {
   QLineEdit* reason = Child<QLineEdit>("reason");
   reason->setFocus();
   QTest::keyClicks(reason, QString(60, u'x'));
+  EXPECT_EQ(reason->text(), QString(50, u'x')) << "typing stops at what a day keeps";
   Click("ok");
   ASSERT_EQ(m_window->result(), CGiustifDlg::RESULT_OK);
   m_dlg.ApplyToDay(other);
@@ -425,6 +430,7 @@ TEST(GiustifReviewPass, WalksTheDaysFromAWorkerUntilTermina) {
   month[1].m_bServerError = 1;
 
   QStringList shown;
+  QStringList titles;
   using Step = std::function<void(CGiustifWindow&)>;
   auto press = [](const char* button) {
     return [button](CGiustifWindow& w) { QTest::mouseClick(w.findChild<QPushButton*>(button), Qt::LeftButton); };
@@ -441,6 +447,7 @@ TEST(GiustifReviewPass, WalksTheDaysFromAWorkerUntilTermina) {
     if (i == steps.size()) return;
     dialogtest::WhenModal<CGiustifWindow>([&, i](CGiustifWindow& w) {
       shown << w.findChild<QLabel*>("dayLabel")->text();
+      titles << w.windowTitle();
       steps[i](w);
       play(i + 1);
     });
@@ -456,6 +463,11 @@ TEST(GiustifReviewPass, WalksTheDaysFromAWorkerUntilTermina) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 8000));
   worker.join();
   EXPECT_EQ(shown, QStringList({"LUN 14", "MAR 15", "MER 16"}));
+  // Four days need a look; each title says how many are still to come.
+  EXPECT_EQ(titles, QStringList({"Giustifica - LUN 14 Dicembre 2026 - 3 more days to review",
+                                 "Giustifica - MAR 15 Dicembre 2026 - 2 more days to review",
+                                 "Giustifica - MER 16 Dicembre 2026 - 1 more day to review"}));
+  EXPECT_EQ(month.m_dlgGiust.m_nReviewLeft, -1) << "a slot edited later is no part of a pass";
   EXPECT_EQ(month[0].m_giustKind[0], model::GIUST_FERIE);
   EXPECT_EQ(month[1].m_giustKind[0], model::GIUST_NONE);
   EXPECT_EQ(month[2].m_giustKind[0], model::GIUST_NONE);

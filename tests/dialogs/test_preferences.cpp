@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/bloblist.h"
@@ -44,7 +47,7 @@ class PreferencesTest : public testing::Test {
   }
   void StoreSample() {
     ASSERT_TRUE(dialogs::StorePreferences(
-        {"/home/rossi/tempex", "ROSSI MARIO", "segreto", "smtp.example", "capo@example"}, m_keyring));
+        {"/home/rossi/tempex", "ROSSI MARIO", "segreto", "smtp.example", "capo@example", ""}, m_keyring));
   }
 
   testing_support::TempSettings m_settings;
@@ -56,14 +59,15 @@ TEST_F(PreferencesTest, FreshSettingsShowFiveEmptyFieldsAndCancelStoresNothing) 
   dialogtest::WhenModal<CPreferences>([](CPreferences& w) {
     EXPECT_EQ(w.windowTitle(), "Preferences");
     for (const char* name : kFields) EXPECT_EQ(Field(w, name)->text(), "") << name;
+    EXPECT_EQ(Field(w, "attendanceUrl")->text(), platform::kDefaultAttendanceUrl) << "the address in effect";
     EXPECT_EQ(Field(w, "password")->echoMode(), QLineEdit::Password);
     auto* group = w.findChild<QGroupBox*>();
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->title(), "Mail Settings (spedizione foglio Timbrature e Riepilogo)");
     QStringList labels;
     for (QLabel* label : w.findChildren<QLabel*>()) labels << label->text();
-    EXPECT_EQ(labels, QStringList({"Save Folder", "Cognome e Nome", "Password", "SMPT Server",
-                                   "Mail To (Responsabile Servizio)"}));
+    EXPECT_EQ(labels, QStringList({"Save Folder", "Cognome e Nome", "Password", "Attendance server address",
+                                   "SMPT Server", "Mail To (Responsabile Servizio)"}));
     Type(w, "nome", "BIANCHI ANNA");
     Type(w, "password", "pw");
     dialogtest::Grab(w, "preferences");
@@ -71,6 +75,7 @@ TEST_F(PreferencesTest, FreshSettingsShowFiveEmptyFieldsAndCancelStoresNothing) 
   });
   EXPECT_EQ(dialogs::RunPreferences(nullptr, m_ui, m_keyring), QDialog::Rejected);
   EXPECT_FALSE(platform::HasSetting(StringSetting::NOME));
+  EXPECT_FALSE(platform::HasSetting(StringSetting::ATTENDANCE_URL));
   EXPECT_TRUE(platform::GetSetting(platform::BinarySetting::SETTING).isEmpty());
   EXPECT_TRUE(m_ui.Messages().empty());
 }
@@ -91,7 +96,66 @@ TEST_F(PreferencesTest, OkStoresThePasswordUnderTheNewName) {
   EXPECT_EQ(platform::GetSetting(StringSetting::MAILTO), "capo@example");
   EXPECT_EQ(testing_support::LoadProtected("ROSSI MARIO LUIGI"), "segreto");
   EXPECT_EQ(testing_support::LoadProtected("ROSSI MARIO"), "") << "only the new name's blob is kept";
-  EXPECT_TRUE(m_ui.Messages().empty());
+  EXPECT_TRUE(m_ui.Messages().empty()) << "a folder left as it was is not judged, even one that is gone";
+  EXPECT_FALSE(platform::HasSetting(StringSetting::ATTENDANCE_URL)) << "the default stays a default";
+}
+
+// What `tempex config` refuses, OK refuses too, in words, with the window
+// kept open on the field; a value it takes is stored as the command stores it.
+TEST_F(PreferencesTest, ChangedValuesAreCheckedAsTheCommandLineChecksThem) {
+  StoreSample();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  struct Case {
+    const char* field;
+    QString typed;
+    const char* refusal;  // nullptr: accepted
+    StringSetting setting;
+    QString stored;  // when accepted
+  };
+  const Case cases[] = {
+      {"path", folder.filePath("none"), "Save Folder: no folder", StringSetting::PATH, {}},
+      {"path", folder.path() + "/.", nullptr, StringSetting::PATH, QDir(folder.path()).absolutePath()},
+      {"mailTo", "capo", "Mail To (Responsabile Servizio): not a mail address", StringSetting::MAILTO, {}},
+      {"mailTo", "capo@", "not a mail address", StringSetting::MAILTO, {}},
+      {"mailTo", " capo@ente.example ", nullptr, StringSetting::MAILTO, "capo@ente.example"},
+      {"attendanceUrl",
+       "ftp://cartellino",
+       "Attendance server address: not an http or https address",
+       StringSetting::ATTENDANCE_URL,
+       {}},
+      {"attendanceUrl", "", "not an http or https address", StringSetting::ATTENDANCE_URL, {}},
+      {"attendanceUrl", "https://cartellino.example:8443", nullptr, StringSetting::ATTENDANCE_URL,
+       "https://cartellino.example:8443"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.typed.toStdString());
+    m_ui.Clear();
+    const QString before = platform::GetSetting(c.setting);
+    bool stayedOpen = false;
+    dialogtest::WhenModal<CPreferences>([&](CPreferences& w) {
+      Type(w, c.field, c.typed);
+      Click(w, "ok");
+      stayedOpen = w.isVisible();
+      if (!stayedOpen) return;
+      EXPECT_EQ(w.focusWidget(), Field(w, c.field)) << "the refused field has the keys";
+      EXPECT_EQ(Field(w, c.field)->selectedText(), c.typed);
+      Click(w, "cancel");
+    });
+    dialogs::RunPreferences(nullptr, m_ui, m_keyring);
+    const auto told = m_ui.Messages();
+    if (c.refusal) {
+      EXPECT_TRUE(stayedOpen);
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0].icon, platform::MsgIcon::Warning);
+      EXPECT_TRUE(told[0].text.contains(c.refusal)) << told[0].text.toStdString();
+      EXPECT_EQ(platform::GetSetting(c.setting), before) << "nothing stored";
+    } else {
+      EXPECT_FALSE(stayedOpen);
+      EXPECT_TRUE(told.empty());
+      EXPECT_EQ(platform::GetSetting(c.setting), c.stored);
+    }
+  }
 }
 
 // With a keyring the password leaves SETTING for it, and a new name takes the
@@ -202,7 +266,7 @@ TEST_F(PreferencesTest, APasswordThatCannotBeProtectedIsNotKept) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   m_settings.UseDataHome(m_settings.Path() + "/nodata");
-  EXPECT_FALSE(dialogs::StorePreferences({"/p", "ROSSI MARIO", "nuova", "", ""}, m_keyring));
+  EXPECT_FALSE(dialogs::StorePreferences({"/p", "ROSSI MARIO", "nuova", "", "", ""}, m_keyring));
   EXPECT_EQ(platform::GetSetting(StringSetting::PATH), "/p");
   CBlobList list;
   ASSERT_TRUE(LoadBlobs(list, platform::GetSetting(platform::BinarySetting::SETTING)));

@@ -214,11 +214,20 @@ TEST_F(GridTest, arrow_keys_across_spans_and_edges) {
       {"up inside the label span skips to its top", 2, 5, Qt::Key_Up, 0, 5},
       {"down from a label span row 0", 0, 5, Qt::Key_Down, 3, 5},
       {"down from a label span row 1", 1, 5, Qt::Key_Down, 3, 5},
-      {"right inside the Nome span jumps past it", BALANCE_ROW, 3, Qt::Key_Right, BALANCE_ROW, 10},
+      {"right inside the Nome span jumps past it and the gap", BALANCE_ROW, 3, Qt::Key_Right, BALANCE_ROW, 11},
       {"left into a span lands on its first member met", BALANCE_ROW, 10, Qt::Key_Left, BALANCE_ROW, 9},
       {"down at the last row stays", BALANCE_ROW, 23, Qt::Key_Down, BALANCE_ROW, 23},
       {"up at row 0 stays", 0, 0, Qt::Key_Up, 0, 0},
       {"enter moves right", 10, 4, Qt::Key_Return, 10, 5},
+      {"right over the gap after the stamps", 10, 6, Qt::Key_Right, 10, 8},
+      {"left over the gap before the trip", 10, 8, Qt::Key_Left, 10, 6},
+      {"right over the gap after the trip", 10, 9, Qt::Key_Right, 10, 11},
+      {"right over the gap before the justifications", 10, 17, Qt::Key_Right, 10, 19},
+      {"right over the gap before the balance", 10, 21, Qt::Key_Right, 10, 23},
+      {"left over the gap before the balance", 10, 23, Qt::Key_Left, 10, 21},
+      {"right from a heading over a gap heading", 0, 6, Qt::Key_Right, 0, 8},
+      {"enter after the stamps skips the gap", 10, 6, Qt::Key_Enter, 10, 8},
+      {"up and down stay in a gap column", 10, 7, Qt::Key_Down, 11, 7},
   };
   for (const Case& c : cases) {
     Grid().SetCurrentCell(-1, c.row, c.column);
@@ -317,8 +326,9 @@ TEST_F(GridTest, typing_on_a_cell_without_an_editor_does_nothing) {
 TEST_F(GridTest, month_list_picks_marzo_with_one_commit) {
   Grid().SetCellText(MONTH_ROW, 0, QStringLiteral("gennaio"));
   Click(MONTH_ROW, 0);
-  QTest::keyClick(&Grid(), Qt::Key_F2);  // no editor opens for a key without text
-  EXPECT_FALSE(Grid().IsEditing());
+  QTest::keyClick(&Grid(), Qt::Key_F2);  // the edit key opens the editor
+  ASSERT_TRUE(Grid().IsEditing());
+  EXPECT_FALSE(Grid().Editor()->List()->isVisible());
   Type(QStringLiteral("x"));
   ASSERT_TRUE(Grid().IsEditing());
   CGridEdit* edit = Grid().Editor();
@@ -332,7 +342,9 @@ TEST_F(GridTest, month_list_picks_marzo_with_one_commit) {
   CGridList* list = edit->List();
   ASSERT_TRUE(list->isVisible());
   EXPECT_EQ(list->count(), 12);
-  EXPECT_EQ(list->height(), CGridList::kMaximumHeight);  // 12 entries need more
+  // All twelve in view: nothing to scroll.
+  EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(11))));
   ASSERT_NE(list->currentItem(), nullptr);
   EXPECT_EQ(list->currentItem()->text(), "Gennaio");  // any case preselects
   EXPECT_EQ(list->geometry().top(), Grid().GetCellRect(-1, MONTH_ROW, 0).bottom() + 1);
@@ -399,7 +411,7 @@ TEST_F(GridTest, a_short_choice_list_shrinks_to_its_entries) {
   QWidget* button = Grid().Editor()->Button();
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
   CGridList* list = Grid().Editor()->List();
-  EXPECT_EQ(list->height(), 2 * (list->sizeHintForRow(0) + 1));
+  EXPECT_EQ(list->height(), 2 * list->sizeHintForRow(0) + 2 * list->frameWidth());
   EXPECT_TRUE(list->selectedItems().isEmpty());  // an empty cell matches no entry
   QTest::keyClick(list, Qt::Key_Return);
   EXPECT_EQ(m_commits->count(), 0);
@@ -537,7 +549,8 @@ TEST_F(GridTest, the_current_cell_is_reported_to_accessibility) {
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&Grid());
   ASSERT_NE(accessible, nullptr);
   EXPECT_EQ(accessible->role(), QAccessible::Table);
-  EXPECT_TRUE(accessible->text(QAccessible::Value).isEmpty());  // no current cell
+  // Reached by the keyboard, the grid starts on its first cell.
+  EXPECT_EQ(accessible->text(QAccessible::Value), "Data");
   Grid().SetCellText(10, 1, QStringLiteral("08:02"));
   Grid().SetCellText(10, 2, QStringLiteral("P 12:31"));
   Click(10, 1);
@@ -698,5 +711,265 @@ TEST_F(GridTest, a_span_commits_under_its_anchor) {
   EXPECT_EQ(m_commits->at(0).at(0).toInt(), BALANCE_ROW);
   EXPECT_EQ(m_commits->at(0).at(1).toInt(), COL_NOME);
   EXPECT_EQ(Grid().GetCellText(BALANCE_ROW, COL_NOME), "Bianchi");
-  EXPECT_EQ(Current(), std::make_pair(BALANCE_ROW, 18));  // Enter left the span
+  EXPECT_EQ(Current(), std::make_pair(BALANCE_ROW, 19));  // Enter left the span and the gap after it
+}
+
+// Enter, F2 and Space on a cell without an editor do what a double-click
+// does; on a cell with one, F2 opens it, Space types and Enter moves on.
+TEST_F(GridTest, keys_that_activate_a_cell_without_an_editor) {
+  QSignalSpy activated(&Grid(), &CGrid::cellActivated);
+  const int dayFiveRow = FIRST_DAY_ROW + 4;
+  struct Case {
+    Qt::Key key;
+    int row, column;
+    bool activates;
+    bool edits;
+    std::pair<int, int> after;
+  };
+  const Case cases[] = {
+      {Qt::Key_Return, dayFiveRow, 20, true, false, {dayFiveRow, 20}},
+      {Qt::Key_Enter, dayFiveRow, 19, true, false, {dayFiveRow, 19}},
+      {Qt::Key_F2, dayFiveRow, 21, true, false, {dayFiveRow, 21}},
+      {Qt::Key_Space, dayFiveRow, 11, true, false, {dayFiveRow, 11}},
+      {Qt::Key_F2, dayFiveRow, 3, false, true, {dayFiveRow, 3}},
+      {Qt::Key_Space, dayFiveRow, 3, false, true, {dayFiveRow, 3}},
+      {Qt::Key_Return, dayFiveRow, 3, false, false, {dayFiveRow, 4}},
+      // A span answers under its anchor.
+      {Qt::Key_Return, TOTALS_ROW, 5, true, false, {TOTALS_ROW, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+    SCOPED_TRACE(c.column);
+    Grid().SetCurrentCell(-1, c.row, c.column);
+    Grid().setFocus();
+    activated.clear();
+    QTest::keyClick(&Grid(), c.key);
+    ASSERT_EQ(activated.count(), c.activates ? 1 : 0);
+    if (c.activates) {
+      int row = c.row;
+      int column = c.column;
+      Grid().Table().ResolveAnchor(row, column);
+      EXPECT_EQ(activated.at(0).at(0).toInt(), row);
+      EXPECT_EQ(activated.at(0).at(1).toInt(), column);
+    }
+    EXPECT_EQ(Grid().IsEditing(), c.edits);
+    EXPECT_EQ(Current(), c.after);
+    if (Grid().IsEditing()) QTest::keyClick(Grid().Editor(), Qt::Key_Escape);
+  }
+  EXPECT_EQ(m_commits->count(), 0);
+  // While busy the keys activate nothing.
+  Grid().SetCurrentCell(-1, dayFiveRow, 20);
+  activated.clear();
+  Grid().SetBusy(true);
+  QTest::keyClick(&Grid(), Qt::Key_Return);
+  EXPECT_EQ(activated.count(), 0);
+  Grid().SetBusy(false);
+}
+
+// The month's list from the keyboard: Alt+Down or F4 opens it, the arrows
+// choose, Enter (or F4 again) commits once; Escape keeps the month.
+TEST_F(GridTest, month_list_from_the_keyboard) {
+  struct Case {
+    const char* name;
+    QKeyCombination open;
+    int downs;
+    QKeyCombination close;
+    const char* month;  // what the cell holds afterwards
+    int commits;
+  };
+  const Case cases[] = {
+      {"F4, two down, Enter", Qt::Key_F4, 2, Qt::Key_Return, "Maggio", 1},
+      {"Alt+Down, one down, keypad Enter", Qt::AltModifier | Qt::Key_Down, 1, Qt::Key_Enter, "Aprile", 1},
+      {"F4, down, F4", Qt::Key_F4, 1, Qt::Key_F4, "Aprile", 1},
+      {"F4, down, Alt+Up", Qt::Key_F4, 1, Qt::AltModifier | Qt::Key_Up, "Aprile", 1},
+      {"F4, down, Escape", Qt::Key_F4, 1, Qt::Key_Escape, "Marzo", 0},
+      {"F4 and Enter on the same month", Qt::Key_F4, 0, Qt::Key_Return, "Marzo", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Grid().SetCellText(MONTH_ROW, 0, QStringLiteral("Marzo"));
+    Grid().SetCurrentCell(-1, MONTH_ROW, 0);
+    Grid().setFocus();
+    m_commits->clear();
+    QTest::keyClick(&Grid(), c.open.key(), c.open.keyboardModifiers());
+    CGridList* list = Grid().Editor()->List();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->currentItem()->text(), "Marzo");
+    for (int i = 0; i < c.downs; ++i) QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, c.close.key(), c.close.keyboardModifiers());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(Grid().GetCellText(MONTH_ROW, 0), c.month);
+    EXPECT_EQ(m_commits->count(), c.commits);
+    // The arrows go on moving the cursor once the list is closed.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(&Grid(), Qt::Key_Down);
+    EXPECT_EQ(Current(), std::make_pair(YEAR_ROW, 0));
+    EXPECT_FALSE(Grid().IsEditing());
+  }
+  // Alt+Down and F4 inside the open (read-only) editor open the list too;
+  // on a cell without choices they do nothing.
+  Grid().SetCurrentCell(-1, MONTH_ROW, 0);
+  QTest::keyClick(&Grid(), Qt::Key_F2);
+  ASSERT_TRUE(Grid().IsEditing());
+  QTest::keyClick(Grid().Editor(), Qt::Key_Down, Qt::AltModifier);
+  EXPECT_TRUE(Grid().Editor()->List()->isVisible());
+  QTest::keyClick(Grid().Editor()->List(), Qt::Key_Escape);
+  QTest::keyClick(Grid().Editor(), Qt::Key_Escape);
+  Grid().SetCurrentCell(-1, 10, 1);
+  QTest::keyClick(&Grid(), Qt::Key_F4);
+  QTest::keyClick(&Grid(), Qt::Key_Down, Qt::AltModifier);
+  EXPECT_FALSE(Grid().IsEditing());
+  EXPECT_EQ(Current(), std::make_pair(10, 1));
+}
+
+// The headings (rows 0-2) and the day column frozen in a small window: they
+// stay put while the rest scrolls under them, clicks and keys find the cells
+// where they are painted, and the current cell is kept in view both ways.
+class FrozenGridTest : public GridTest {
+ protected:
+  void SetUp() override {
+    GridTest::SetUp();
+    FillSampleMonth(Grid());
+    Grid().SetFrozenRows(FIRST_DAY_ROW);
+    Grid().SetFrozenColumns(COL_LABEL + 1);
+    Grid().resize(600, 300);
+    QApplication::processEvents();
+  }
+  int H() { return Grid().horizontalScrollBar()->value(); }
+  int V() { return Grid().verticalScrollBar()->value(); }
+  int FrozenWidth() { return 14 + Grid().ColumnWidth(0); }
+  int FrozenHeight() { return FIRST_DAY_ROW * Grid().RowHeight(); }
+  void ScrollTo(int h, int v) {
+    Grid().horizontalScrollBar()->setValue(h);
+    Grid().verticalScrollBar()->setValue(v);
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(FrozenGridTest, frozen_cells_keep_their_place_and_the_rest_scrolls_under_them) {
+  const QRect month = Grid().GetCellRect(-1, MONTH_ROW, 0);
+  const QRect heading = Grid().GetCellRect(-1, 0, 5);
+  const QRect dayLabel = Grid().GetCellRect(-1, 20, 0);
+  const QRect stamp = Grid().GetCellRect(-1, 20, 5);
+  Grid().viewport()->repaint();
+  const QImage before = Grab();
+  ScrollTo(150, 5);
+  ASSERT_EQ(H(), 150);
+  ASSERT_EQ(V(), 5);
+  const int rh = Grid().RowHeight();
+  EXPECT_EQ(Grid().GetCellRect(-1, MONTH_ROW, 0), month);                     // both ways frozen
+  EXPECT_EQ(Grid().GetCellRect(-1, 0, 5), heading.translated(-150, 0));       // only sideways
+  EXPECT_EQ(Grid().GetCellRect(-1, 20, 0), dayLabel.translated(0, -5 * rh));  // only up and down
+  EXPECT_EQ(Grid().GetCellRect(-1, 20, 5), stamp.translated(-150, -5 * rh));  // both
+  // The picture: the corner is as it was, row 8 is painted where row 3 was.
+  Grid().viewport()->repaint();
+  const QImage after = Grab();
+  const QRect corner(0, 0, FrozenWidth(), FrozenHeight());
+  EXPECT_EQ(
+      after.copy(QRect(corner.topLeft() * after.devicePixelRatio(), corner.size() * after.devicePixelRatio())),
+      before.copy(QRect(corner.topLeft() * before.devicePixelRatio(), corner.size() * before.devicePixelRatio())));
+  // A row scrolled up under the headings is not painted over them: the
+  // heading covers its red cell, which shows again once scrolled back.
+  Grid().SetCellBackColor(FIRST_DAY_ROW + 4, 5, QColor(255, 0, 0));
+  const QRect covered = Grid().GetCellRect(-1, FIRST_DAY_ROW + 4, 5);
+  ASSERT_LE(covered.bottom(), FrozenHeight());  // the bottom border pixel is the next row's top
+  Grid().viewport()->repaint();
+  EXPECT_NE(PixelAt(Grab(), covered.center()), QColor(255, 0, 0));
+  ScrollTo(150, 0);
+  Grid().viewport()->repaint();
+  EXPECT_EQ(PixelAt(Grab(), Grid().GetCellRect(-1, FIRST_DAY_ROW + 4, 5).center()), QColor(255, 0, 0));
+  ScrollTo(150, 5);
+
+  // Clicks land on the cells painted under the mouse.
+  const CGrid::Hit corner1 = Grid().HitTest(month.center());
+  EXPECT_EQ(std::make_pair(corner1.row, corner1.column), std::make_pair(MONTH_ROW, 0));
+  const CGrid::Hit label = Grid().HitTest(QPoint(50, FrozenHeight() + 2));
+  EXPECT_EQ(std::make_pair(label.row, label.column), std::make_pair(FIRST_DAY_ROW + 5, 0));
+  const CGrid::Hit head = Grid().HitTest(QPoint(FrozenWidth() + 2, 2));
+  EXPECT_EQ(head.row, 0);
+  EXPECT_EQ(head.column, Grid().HitTest(QPoint(FrozenWidth() + 2, FrozenHeight() + 2)).column);
+  EXPECT_GT(head.column, 1);
+  Click(MONTH_ROW, 0);
+  EXPECT_EQ(Current(), std::make_pair(MONTH_ROW, 0));
+}
+
+TEST_F(FrozenGridTest, the_current_cell_is_kept_out_from_under_the_frozen_panes) {
+  Grid().SetCurrentCell(-1, FIRST_DAY_ROW, 1);
+  Grid().setFocus();
+  const QRect view = Grid().viewport()->rect();
+  const QRect free(FrozenWidth(), FrozenHeight(), view.width() - FrozenWidth(), view.height() - FrozenHeight());
+  // Right to the end, down to the end, up and left back: every step in view.
+  auto walk = [&](Qt::Key key, int steps) {
+    for (int i = 0; i < steps; ++i) {
+      QTest::keyClick(&Grid(), key);
+      const QRect cell = Grid().GetCellRect(-1, Grid().CurrentRow(), Grid().CurrentColumn());
+      if (Grid().CurrentRow() >= FIRST_DAY_ROW && Grid().CurrentColumn() > 0) {
+        EXPECT_TRUE(free.contains(cell.adjusted(0, 0, -1, -1))) << QKeySequence(key).toString().toStdString() << " to "
+                                                                << Grid().CurrentRow() << "," << Grid().CurrentColumn();
+      }
+    }
+  };
+  walk(Qt::Key_Right, 23);
+  EXPECT_EQ(Grid().CurrentColumn(), 23);
+  EXPECT_GT(H(), 0);
+  walk(Qt::Key_Down, 33);
+  EXPECT_EQ(Grid().CurrentRow(), BALANCE_ROW);
+  EXPECT_GT(V(), 0);
+  walk(Qt::Key_Up, 33);
+  walk(Qt::Key_Left, 23);
+  EXPECT_EQ(Current(), std::make_pair(FIRST_DAY_ROW, 0));
+  EXPECT_EQ(H(), 0);
+  EXPECT_EQ(V(), 0);
+  // Up into the headings and left into the day column: frozen, nothing scrolls.
+  ScrollTo(200, 10);
+  Grid().SetCurrentCell(-1, FIRST_DAY_ROW + 12, 12);
+  QTest::keyClick(&Grid(), Qt::Key_Home);
+  EXPECT_EQ(Current(), std::make_pair(FIRST_DAY_ROW + 12, 0));
+  EXPECT_EQ(H(), 200);
+  // Ctrl+Home: the first cell, frozen too, and the sheet back at its start.
+  QTest::keyClick(&Grid(), Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(Current(), std::make_pair(0, 0));
+  EXPECT_EQ(std::make_pair(H(), V()), std::make_pair(0, 0));
+  // Page Down moves by the rows that scroll, not the frozen ones.
+  const int page = Grid().viewport()->height() / Grid().RowHeight() - FIRST_DAY_ROW;
+  Grid().SetCurrentCell(-1, FIRST_DAY_ROW, 3);
+  QTest::keyClick(&Grid(), Qt::Key_PageDown);
+  EXPECT_EQ(Current(), std::make_pair(FIRST_DAY_ROW + page, 3));
+  EXPECT_EQ(Grid().verticalScrollBar()->pageStep(), page);
+}
+
+TEST_F(FrozenGridTest, an_editor_follows_its_cell_and_is_cut_by_the_frozen_panes) {
+  // A frozen cell's editor stays where the cell is, however far the sheet scrolled.
+  ScrollTo(300, 12);
+  Grid().SetCurrentCell(-1, YEAR_ROW, 0);
+  QTest::keyClick(&Grid(), Qt::Key_F2);
+  ASSERT_TRUE(Grid().IsEditing());
+  EXPECT_EQ(Grid().Editor()->CellRect(), Grid().GetCellRect(-1, YEAR_ROW, 0));
+  EXPECT_TRUE(Grid().Editor()->mask().isEmpty());
+  QTest::keyClick(Grid().Editor(), Qt::Key_Escape);
+
+  // A scrolled cell's editor moves with the scroll; where the frozen panes
+  // cover its cell, they cover the editor too.
+  ScrollTo(0, 0);
+  const int row = FIRST_DAY_ROW + 4;
+  Grid().SetCurrentCell(-1, row, 2);
+  QTest::keyClick(&Grid(), Qt::Key_F2);
+  ASSERT_TRUE(Grid().IsEditing());
+  CGridEdit* edit = Grid().Editor();
+  EXPECT_TRUE(edit->mask().isEmpty());
+  ScrollTo(0, 5);  // the row lies under the last heading row now
+  EXPECT_EQ(edit->CellRect(), Grid().GetCellRect(-1, row, 2));
+  EXPECT_LE(edit->CellRect().bottom(), FrozenHeight());
+  EXPECT_FALSE(edit->mask().isEmpty());
+  EXPECT_FALSE(edit->mask().intersects(edit->rect())) << "nothing of it shows";
+  ScrollTo(70, 0);  // half under the day column
+  const QRect placed = edit->geometry();
+  ASSERT_LT(placed.left(), FrozenWidth());
+  EXPECT_EQ(edit->mask().boundingRect(),
+            QRect(FrozenWidth() - placed.left(), 0, placed.right() + 1 - FrozenWidth(), placed.height()));
+  ScrollTo(0, 0);
+  EXPECT_TRUE(edit->mask().isEmpty());
+  EXPECT_TRUE(Grid().IsEditing());
+  EXPECT_EQ(m_commits->count(), 0) << "scrolling does not end the edit";
 }

@@ -94,11 +94,38 @@ INSTANTIATE_TEST_SUITE_P(
         ComputeCase{"two_exits",
                     DayBuilder(kTue).Stamps({Out(u"8:30"), Out(u"17:00")}),
                     {.saldo = -480, .oreDovute = 480, .valid = false}},
+        // An exit typed earlier than its entry is a slip, not negative work:
+        // the pair counts nothing and the day is inconsistent.
+        ComputeCase{"exit_earlier_than_its_entry",
+                    DayBuilder(kTue).Stamps({In(u"8:30"), Out(u"7:00")}),
+                    {.saldo = -480, .oreDovute = 480, .valid = false}},
+        // Inside the window it would have been -60 of worked time.
+        ComputeCase{"exit_earlier_than_its_entry_inside_the_window",
+                    DayBuilder(kTue).Stamps({In(u"10:00"), Out(u"9:00")}),
+                    {.elast = 60, .saldo = -480, .oreDovute = 480, .valid = false}},
+        // The morning still counts; the walk ends at the afternoon's slip.
+        ComputeCase{"afternoon_exit_typed_before_its_entry",
+                    DayBuilder(kTue).Stamps({In(u"8:30"), Out(u"12:30"), In(u"13:30"), Out(u"7:00")}),
+                    {.oreLavoro = 240, .elast = 60, .saldo = -240, .oreDovute = 480, .valid = false}},
         // A bad stamp does not hide the trip: every step runs.
         ComputeCase{"bad_stamps_still_show_the_trip",
                     DayBuilder(kTue).Stamps({In(u"8:30"), In(u"12:00")}).Trip(T(u"13:00"), T(u"17:00")),
                     {.elast = 60, .deltTrasf = 240, .trasf = 240, .saldo = -240, .oreDovute = 480, .valid = false}}),
     CaseName);
+
+// The time values keep their freedom: only the order within a pair is judged.
+INSTANTIATE_TEST_SUITE_P(pairs_in_order, day_compute,
+                         testing::Values(ComputeCase{"exit_at_the_entrys_own_minute",
+                                                     DayBuilder(kTue).Stamps({In(u"9:00"), Out(u"9:00")}),
+                                                     {.oreLavoro = 0, .saldo = -480, .oreDovute = 480}},
+                                         ComputeCase{"exit_past_midnight",
+                                                     DayBuilder(kTue).Stamps({In(u"22:00"), Out(u"25:30")}),
+                                                     {.altreDiur = 210, .elast = 60, .saldo = -270, .oreDovute = 480}},
+                                         // 8:70 is 9:10: after the entry, whatever it looks like.
+                                         ComputeCase{"minute_part_past_59",
+                                                     DayBuilder(kTue).Stamps({In(u"9:00"), Out(u"8:70")}),
+                                                     {.oreLavoro = 10, .elast = 30, .saldo = -470, .oreDovute = 480}}),
+                         CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     expected_time, day_compute,
