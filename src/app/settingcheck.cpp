@@ -11,7 +11,8 @@ namespace app {
 
 namespace {
 
-CheckedSetting Refused(QString why) { return {QString(), std::move(why)}; }
+CheckedSetting Refused(QString why) { return CheckedSetting{{}, 0, std::move(why)}; }
+CheckedSetting Taken(QString value) { return CheckedSetting{std::move(value), 0, {}}; }
 
 }  // namespace
 
@@ -25,25 +26,25 @@ CheckedSetting CheckSetting(platform::StringSetting which, const QString& typed)
       const QString scheme = url.scheme().toLower();
       if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty())
         return Refused(QStringLiteral("not an http or https address with a host (like http://cartellino)"));
-      return {typed.trimmed(), {}};
+      return Taken(typed.trimmed());
     }
     case StringSetting::PATH: {
       QString path = typed;
       if (path == "~" || path.startsWith("~/")) path = QDir::homePath() + path.mid(1);
-      if (path.isEmpty()) return {path, {}};  // the current folder
+      if (path.isEmpty()) return Taken(path);  // the current folder
       const QFileInfo info(path);
       if (!info.isDir())
         return Refused(info.exists() ? QStringLiteral("%1 is not a folder").arg(path)
                                      : QStringLiteral("no folder %1").arg(path));
-      return {info.absoluteFilePath(), {}};
+      return Taken(info.absoluteFilePath());
     }
     case StringSetting::MAILTO: {
       static const QRegularExpression kAddress(QStringLiteral("^[^@\\s<>,;\"]+@[^@\\s<>,;\"]+$"));
       if (!typed.isEmpty() && !kAddress.match(typed.trimmed()).hasMatch())
         return Refused(QStringLiteral("not a mail address (like name@example.org)"));
-      return {typed.trimmed(), {}};
+      return Taken(typed.trimmed());
     }
-    default: return {typed, {}};
+    default: return Taken(typed);
   }
 }
 

@@ -9,9 +9,10 @@ namespace app {
 // A setting the user typed, as it is to be stored, or why it is refused. The
 // command line (`tempex config`) and the Preferences window refuse alike.
 struct CheckedSetting {
-  QString value;    // what to store: trimmed, a folder made absolute
-  QString refusal;  // empty when the value may be stored
-  bool Accepted() const { return refusal.isEmpty(); }
+  QString value;   // what to store: trimmed, a folder made absolute
+  int number = 0;  // the value of a number setting
+  QString why;     // empty when the text is taken; else why not, in words
+  bool Ok() const { return why.isEmpty(); }
 };
 
 // Checks a typed value:

@@ -98,8 +98,8 @@ int Run(const QStringList& args) {
   QString value;
   if (!unset) {
     const app::CheckedSetting checked = app::CheckSetting(*which, rest[1]);
-    if (!checked.Accepted()) {
-      err << "tempex config: " << rest.first() << ": " << checked.refusal << "; nothing was stored\n";
+    if (!checked.Ok()) {
+      err << "tempex config: " << rest.first() << ": " << checked.why << "; nothing was stored\n";
       return 2;
     }
     value = checked.value;

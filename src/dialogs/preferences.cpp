@@ -140,9 +140,9 @@ QString CPreferences::Checked(QLineEdit* field, const QString& opened, StringSet
   // What the window opened with passes as it was: only a change is judged.
   if (typed == opened) return typed;
   const app::CheckedSetting checked = app::CheckSetting(which, typed);
-  if (checked.Accepted()) return checked.value;
+  if (checked.Ok()) return checked.value;
   if (m_ui != nullptr)
-    m_ui->MessageBox(tr("%1: %2.\nNothing was stored: correct the field, or Cancel.").arg(label, checked.refusal),
+    m_ui->MessageBox(tr("%1: %2.\nNothing was stored: correct the field, or Cancel.").arg(label, checked.why),
                      platform::MsgIcon::Warning);
   field->setFocus(Qt::OtherFocusReason);
   field->selectAll();
