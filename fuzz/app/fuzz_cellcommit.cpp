@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 #include <algorithm>
 #include <string>
@@ -27,6 +28,17 @@
 #include "platform/ui.h"
 
 namespace {
+
+// The run's own folder, removed when the run ends.
+std::string& RunFolder() {
+  static std::string path;
+  return path;
+}
+
+void RemoveRunFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(RunFolder(), ignored);
+}
 
 
 QByteArray Bytes(const app::CTempex_ZUNKDoc& doc) { return model::SerializeMonth(doc.Month()); }
@@ -45,6 +57,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* tmp = std::getenv("TMPDIR");
   std::string home = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/fuzz_cellcommit_XXXXXX";
   if (::mkdtemp(home.data()) == nullptr) std::abort();
+  RunFolder() = home;
+  std::atexit(RemoveRunFolder);
   if (::setenv("XDG_CONFIG_HOME", home.c_str(), 1) != 0) std::abort();
   if (::setenv("XDG_STATE_HOME", home.c_str(), 1) != 0) std::abort();
   return 0;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <QByteArray>
@@ -28,6 +29,17 @@
 
 namespace {
 
+// The run's own folder, removed when the run ends.
+std::string& RunFolder() {
+  static std::string path;
+  return path;
+}
+
+void RemoveRunFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(RunFolder(), ignored);
+}
+
 QString g_folder;
 
 bool Write(const QString& path, const QByteArray& bytes) {
@@ -41,6 +53,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* tmp = std::getenv("TMPDIR");
   std::string home = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/fuzz_recovery_XXXXXX";
   if (::mkdtemp(home.data()) == nullptr) std::abort();
+  RunFolder() = home;
+  std::atexit(RemoveRunFolder);
   g_folder = QString::fromLocal8Bit(home.c_str()) + QStringLiteral("/recovery");
   return 0;
 }
