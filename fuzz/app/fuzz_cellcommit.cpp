@@ -9,12 +9,12 @@
 // byte for the text's length, then the text (UTF-8; the last one is cut at the
 // input's end).
 
+#include <unistd.h>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
-#include <algorithm>
 #include <string>
 
 #include <QByteArray>
@@ -23,8 +23,8 @@
 #include "app/document.h"
 #include "app/monthsheet.h"
 #include "app/sheetlayout.h"
-#include "model/reviewhost.h"
 #include "model/monthfile.h"
+#include "model/reviewhost.h"
 #include "platform/ui.h"
 
 namespace {
@@ -39,7 +39,6 @@ void RemoveRunFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(RunFolder(), ignored);
 }
-
 
 QByteArray Bytes(const app::CTempex_ZUNKDoc& doc) { return model::SerializeMonth(doc.Month()); }
 

@@ -4,8 +4,8 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStandardPaths>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <climits>
@@ -99,7 +99,9 @@ QString HoursAndDaysText(CHour hours, std::int32_t days) {
   return GiustDaysText(days);
 }
 
-QString MonthAndYear(int month, int year) { return QStringLiteral("%1 %2").arg(QLocale::c().monthName(month)).arg(year); }
+QString MonthAndYear(int month, int year) {
+  return QStringLiteral("%1 %2").arg(QLocale::c().monthName(month)).arg(year);
+}
 
 constexpr char kMonthFileFilter[] = "Month files (*.tpx);;All files (*)";
 
@@ -250,9 +252,9 @@ bool CTempex_ZUNKDoc::OnNewDocument() {
   // A month that has a file already: opening it keeps the user's work.
   const QString existing = GetMonthFileName(chosen->year(), chosen->month());
   if (QFileInfo::exists(existing) &&
-      m_ui.MessageBox(QStringLiteral("%1 already exists. Open it instead of a new month?")
-                          .arg(QFileInfo(existing).fileName()),
-                      platform::MsgIcon::Question, platform::MsgButtons::YesNo, platform::IDYES) == platform::IDYES)
+      m_ui.MessageBox(
+          QStringLiteral("%1 already exists. Open it instead of a new month?").arg(QFileInfo(existing).fileName()),
+          platform::MsgIcon::Question, platform::MsgButtons::YesNo, platform::IDYES) == platform::IDYES)
     return OnOpenDocument(existing);
   const auto makeNew = [&] {
     Q_EMIT monthLayoutReset();
@@ -369,8 +371,8 @@ bool CTempex_ZUNKDoc::DoSaveAs(const QString& initial) {
 
 bool CTempex_ZUNKDoc::SaveModified() {
   if (!m_bModified) return true;
-  const int answer = m_ui.MessageBox(QStringLiteral("Save changes to %1?").arg(GetTitle()),
-                                     platform::MsgIcon::Question, platform::MsgButtons::YesNoCancel);
+  const int answer = m_ui.MessageBox(QStringLiteral("Save changes to %1?").arg(GetTitle()), platform::MsgIcon::Question,
+                                     platform::MsgButtons::YesNoCancel);
   if (answer == platform::IDCANCEL) return false;
   if (answer == platform::IDYES) return DoSave();
   DiscardRecoveryCopy();
@@ -625,14 +627,13 @@ void CTempex_ZUNKDoc::HandOverImport() {
 }
 
 bool CTempex_ZUNKDoc::ImportHtml() {
-  const ImportedPage imported =
-      ImportPage(m_strHtmlFile, platform::GetSetting(platform::StringSetting::PATH), m_import, *m_workerUi,
-                 *m_workerReview, [this](const CarriedBalance& carried) {
-                   if (!MayReplaceWithImport()) return false;
-                   TellCarriedBalance(carried);
-                   HandOverImport();
-                   return true;
-                 });
+  const ImportedPage imported = ImportPage(m_strHtmlFile, platform::GetSetting(platform::StringSetting::PATH), m_import,
+                                           *m_workerUi, *m_workerReview, [this](const CarriedBalance& carried) {
+                                             if (!MayReplaceWithImport()) return false;
+                                             TellCarriedBalance(carried);
+                                             HandOverImport();
+                                             return true;
+                                           });
   if (imported.read && !imported.stopped) WithMonthOnUserThread([this] { OnMonthRefresh(); });
   return imported.read && !imported.stopped;
 }
@@ -675,16 +676,15 @@ bool CTempex_ZUNKDoc::ImportWeb() {
     default: return false;  // the fetch has told the user
   }
 
-  const ImportedPage imported =
-      ImportPage(page.Path(), platform::GetSetting(platform::StringSetting::PATH), m_import, *m_workerUi,
-                 *m_workerReview, [this, &page](const CarriedBalance& carried) {
-                   // The page holds personal data: gone as soon as it is read.
-                   page.Remove();
-                   if (!MayReplaceWithImport()) return false;
-                   TellCarriedBalance(carried);
-                   HandOverImport();
-                   return true;
-                 });
+  const ImportedPage imported = ImportPage(page.Path(), platform::GetSetting(platform::StringSetting::PATH), m_import,
+                                           *m_workerUi, *m_workerReview, [this, &page](const CarriedBalance& carried) {
+                                             // The page holds personal data: gone as soon as it is read.
+                                             page.Remove();
+                                             if (!MayReplaceWithImport()) return false;
+                                             TellCarriedBalance(carried);
+                                             HandOverImport();
+                                             return true;
+                                           });
   page.Remove();
   if (!imported.read || imported.stopped) return false;
   WithMonthOnUserThread([this] { OnMonthRefresh(); });
@@ -1100,8 +1100,8 @@ std::vector<CTempex_ZUNKDoc::CellWrite> CTempex_ZUNKDoc::CommitSheetCell(int row
   // The undo step names what was typed, and where.
   const QString typed = cellText(row, column);
   const QString where = d >= 0 ? DayName(d) : QString();
-  m_pendingLabel = where.isEmpty() ? QStringLiteral("typing %1").arg(typed)
-                                   : QStringLiteral("typing %1 on %2").arg(typed, where);
+  m_pendingLabel =
+      where.isEmpty() ? QStringLiteral("typing %1").arg(typed) : QStringLiteral("typing %1 on %2").arg(typed, where);
   struct ClearLabel {
     QString& label;
     ~ClearLabel() { label.clear(); }

@@ -33,11 +33,11 @@ QString RecoveryStore::DefaultFolder() {
 }
 
 QString RecoveryStore::CopyFile(const QString& monthFile) const {
-  const QString key = monthFile.isEmpty() ? QStringLiteral("untitled")
-                                          : QString::fromLatin1(QCryptographicHash::hash(Absolute(monthFile).toUtf8(),
-                                                                                          QCryptographicHash::Sha256)
-                                                                    .toHex()
-                                                                    .left(32));
+  const QString key =
+      monthFile.isEmpty()
+          ? QStringLiteral("untitled")
+          : QString::fromLatin1(
+                QCryptographicHash::hash(Absolute(monthFile).toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
   return m_folder + QLatin1Char('/') + key + QLatin1String(kCopySuffix);
 }
 

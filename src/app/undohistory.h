@@ -64,7 +64,7 @@ class UndoHistory {
 
  private:
   std::deque<MonthChange> m_changes;
-  std::size_t m_done = 0;                   // changes applied, from the front
+  std::size_t m_done = 0;                  // changes applied, from the front
   std::optional<std::size_t> m_clean = 0;  // none: the clean state was dropped
 };
 

@@ -236,9 +236,9 @@ bool CTempex_ZUNKApp::OfferRecovery(const QString& file) {
   }
   for (const app::RecoveryStore::Copy& copy : copies) {
     const QString name = copy.monthFile.isEmpty() ? tr("a new month") : QFileInfo(copy.monthFile).fileName();
-    const int answer = m_ui.MessageBox(tr("Recover the unsaved changes to %1 from %2?")
-                                           .arg(name, QLocale().toString(copy.time, QLocale::ShortFormat)),
-                                       platform::MsgIcon::Question, platform::MsgButtons::YesNo, platform::IDYES);
+    const int answer = m_ui.MessageBox(
+        tr("Recover the unsaved changes to %1 from %2?").arg(name, QLocale().toString(copy.time, QLocale::ShortFormat)),
+        platform::MsgIcon::Question, platform::MsgButtons::YesNo, platform::IDYES);
     if (answer == platform::IDYES) {
       if (m_doc->Recover(copy)) return true;
     } else {

@@ -100,8 +100,8 @@ TEST_F(UndoTest, every_operation_undoes_and_redoes) {
     doc.Undo();
     const QStringList now = Sheet();
     for (qsizetype c = 0; c < now.size(); ++c)
-      EXPECT_EQ(now[c], states[i - 1][c]) << "undoing " << steps[i - 1].label << " row " << c / COLS << " column "
-                                          << c % COLS;
+      EXPECT_EQ(now[c], states[i - 1][c])
+          << "undoing " << steps[i - 1].label << " row " << c / COLS << " column " << c % COLS;
     EXPECT_EQ(doc.GetPathName(), paths[i - 1]) << "undoing " << steps[i - 1].label;
   }
   EXPECT_FALSE(doc.CanUndo()) << "the new month itself is where the history starts";
