@@ -86,6 +86,12 @@ class Answers {
  private:
   void Answer() {
     QWidget* modal = QApplication::activeModalWidget();
+    // A dialog just shown may not head the modal stack yet on a loaded machine:
+    // a visible modal window is answered all the same.
+    if (modal == nullptr) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isModal()) modal = w;
+    }
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       messages << box->text();
       const QMessageBox::StandardButton choice = message ? message(box->text()) : QMessageBox::NoButton;
