@@ -66,8 +66,8 @@ constexpr std::array<FieldColumn, 19> kDayFields = {{
 }};
 
 // A cell that shows a fixed text and takes no typing.
-SheetCellSpec Fixed(const QString& text, SheetAlign align) {
-  SheetCellSpec cell;
+SheetCellLayout Fixed(const QString& text, SheetAlign align) {
+  SheetCellLayout cell;
   cell.text = text;
   cell.align = align;
   return cell;
@@ -107,7 +107,7 @@ SheetCellRole RoleAt(int row, int column) {
   return {};
 }
 
-SheetLayout::SheetLayout() : m_cells(ROWS, std::vector<SheetCellSpec>(COLS)) {
+SheetLayout::SheetLayout() : m_cells(ROWS, std::vector<SheetCellLayout>(COLS)) {
   for (int c = 0; c < COLS; ++c) {
     const QString heading = QString::fromUtf8(kHeadings[c]);
     const bool gap = heading.isEmpty();

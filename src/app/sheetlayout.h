@@ -106,7 +106,7 @@ struct SheetColumnSpec {
   bool gap;  // a thin column that only sets groups apart
 };
 
-struct SheetCellSpec {
+struct SheetCellLayout {
   QString text;  // fixed texts only: headings, labels, day numbers
   SheetAlign align = SheetAlign::Left;
   SheetEditor editor = SheetEditor::None;
@@ -128,7 +128,7 @@ class SheetLayout {
   int Rows() const { return sheet::ROWS; }
   int Columns() const { return sheet::COLS; }
   const SheetColumnSpec& Column(int column) const { return m_columns.at(column); }
-  const SheetCellSpec& Cell(int row, int column) const { return m_cells.at(row).at(column); }
+  const SheetCellLayout& Cell(int row, int column) const { return m_cells.at(row).at(column); }
   const std::vector<SheetSpan>& Spans() const { return m_spans; }
   // The whole sheet's width: a 14-pixel strip and the columns.
   int WidthPx() const;
@@ -137,7 +137,7 @@ class SheetLayout {
   SheetLayout();
 
   std::vector<SheetColumnSpec> m_columns;
-  std::vector<std::vector<SheetCellSpec>> m_cells;
+  std::vector<std::vector<SheetCellLayout>> m_cells;
   std::vector<SheetSpan> m_spans;
 };
 

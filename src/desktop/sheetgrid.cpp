@@ -35,12 +35,12 @@ void ApplySheetLayout(grid::CGrid& sheet, const app::SheetLayout& layout) {
   }
   for (int r = 0; r < layout.Rows(); ++r) {
     for (int c = 0; c < layout.Columns(); ++c) {
-      const app::SheetCellSpec& spec = layout.Cell(r, c);
+      const app::SheetCellLayout& described = layout.Cell(r, c);
       grid::_GRIDDATA& cell = table.Cell(r, c);
-      cell.text = spec.text;
-      cell.format = FormatOf(spec.align);
-      cell.editor = EditorOf(spec.editor);
-      cell.choices = spec.choices;
+      cell.text = described.text;
+      cell.format = FormatOf(described.align);
+      cell.editor = EditorOf(described.editor);
+      cell.choices = described.choices;
     }
   }
   for (int c = 0; c < layout.Columns(); ++c) {
