@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "app/monthhistory.h"
+
 #include "import/htmlreader.h"
 #include "model/calendar.h"
 #include "model/cday.h"
@@ -132,7 +134,11 @@ PageImport ImportPageToFile(const QString& page, const QString& folder, const QS
     return r;
   }
   r.balance = imported.balance;
-  if (model::SaveMonthFile(r.target, month, &r.error) != model::MonthFileResult::Ok) {
+  // The month as imported is also the base of a later merge.
+  const MonthWriteResult written = WriteMonthFile(r.target, month, MonthWrite{HistoryReason::Import, &month});
+  r.historyWarning = written.historyWarning;
+  if (!written.Saved()) {
+    r.error = written.error;
     r.result = PageImport::Result::CannotSave;
     return r;
   }

@@ -103,6 +103,7 @@ struct PageImport {
   Result result = Result::Unreadable;
   QString target;  // the month file written, or that would have been
   QString error;
+  QString historyWarning;  // saved, but the history not recorded: why
   CarriedBalance balance;
 };
 

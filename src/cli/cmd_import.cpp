@@ -86,6 +86,7 @@ int RunImport(const QStringList& args) {
       err << "tempex import: " << r.error << '\n';
       return 1;
   }
+  if (!r.historyWarning.isEmpty()) err << "tempex import: " << r.historyWarning << '\n';
   const QString& noBalance = r.balance.why;
   if (!noBalance.isEmpty()) err << "tempex import: no balance carried: " << noBalance << '\n';
 
