@@ -149,6 +149,15 @@ class CTempex_ZUNKDoc::WorkerUi final : public platform::UserInterface {
     else if (!m_stop.IsSet())
       m_ui.Progress(done, total);
   }
+  int ShowChoice(const QString& text, platform::MsgIcon icon, const QStringList& buttons, int defaultIndex,
+                 int escapeIndex) override {
+    return m_stop.IsSet() ? escapeIndex : m_ui.AskChoice(text, icon, buttons, defaultIndex, escapeIndex);
+  }
+  std::optional<std::vector<bool>> ShowConflicts(const QString& title,
+                                                 const std::vector<platform::ConflictQuestion>& c) override {
+    if (m_stop.IsSet()) return std::nullopt;
+    return m_ui.AskConflicts(title, c);
+  }
 
  private:
   platform::UserInterface& m_ui;
@@ -440,6 +449,25 @@ void CTempex_ZUNKDoc::ReplaceMonth(const model::CTempex& month, const QString& l
   });
 }
 
+bool CTempex_ZUNKDoc::RestoreVersion(const QString& id) {
+  const MonthHistory history;
+  const std::optional<MonthHistory::Version> version = history.Find(m_strPathName, id);
+  QByteArray bytes;
+  QString why = QStringLiteral("no version %1 in the history of %2").arg(id, m_strPathName);
+  model::CTempex month;
+  platform::QuietUi quiet;
+  if (!version || !history.Read(*version, bytes, &why) ||
+      model::DeserializeMonth(bytes, month, quiet) != model::MonthFileResult::Ok) {
+    if (version && why.isEmpty()) why = QStringLiteral("version %1 is not a month file any more").arg(id);
+    m_ui.MessageBox(QStringLiteral("Cannot restore: %1.").arg(why), platform::MsgIcon::Error);
+    return false;
+  }
+  ReplaceMonth(month, QStringLiteral("restore of the version of %1")
+                          .arg(version->time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+  SetSaveReason(HistoryReason::Restore);
+  return true;
+}
+
 void CTempex_ZUNKDoc::Recompute() {
   m_month.Compute();
   Update(HINT_KEEP_TYPED);
@@ -567,10 +595,15 @@ void CTempex_ZUNKDoc::FinishImport() {
   if (!m_beforeImport) return;
   const std::optional<MonthChange::Whole> before = std::exchange(m_beforeImport, std::nullopt);
   if (!m_importHandedOver) return;
-  // Saved, the imported month is the base of a later merge.
-  SetSaveReason(HistoryReason::Import, m_month);
+  // Saved, the server's month is the base of a later merge.
+  if (m_importMerged && m_importServer)
+    SetSaveReason(HistoryReason::Merge, std::exchange(m_importServer, std::nullopt));
+  else
+    SetSaveReason(HistoryReason::Import, m_month);
   MonthChange change;
-  change.label = QStringLiteral("import of %1").arg(MonthAndYear(m_month.GetMonth(), m_month.GetYear()));
+  change.label = QStringLiteral("%1 of %2")
+                     .arg(m_importMerged ? QStringLiteral("merge") : QStringLiteral("import"),
+                          MonthAndYear(m_month.GetMonth(), m_month.GetYear()));
   change.scope = MonthChange::Scope::Month;
   change.wholeBefore = before;
   change.wholeAfter = WholeState();
@@ -607,6 +640,7 @@ void CTempex_ZUNKDoc::TellCarriedBalance(const CarriedBalance& c) {
 }
 
 bool CTempex_ZUNKDoc::MayReplaceWithImport() {
+  m_importMerged = false;
   const int year = m_import.GetYear();
   const int month = m_import.GetMonth();
   const QString target = GetMonthFilePath(year, month);
@@ -615,21 +649,51 @@ bool CTempex_ZUNKDoc::MayReplaceWithImport() {
   const model::CTempex& open = m_beforeImport->month;
   const bool openHolds = open.GetYear() == year && open.GetMonth() == month && HoldsUserEntries(open);
   bool fileHolds = false;
+  model::CTempex onFile;
   if (QFileInfo::exists(target)) {
-    model::CTempex onFile;
     platform::QuietUi quiet;
     fileHolds = model::LoadMonthFile(target, onFile, quiet) == model::MonthFileResult::Ok && HoldsUserEntries(onFile);
   }
   if (!openHolds && !fileHolds) return true;
   const QString name = fileHolds ? QFileInfo(target).fileName() : QFileInfo(m_beforeImport->path).fileName();
-  const int answer =
-      m_workerUi->MessageBox(QStringLiteral("%1 holds your own entries (stamps, justifications or typed times).\n"
-                                            "Replace them with the imported month?")
-                                 .arg(name.isEmpty() ? QStringLiteral("The open month") : name),
-                             platform::MsgIcon::Warning, platform::MsgButtons::YesNo, platform::IDNO);
-  if (answer == platform::IDYES) return true;
+  enum { kMerge, kReplace, kCancel };
+  const int answer = m_workerUi->AskChoice(
+      QStringLiteral("%1 holds your own entries (stamps, justifications or typed times).\n"
+                     "Merge the imported month into them, or replace them with it?")
+          .arg(name.isEmpty() ? QStringLiteral("The open month") : name),
+      platform::MsgIcon::Warning, {QStringLiteral("Merge"), QStringLiteral("Replace"), QStringLiteral("Cancel")},
+      kMerge, kCancel);
+  if (answer == kReplace) return true;
+  if (answer == kMerge && MergeImport(openHolds ? open : onFile, target)) return true;
   OnUserThread([this, name] { Q_EMIT statusMessage(QStringLiteral("Import cancelled: %1 kept").arg(name)); });
   return false;
+}
+
+bool CTempex_ZUNKDoc::MergeImport(const model::CTempex& mine, const QString& target) {
+  std::optional<model::CTempex> base;
+  if (const std::optional<QByteArray> bytes = MonthHistory().MergeBase(target)) {
+    model::CTempex read;
+    platform::QuietUi quiet;
+    if (model::DeserializeMonth(*bytes, read, quiet) == model::MonthFileResult::Ok) base = std::move(read);
+  }
+  const model::CTempex server = m_import;
+  const model::CTempex* basePtr = base ? &*base : nullptr;
+  MergeResult merged = MergeMonths(basePtr, mine, server, MergeSide::Mine);
+  if (!merged.conflicts.empty()) {
+    const std::optional<std::vector<bool>> choices =
+        m_workerUi->AskConflicts(QStringLiteral("Merge of %1").arg(MonthAndYear(server.GetMonth(), server.GetYear())),
+                                 ConflictQuestions(merged, server));
+    if (!choices || choices->size() != merged.conflicts.size()) return false;
+    merged = MergeMonths(basePtr, mine, server, MergeSide::Mine, MergeChoices(merged, *choices));
+  }
+  const platform::LPPROGRESS_ROUTINE progress = m_import.m_pfnProgress;
+  void* const progressData = m_import.m_pProgressData;
+  m_import = std::move(merged.month);
+  m_import.m_pfnProgress = progress;
+  m_import.m_pProgressData = progressData;
+  m_importServer = server;
+  m_importMerged = true;
+  return true;
 }
 
 // The first hand-over of an imported month: it takes the document's place

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/monthhistory.h"
+#include "app/monthmerge.h"
 #include "app/monthsheet.h"
 #include "app/printfield.h"
 #include "app/recovery.h"
@@ -161,6 +162,10 @@ class CTempex_ZUNKDoc : public QObject {
   // modified; one undoable change named label. Not computed: the month shows
   // as it was stored.
   void ReplaceMonth(const model::CTempex& month, const QString& label = {});
+  // A version of the month file's history brought back as one undoable
+  // change (ReplaceMonth); its next save is recorded as "restore". False,
+  // with the user told why, for an unknown or unreadable version.
+  bool RestoreVersion(const QString& id);
   // Computes the month and refreshes the views but for the typed stamp and
   // trip cells (what printing does first).
   void Recompute();
@@ -311,9 +316,14 @@ class CTempex_ZUNKDoc : public QObject {
   void WithMonthOnUserThread(const std::function<void()>& work);
   void Update(int hint);
   void TellCarriedBalance(const CarriedBalance& carried);
-  // Whether the import may replace the month file it writes (and the open
-  // month, when it is that month): asked when either holds the user's work.
+  // Whether the import may go on over the month file it writes (and the open
+  // month, when it is that month): when either holds the user's work, asks
+  // Merge (the default), Replace or Cancel. Merge merges the worker's month
+  // into the user's (MergeImport) and goes on with the merged month.
   bool MayReplaceWithImport();
+  // The conflicts, when there are any, go to the user side by side; false
+  // when the user cancelled them.
+  bool MergeImport(const model::CTempex& mine, const QString& target);
   void FinishImport();
   // Records a change: state before, the operation, state after, one step.
   // change answers false when it changed nothing (a refused text).
@@ -351,6 +361,8 @@ class CTempex_ZUNKDoc : public QObject {
   // handed over at all.
   std::optional<MonthChange::Whole> m_beforeImport;
   bool m_importHandedOver = false;
+  bool m_importMerged = false;                   // the import merged into the user's month
+  std::optional<model::CTempex> m_importServer;  // ... and the server's month it took in
   bool m_bKeepRecent = false;
   HistoryReason m_saveReason = HistoryReason::Save;
   std::optional<model::CTempex> m_saveServer;  // the base a save after an import or merge records

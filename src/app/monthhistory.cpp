@@ -15,6 +15,7 @@
 #include "model/ctempex.h"
 #include "platform/atomicfile.h"
 #include "platform/settings.h"
+#include "platform/ui.h"
 
 namespace app {
 namespace {
@@ -205,6 +206,25 @@ std::optional<QByteArray> MonthHistory::MergeBase(const QString& monthFile) cons
     return bytes;
   }
   return std::nullopt;
+}
+
+std::vector<HistoryEntry> HistoryEntries(const QString& monthFile, const MonthHistory& history) {
+  std::vector<HistoryEntry> entries;
+  for (const MonthHistory::Version& v : history.List(monthFile)) {
+    HistoryEntry e;
+    e.id = v.id;
+    e.timeText = v.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    e.reason = ReasonName(v.reason);
+    QByteArray bytes;
+    model::CTempex month;
+    platform::QuietUi quiet;
+    if (history.Read(v, bytes) && model::DeserializeMonth(bytes, month, quiet) == model::MonthFileResult::Ok)
+      e.balanceOut = month.m_saldoSucc.IsSet() ? month.m_saldoSucc.Format() : QStringLiteral("-");
+    else
+      e.balanceOut = QStringLiteral("?");
+    entries.push_back(std::move(e));
+  }
+  return entries;
 }
 
 MonthWriteResult WriteMonthFile(const QString& path, const model::CTempex& month, const MonthWrite& how,

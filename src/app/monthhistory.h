@@ -85,6 +85,15 @@ class MonthHistory {
   QString m_folder;
 };
 
+// A version as the history window lists it.
+struct HistoryEntry {
+  QString id;
+  QString timeText;    // local time, "2024-04-12 12:15:30"
+  QString reason;      // "import", "save", ...
+  QString balanceOut;  // the balance the version carries out, "-01:30"; "-" when none, "?" when unreadable
+};
+std::vector<HistoryEntry> HistoryEntries(const QString& monthFile, const MonthHistory& history = MonthHistory());
+
 // The path a month file is known by in its history: absolute, with the
 // folder's symbolic links resolved when the folder exists.
 QString HistoryKeyPath(const QString& monthFile);

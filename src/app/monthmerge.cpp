@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/monthimport.h"
+#include "model/calendar.h"
 #include "model/giustifdlg.h"
 
 namespace app {
@@ -182,6 +183,41 @@ QStringList MergeMonthParts() {
   QStringList names;
   for (const auto& p : kMonthParts) names << QString::fromLatin1(p.name);
   return names;
+}
+
+std::vector<platform::ConflictQuestion> ConflictQuestions(const MergeResult& merged, const CTempex& month) {
+  std::vector<platform::ConflictQuestion> questions;
+  for (const MergeConflict& c : merged.conflicts) {
+    platform::ConflictQuestion q;
+    if (c.day == kMergeMonthFields) {
+      q.label = QStringLiteral("the month");
+    } else {
+      model::LocalDate date;
+      const bool dated = c.day <= month.GetSize() && model::GetLocalDate(month[c.day - 1].m_date, date);
+      q.label = dated ? QStringLiteral("%1 %2 (%3)")
+                            .arg(c.day)
+                            .arg(month.GetMonthName(), model::GetWeekdayName(month[c.day - 1]))
+                      : QString::number(c.day);
+    }
+    auto lines = [&c](const QStringList& texts) {
+      QStringList out;
+      for (qsizetype i = 0; i < texts.size(); ++i) out << c.parts[i] + QStringLiteral(": ") + texts[i];
+      return out.join(QLatin1Char('\n'));
+    };
+    q.mine = lines(c.mine);
+    q.server = lines(c.server);
+    q.base = c.base.isEmpty() ? QString() : lines(c.base);
+    q.takeServer = c.chosen == MergeSide::Server;
+    questions.push_back(std::move(q));
+  }
+  return questions;
+}
+
+std::map<int, MergeSide> MergeChoices(const MergeResult& merged, const std::vector<bool>& takeServer) {
+  std::map<int, MergeSide> choices;
+  for (std::size_t i = 0; i < merged.conflicts.size() && i < takeServer.size(); ++i)
+    choices[merged.conflicts[i].day] = takeServer[i] ? MergeSide::Server : MergeSide::Mine;
+  return choices;
 }
 
 bool SameDayPart(const CDay& a, const CDay& b, int i) { return kDayParts.at(std::size_t(i)).same(a, b); }

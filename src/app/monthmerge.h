@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/ctempex.h"
+#include "platform/ui.h"
 
 // The three-way merge of a month the attendance server sent again into the
 // month the user corrected since, against the server's month of the last
@@ -60,6 +61,13 @@ struct MergeResult {
 // prefer, except those whose day choices names.
 MergeResult MergeMonths(const model::CTempex* base, const model::CTempex& mine, const model::CTempex& server,
                         MergeSide prefer, const std::map<int, MergeSide>& choices = {});
+
+// The conflicts as the user decides them (platform::UserInterface::
+// AskConflicts): labelled "5 March" or "the month", each side's parts one per
+// line, the proposed choice as settled. month names the days.
+std::vector<platform::ConflictQuestion> ConflictQuestions(const MergeResult& merged, const model::CTempex& month);
+// The answers to those questions as MergeMonths's choices.
+std::map<int, MergeSide> MergeChoices(const MergeResult& merged, const std::vector<bool>& takeServer);
 
 // The names of the parts, in order: the day's, then the month's.
 QStringList MergeDayParts();

@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "dialogs/about.h"
 #include "dialogs/giustifwindow.h"
+#include "dialogs/historydlg.h"
 #include "dialogs/preferences.h"
 #include "manual.h"
 #include "monthcheckpanel.h"
@@ -33,7 +34,8 @@ namespace {
 constexpr int kIdleCommands[] = {ID_FILE_NEW,           ID_FILE_OPEN,          ID_FILE_SAVE,          ID_FILE_SAVE_AS,
                                  ID_FILE_PRINT_SETUP,   ID_FILE_PRINT,         ID_FILE_PRINT_PREVIEW, ID_FILE_MRU_FILE1,
                                  ID_FILE_MRU_FILE1 + 1, ID_FILE_MRU_FILE1 + 2, ID_FILE_MRU_FILE1 + 3, ID_IMPORT_HTML,
-                                 ID_IMPORT_WEB,         ID_PREFERENCES,        ID_EDIT_CUT,           ID_EDIT_PASTE};
+                                 ID_IMPORT_WEB,         ID_PREFERENCES,        ID_EDIT_CUT,           ID_EDIT_PASTE,
+                                 ID_FILE_HISTORY};
 
 }  // namespace
 
@@ -71,6 +73,17 @@ CTempex_ZUNKApp::~CTempex_ZUNKApp() {
   m_frame.reset();
 }
 
+void CTempex_ZUNKApp::OnFileHistory() {
+  const QString path = m_doc->GetPathName();
+  if (path.isEmpty()) {
+    m_ui.MessageBox(tr("The month has no file yet, so it has no history."), platform::MsgIcon::Information);
+    return;
+  }
+  dialogs::CHistoryDlg dialog(app::HistoryKeyPath(path), app::HistoryEntries(path), m_frame.get());
+  if (dialog.exec() != QDialog::Accepted || dialog.ChosenId().isEmpty()) return;
+  m_doc->RestoreVersion(dialog.ChosenId());
+}
+
 void CTempex_ZUNKApp::ConnectCommands() {
   CMainFrame& f = *m_frame;
   // No exception of a command may reach the event loop: it is told in words
@@ -82,6 +95,7 @@ void CTempex_ZUNKApp::ConnectCommands() {
   on(ID_FILE_OPEN, [this] { OnFileOpen(); });
   on(ID_FILE_SAVE, [this] { OnFileSave(); });
   on(ID_FILE_SAVE_AS, [this] { m_doc->DoSaveAs(); });
+  on(ID_FILE_HISTORY, [this] { OnFileHistory(); });
   on(ID_EDIT_UNDO, [this] { m_doc->Undo(); });
   on(ID_EDIT_REDO, [this] { m_doc->Redo(); });
   on(ID_CANCEL_WORK, [this] { m_doc->CancelWorker(); });

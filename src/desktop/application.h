@@ -49,6 +49,7 @@ class CTempex_ZUNKApp final : public QObject {
 
   // The File menu's commands, also for drops and the recent files.
   void OnFileNew();
+  void OnFileHistory();
   void OnFileOpen();
   bool OpenDocumentFile(const QString& path);
   bool OnFileSave();

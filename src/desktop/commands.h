@@ -26,7 +26,8 @@ enum Command : int {
   ID_EDIT_PASTE = 57637,
   ID_EDIT_UNDO = 57643,
   ID_EDIT_REDO = 57644,
-  ID_CANCEL_WORK = 32900,  // stops an import or the mail step
+  ID_CANCEL_WORK = 32900,   // stops an import or the mail step
+  ID_FILE_HISTORY = 32901,  // the versions of the month file
   ID_APP_ABOUT = 57664,
   ID_APP_EXIT = 57665,
   ID_HELP = 57670,  // Help > Manual, F1

@@ -134,6 +134,7 @@ void CMainFrame::BuildMenus() {
   AddCommand(file, ID_FILE_SAVE, tr("&Save"), "document-save", QStyle::SP_DialogSaveButton)
       ->setShortcut(QKeySequence::Save);
   AddCommand(file, ID_FILE_SAVE_AS, tr("Save &As..."), "document-save-as")->setShortcut(QKeySequence::SaveAs);
+  AddCommand(file, ID_FILE_HISTORY, tr("&History..."), "document-open-recent");
   file->addSeparator();
   AddCommand(file, ID_IMPORT_HTML, tr("&Import HTML"))->setShortcut(QKeySequence(tr("Ctrl+I")));
   AddCommand(file, ID_IMPORT_WEB, tr("Import &Web"))->setShortcut(QKeySequence(tr("Ctrl+W")));

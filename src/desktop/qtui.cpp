@@ -2,8 +2,10 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "dialogs/folderdialog.h"
+#include "dialogs/mergedlg.h"
 #include "dialogs/monthsel.h"
 
 namespace desktop {
@@ -56,8 +58,7 @@ QMessageBox::StandardButton ButtonOf(int answer) {
 
 }  // namespace
 
-int QtUi::ShowMessageBox(const QString& text, platform::MsgIcon icon, platform::MsgButtons buttons,
-                         int defaultAnswer) {
+int QtUi::ShowMessageBox(const QString& text, platform::MsgIcon icon, platform::MsgButtons buttons, int defaultAnswer) {
   return OnGuiThread([&] {
     // The texts come from a program that ended lines with "\r\n".
     QString shown = text;
@@ -98,6 +99,35 @@ QString QtUi::ShowFileQuestion(FileQuestion kind, const QString& title, const QS
 
 QString QtUi::ShowFolderQuestion(const QString& title, const QString& initial, const QString& requiredFile) {
   return OnGuiThread([&] { return dialogs::AskFolder(Owner(), title, initial, requiredFile); });
+}
+
+int QtUi::ShowChoice(const QString& text, platform::MsgIcon icon, const QStringList& buttons, int defaultIndex,
+                     int escapeIndex) {
+  return OnGuiThread([&] {
+    QMessageBox box(IconOf(icon), QStringLiteral("Tempex_ZUNK"), text, QMessageBox::NoButton, Owner());
+    std::vector<QAbstractButton*> added;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+      // A "Cancel" is the dialog's own Cancel button: Escape and the close box press it.
+      if (buttons[i] == QLatin1String("Cancel"))
+        added.push_back(box.addButton(QMessageBox::Cancel));
+      else
+        added.push_back(
+            box.addButton(buttons[i], i == escapeIndex ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    }
+    if (defaultIndex >= 0 && std::size_t(defaultIndex) < added.size())
+      box.setDefaultButton(qobject_cast<QPushButton*>(added[std::size_t(defaultIndex)]));
+    if (escapeIndex >= 0 && std::size_t(escapeIndex) < added.size())
+      box.setEscapeButton(added[std::size_t(escapeIndex)]);
+    box.exec();
+    for (std::size_t i = 0; i < added.size(); ++i)
+      if (box.clickedButton() == added[i]) return int(i);
+    return escapeIndex;
+  });
+}
+
+std::optional<std::vector<bool>> QtUi::ShowConflicts(const QString& title,
+                                                     const std::vector<platform::ConflictQuestion>& conflicts) {
+  return OnGuiThread([&] { return dialogs::AskConflicts(Owner(), title, conflicts); });
 }
 
 void QtUi::ShowProgress(std::int64_t done, std::int64_t total) {

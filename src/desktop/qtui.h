@@ -53,6 +53,10 @@ class QtUi final : public platform::UserInterface {
                            const QString& initial) override;
   QString ShowFolderQuestion(const QString& title, const QString& initial, const QString& requiredFile) override;
   void ShowProgress(std::int64_t done, std::int64_t total) override;
+  int ShowChoice(const QString& text, platform::MsgIcon icon, const QStringList& buttons, int defaultIndex,
+                 int escapeIndex) override;
+  std::optional<std::vector<bool>> ShowConflicts(const QString& title,
+                                                 const std::vector<platform::ConflictQuestion>& conflicts) override;
 
  private:
   QWidget* Owner() const { return m_owner.data(); }

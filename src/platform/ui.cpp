@@ -60,6 +60,41 @@ int ScriptedUi::ShowMessageBox(const QString& text, MsgIcon icon, MsgButtons but
   return answer;
 }
 
+int ScriptedUi::ShowChoice(const QString& text, MsgIcon icon, const QStringList& buttons, int defaultIndex, int) {
+  std::lock_guard lock(m_mutex);
+  // Kept as a message box of its own buttons' words, so a test sees what was asked.
+  m_asked.push_back({text + QStringLiteral("\n[") + buttons.join(QStringLiteral("|")) + QLatin1Char(']'), icon,
+                     MsgButtons::Ok, defaultIndex});
+  if (m_answers.empty()) return defaultIndex;
+  const int answer = m_answers.front();
+  m_answers.pop_front();
+  return answer;
+}
+
+void ScriptedUi::QueueConflictChoices(std::optional<std::vector<bool>> choices) {
+  std::lock_guard lock(m_mutex);
+  m_conflictChoices.push_back(std::move(choices));
+}
+
+std::vector<std::vector<ConflictQuestion>> ScriptedUi::ConflictsAsked() const {
+  std::lock_guard lock(m_mutex);
+  return m_conflictsAsked;
+}
+
+std::optional<std::vector<bool>> ScriptedUi::ShowConflicts(const QString& title,
+                                                           const std::vector<ConflictQuestion>& conflicts) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_conflictsAsked.push_back(conflicts);
+    if (!m_conflictChoices.empty()) {
+      std::optional<std::vector<bool>> answer = std::move(m_conflictChoices.front());
+      m_conflictChoices.pop_front();
+      return answer;
+    }
+  }
+  return UserInterface::ShowConflicts(title, conflicts);
+}
+
 std::optional<QDate> ScriptedUi::ShowMonthQuestion(const QDate& proposed) {
   std::lock_guard lock(m_mutex);
   m_requests.push_back({Request::Month, {}, {}, proposed.toString(Qt::ISODate), {}});
@@ -118,6 +153,8 @@ void ScriptedUi::Clear() {
   m_paths.clear();
   m_requests.clear();
   m_progress.clear();
+  m_conflictChoices.clear();
+  m_conflictsAsked.clear();
 }
 
 }  // namespace platform

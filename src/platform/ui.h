@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -15,6 +16,14 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 
 // The answers keep the numbers users' scripts and the rest of the code know.
 enum MsgResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+// One conflict of a merge as the user decides it: what the user's month, the
+// server's and the base hold, each as lines a person reads.
+struct ConflictQuestion {
+  QString label;               // "5 March", "the month"
+  QString mine, server, base;  // base empty: there was none
+  bool takeServer = false;     // the proposed choice
+};
 
 // Every question to the user goes through this service, from whatever thread
 // asks it: the window's implementation marshals to the GUI thread and blocks the
@@ -57,6 +66,21 @@ class UserInterface {
     return ShowFolderQuestion(title, initial, requiredFile);
   }
 
+  // A question with buttons of its own ("Merge", "Replace", "Cancel"): the
+  // index of the button chosen. defaultIndex is the button Enter presses and
+  // what a service that cannot ask answers; escapeIndex what closing answers.
+  int AskChoice(const QString& text, MsgIcon icon, const QStringList& buttons, int defaultIndex, int escapeIndex) {
+    return ShowChoice(text, icon, buttons, defaultIndex, escapeIndex);
+  }
+
+  // The conflicts of a merge side by side, a choice for each: the answer
+  // says for each conflict whether the server's side is taken, or nullopt
+  // when the user cancelled. A service that cannot ask answers the proposed
+  // choices.
+  std::optional<std::vector<bool>> AskConflicts(const QString& title, const std::vector<ConflictQuestion>& conflicts) {
+    return ShowConflicts(title, conflicts);
+  }
+
   // Progress of a long piece of work (a page read, a download): `done` of
   // `total` units, total 0 when unknown. ProgressEnd hides the indicator. Both
   // may be called from any thread and never block for long.
@@ -76,6 +100,12 @@ class UserInterface {
   virtual QString ShowFolderQuestion(const QString&, const QString&, const QString&) { return {}; }
   // done and total -1: the work has ended.
   virtual void ShowProgress(std::int64_t, std::int64_t) {}
+  virtual int ShowChoice(const QString&, MsgIcon, const QStringList&, int defaultIndex, int) { return defaultIndex; }
+  virtual std::optional<std::vector<bool>> ShowConflicts(const QString&, const std::vector<ConflictQuestion>& c) {
+    std::vector<bool> proposed;
+    for (const ConflictQuestion& q : c) proposed.push_back(q.takeServer);
+    return proposed;
+  }
 };
 
 // For terminals and scripts: writes "tempex: <text>" to standard error and gives
@@ -147,6 +177,11 @@ class ScriptedUi final : public UserInterface {
   void QueueMonth(std::optional<QDate> answer);
   // The next file or folder question answers path (empty: cancelled).
   void QueuePath(const QString& path);
+  // AskChoice answers from the queue of QueueAnswer too (the button's index).
+  // The next conflicts question answers choices (nullopt: cancelled); with
+  // none queued it answers the proposed choices.
+  void QueueConflictChoices(std::optional<std::vector<bool>> choices);
+  std::vector<std::vector<ConflictQuestion>> ConflictsAsked() const;
 
   std::vector<Asked> Messages() const;
   std::vector<Request> Requests() const;
@@ -161,6 +196,10 @@ class ScriptedUi final : public UserInterface {
                            const QString& initial) override;
   QString ShowFolderQuestion(const QString& title, const QString& initial, const QString& requiredFile) override;
   void ShowProgress(std::int64_t done, std::int64_t total) override;
+  int ShowChoice(const QString& text, MsgIcon icon, const QStringList& buttons, int defaultIndex,
+                 int escapeIndex) override;
+  std::optional<std::vector<bool>> ShowConflicts(const QString& title,
+                                                 const std::vector<ConflictQuestion>& conflicts) override;
 
  private:
   QString NextPath();
@@ -172,6 +211,8 @@ class ScriptedUi final : public UserInterface {
   std::vector<Asked> m_asked;
   std::vector<Request> m_requests;
   std::vector<ProgressCall> m_progress;
+  std::deque<std::optional<std::vector<bool>>> m_conflictChoices;
+  std::vector<std::vector<ConflictQuestion>> m_conflictsAsked;
 };
 
 }  // namespace platform

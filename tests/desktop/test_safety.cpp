@@ -247,12 +247,16 @@ TEST_F(SafetyTest, AnImportAsksBeforeItReplacesTheUsersWork) {
   ASSERT_TRUE(tempex.InitInstance({m_path}));
   Answers answers;
   answers.file = page;
+  // Merge is the default; Cancel keeps the month as it is.
+  answers.message = [](const QString& text) {
+    return text.contains("holds your own entries") ? QMessageBox::Cancel : QMessageBox::NoButton;
+  };
   Trigger(tempex, ID_IMPORT_HTML);
   ASSERT_TRUE(WaitUntil([&] { return !tempex.Document().IsWorkerRunning(); }));
   ASSERT_FALSE(answers.messages.isEmpty());
   EXPECT_TRUE(answers.messages.front().startsWith("2024_03.tpx holds your own entries"))
       << answers.messages.join('|').toStdString();
-  EXPECT_EQ(tempex.View().GetCellText(3, 1), "07:53") << "No, the default, keeps the month";
+  EXPECT_EQ(tempex.View().GetCellText(3, 1), "07:53") << "Cancel keeps the month";
   EXPECT_EQ(tempex.View().GetCellText(7, 1), "");
   EXPECT_FALSE(tempex.Document().IsModified());
   EXPECT_EQ(tempex.Document().GetPathName(), m_path);
