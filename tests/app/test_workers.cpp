@@ -189,8 +189,9 @@ TEST_F(WebImportTest, mail_step_questions_and_refusals_keep_the_imported_month) 
     UseMail(smtp, c.mailTo ? "capo@example.invalid" : "");
     ui.Clear();
     ui.QueueMonth(QDate(2024, 2, 1));
-    // The case before left February open: the import asks before it replaces it.
-    if (doc.Month().GetSize() > 0) ui.QueueAnswer(platform::IDYES);
+    // The case before left February open: the import asks before it goes over
+    // it, and Replace (the second button) replaces it.
+    if (doc.Month().GetSize() > 0) ui.QueueAnswer(1);
     for (int a : c.answers) ui.QueueAnswer(a);
     doc.SetModifiedFlag(false);
     QSignalSpy lookAt(&doc, &CTempex_ZUNKDoc::findingsToLookAt);

@@ -398,6 +398,10 @@ class ImportAnswers {
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       messages << box->text();
       QAbstractButton* yes = box->button(QMessageBox::Yes);
+      // Over the open month the import asks Merge, Replace or Cancel: the
+      // server's month as it is.
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == QLatin1String("Replace")) yes = b;
       (yes ? yes : box->buttons().front())->click();
     }
   }
