@@ -87,6 +87,7 @@
 #include "support/fakeserver.h"
 #include "support/pages.h"
 #include "support/smtppeer.h"
+#include "update/progressdlg.h"
 
 namespace {
 
@@ -453,7 +454,7 @@ void Monkey::Start(bool withFile) {
     if (!m_app->InitInstance({})) Report("the program does not start without a file");
   }
   m_app->Frame().activateWindow();
-  QTest::qWaitForWindowActive(&m_app->Frame(), 2000);
+  if (!QTest::qWaitForWindowActive(&m_app->Frame(), 2000)) Log("  the window is not active");
 }
 
 void Monkey::Restart(const char* why, bool crash) {
@@ -462,6 +463,24 @@ void Monkey::Restart(const char* why, bool crash) {
     // What the autosave timer would have written by now.
     m_app->Document().WriteRecoveryCopy();
   }
+  // The program's end asks a running update to stop and gives it a moment
+  // (on aboutToQuit); a run that goes on in this process waits for it too.
+  QList<QPointer<CProgressDlg>> updates;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* update = qobject_cast<CProgressDlg*>(w)) {
+      update->OnAbort();
+      updates << update;
+    }
+  }
+  QElapsedTimer clock;
+  clock.start();
+  const auto running = [&] {
+    for (const auto& u : updates)
+      if (u && u->isVisible()) return true;
+    return false;
+  };
+  while (running() && clock.elapsed() < 20000) QTest::qWait(5);
+  if (running()) Report("a Web Update did not stop when asked");
   m_app.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ++m_counts.restarts;
@@ -475,7 +494,7 @@ QWidget* Monkey::KeyTarget() const {
   // answer only while it is active (a window closed may have left none).
   if (QApplication::activeWindow() == nullptr) {
     m_app->Frame().activateWindow();
-    QTest::qWaitForWindowActive(&m_app->Frame(), 2000);
+    if (!QTest::qWaitForWindowActive(&m_app->Frame(), 2000)) return &m_app->View();
   }
   if (QWidget* focus = QApplication::focusWidget()) return focus;
   if (QWidget* active = QApplication::activeWindow()) return active;
