@@ -1075,18 +1075,23 @@ bool CTempex_ZUNKDoc::CanRedo() const { return m_history.CanRedo() && !IsWorkerR
 QString CTempex_ZUNKDoc::UndoLabel() const { return m_history.CanUndo() ? m_history.NextUndo().label : QString(); }
 QString CTempex_ZUNKDoc::RedoLabel() const { return m_history.CanRedo() ? m_history.NextRedo().label : QString(); }
 
+// The step is taken, and the change copied, before it is applied: the views'
+// refresh may record a change of its own (an open editor commits first), and a
+// new change drops what is undone, the change being applied among it.
 void CTempex_ZUNKDoc::Undo() {
   if (!CanUndo()) return;
-  Apply(m_history.NextUndo(), true);
+  const MonthChange change = m_history.NextUndo();
   m_history.StepBack();
+  Apply(change, true);
   SetModifiedFlag(!m_history.IsClean());
   Q_EMIT historyChanged();
 }
 
 void CTempex_ZUNKDoc::Redo() {
   if (!CanRedo()) return;
-  Apply(m_history.NextRedo(), false);
+  const MonthChange change = m_history.NextRedo();
   m_history.StepForward();
+  Apply(change, false);
   SetModifiedFlag(!m_history.IsClean());
   Q_EMIT historyChanged();
 }

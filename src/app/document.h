@@ -194,7 +194,7 @@ class CTempex_ZUNKDoc : public QObject {
   // history afresh. Going back to the state last saved clears the modified mark.
   bool CanUndo() const;
   bool CanRedo() const;
-  // What the step would undo or redo: "typing 08:30 on 4 April".
+  // What the step would undo or redo: "typing 8.30 on 4 April".
   QString UndoLabel() const;
   QString RedoLabel() const;
   void Undo();
