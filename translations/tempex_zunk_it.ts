@@ -231,6 +231,17 @@ Spedire comunque le pagine? (No: prima guardarle.)</translation>
     </message>
 </context>
 <context>
+    <name>app::MonthImport</name>
+    <message>
+        <source>server error</source>
+        <translation>errore del server</translation>
+    </message>
+    <message>
+        <source>justified on the server</source>
+        <translation>giustificato sul server</translation>
+    </message>
+</context>
+<context>
     <name>app::MonthSheet</name>
     <message>
         <source>Missing: this time must be entered</source>
@@ -262,6 +273,52 @@ Spedire comunque le pagine? (No: prima guardarle.)</translation>
     <message>
         <source>a new month</source>
         <translation>un mese nuovo</translation>
+    </message>
+</context>
+<context>
+    <name>app::Settings</name>
+    <message>
+        <source>not an http or https address with a host (like %1)</source>
+        <translation>non è un indirizzo http o https con un host (come %1)</translation>
+    </message>
+    <message>
+        <source>no folder %1</source>
+        <translation>la cartella %1 non esiste</translation>
+    </message>
+    <message>
+        <source>%1 does not hold %2</source>
+        <translation>%1 non contiene %2</translation>
+    </message>
+    <message>
+        <source>the value holds a control character</source>
+        <translation>il valore contiene un carattere di controllo</translation>
+    </message>
+    <message>
+        <source>not a mail address (like name@example.org)</source>
+        <translation>non è un indirizzo mail (come nome@example.org)</translation>
+    </message>
+    <message>
+        <source>not the base64 text of a 32-byte public key (as tempex-sign public prints it)</source>
+        <translation>non è il testo base64 di una chiave pubblica di 32 byte (come la stampa tempex-sign public)</translation>
+    </message>
+    <message>
+        <source>not a look from %1 to %2</source>
+        <translation>non è un aspetto da %1 a %2</translation>
+    </message>
+    <message>
+        <source>not a colour 0xBBGGRR (like 0xd8e9ec)</source>
+        <translation>non è un colore 0xBBGGRR (come 0xd8e9ec)</translation>
+    </message>
+    <message>
+        <source>not a number of bytes from %1 to %2</source>
+        <translation>non è un numero di byte da %1 a %2</translation>
+    </message>
+</context>
+<context>
+    <name>app::WebFetch</name>
+    <message>
+        <source>the server answered &quot;%1&quot;</source>
+        <translation>il server ha risposto &quot;%1&quot;</translation>
     </message>
 </context>
 <context>

@@ -1,7 +1,6 @@
 #include "app/recovery.h"
 
 #include <QCoreApplication>
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
