@@ -453,6 +453,20 @@ TEST_F(MonthViewTest, ImportWebFetchesTheMonthAndMailsThePages) {
 namespace desktop {
 namespace {
 
+// The window paints its first month without the network's libraries: libcurl
+// and what it brings (Kerberos, LDAP, TLS) are opened by the first HTTP request.
+TEST_F(MonthViewTest, TheFirstPaintLoadsNoNetworkLibrary) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("LD_DEBUG", "files");  // the loader names every library it opens
+  const QString program = QStringLiteral(TEMPEX_BINARY_DIR "/src/desktop/tempex_zunk");
+  QByteArray loaded;
+  ASSERT_EQ(RunProgram(program, {"--exit-after-first-paint", m_path}, nullptr, &loaded, 30000, env), 0);
+  ASSERT_TRUE(loaded.contains("libQt6Widgets")) << "the loader's trace is there";
+  for (const char* network : {"libcurl", "libkrb5", "libldap", "libgnutls", "libssh2"})
+    EXPECT_FALSE(loaded.contains(network)) << network;
+}
+
 TEST(TempexZunkCommandLineTest, HelpAndVersionAnswerWithoutAWindowSystem) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("DISPLAY");
