@@ -42,8 +42,10 @@ function(tempex_add_test name)
   # an ENVIRONMENT property.
   # An empty session bus address keeps the tests away from the user's own keyring:
   # the program asks no keyring then (the keyring tests make a bus of their own).
+  # Every month file a test writes lands in a history; one that names no state
+  # folder of its own keeps it in the build tree, never in the user's.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${TEMPEX_ENV_PROGRAM};TZ=Europe/Rome;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;DBUS_SESSION_BUS_ADDRESS=;${ARG_ENVIRONMENT}")
+    "${TEMPEX_ENV_PROGRAM};TZ=Europe/Rome;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;DBUS_SESSION_BUS_ADDRESS=;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state;${ARG_ENVIRONMENT}")
   # A case of a parameterised suite is listed under the name its suite's name
   # generator gives it; the printed parameter would put raw bytes and pointers
   # in the CTest name, different in every build.

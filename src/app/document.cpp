@@ -281,6 +281,7 @@ void CTempex_ZUNKDoc::NewMonth(int year, int month) {
   // never read from that file, so its first save must not replace it unasked.
   m_bPathOwned = false;
   for (int d = 1; d <= days; ++d) m_month.Add(BlankDay(year, month, d));
+  SetSaveReason(HistoryReason::New);
   Update(HINT_ALL);
 }
 
@@ -295,6 +296,7 @@ bool CTempex_ZUNKDoc::OnOpenDocument(const QString& path) {
   FillCounters(m_month);
   SetPathName(path);
   m_bPathOwned = true;
+  SetSaveReason(HistoryReason::Save);
   SetModifiedFlag(false);
   m_history.Clear();
   Q_EMIT historyChanged();
@@ -308,11 +310,17 @@ bool CTempex_ZUNKDoc::OnOpenDocument(const QString& path) {
 }
 
 bool CTempex_ZUNKDoc::OnSaveDocument(const QString& path) {
-  QString error;
-  if (model::SaveMonthFile(path, m_month, &error) != model::MonthFileResult::Ok) {
-    m_ui.MessageBox(error, platform::MsgIcon::Error);
+  const MonthWriteResult written =
+      WriteMonthFile(path, m_month, MonthWrite{m_saveReason, m_saveServer ? &*m_saveServer : nullptr});
+  if (!written.Saved()) {
+    m_ui.MessageBox(written.error, platform::MsgIcon::Error);
     return false;
   }
+  if (!written.historyWarning.isEmpty())
+    m_ui.MessageBox(QStringLiteral("The month was saved, but %1.").arg(written.historyWarning),
+                    platform::MsgIcon::Warning);
+  m_saveReason = HistoryReason::Save;
+  m_saveServer.reset();
   if (path == m_strPathName) m_bPathOwned = true;
   SetModifiedFlag(false);
   m_history.MarkClean();
@@ -323,6 +331,15 @@ bool CTempex_ZUNKDoc::OnSaveDocument(const QString& path) {
     Q_EMIT recentFilesChanged();
   }
   return true;
+}
+
+void CTempex_ZUNKDoc::SetSaveReason(HistoryReason reason, std::optional<model::CTempex> server) {
+  m_saveReason = reason;
+  m_saveServer = std::move(server);
+  if (m_saveServer) {
+    m_saveServer->m_pfnProgress = nullptr;
+    m_saveServer->m_pProgressData = nullptr;
+  }
 }
 
 bool CTempex_ZUNKDoc::DoSave() {
@@ -548,6 +565,8 @@ void CTempex_ZUNKDoc::FinishImport() {
   if (!m_beforeImport) return;
   const std::optional<MonthChange::Whole> before = std::exchange(m_beforeImport, std::nullopt);
   if (!m_importHandedOver) return;
+  // Saved, the imported month is the base of a later merge.
+  SetSaveReason(HistoryReason::Import, m_month);
   MonthChange change;
   change.label = tr("import of %1").arg(MonthAndYear(m_month.GetMonth(), m_month.GetYear()));
   change.scope = MonthChange::Scope::Month;
@@ -988,18 +1007,23 @@ bool CTempex_ZUNKDoc::CanRedo() const { return m_history.CanRedo() && !IsWorkerR
 QString CTempex_ZUNKDoc::UndoLabel() const { return m_history.CanUndo() ? m_history.NextUndo().label : QString(); }
 QString CTempex_ZUNKDoc::RedoLabel() const { return m_history.CanRedo() ? m_history.NextRedo().label : QString(); }
 
+// The step is taken, and the change copied, before it is applied: the views'
+// refresh may record a change of its own (an open editor commits first), and a
+// new change drops what is undone, the change being applied among it.
 void CTempex_ZUNKDoc::Undo() {
   if (!CanUndo()) return;
-  Apply(m_history.NextUndo(), true);
+  const MonthChange change = m_history.NextUndo();
   m_history.StepBack();
+  Apply(change, true);
   SetModifiedFlag(!m_history.IsClean());
   Q_EMIT historyChanged();
 }
 
 void CTempex_ZUNKDoc::Redo() {
   if (!CanRedo()) return;
-  Apply(m_history.NextRedo(), false);
+  const MonthChange change = m_history.NextRedo();
   m_history.StepForward();
+  Apply(change, false);
   SetModifiedFlag(!m_history.IsClean());
   Q_EMIT historyChanged();
 }
@@ -1083,6 +1107,7 @@ bool CTempex_ZUNKDoc::Recover(const RecoveryStore::Copy& copy) {
     m_history.MarkClean();
   }
   ReplaceMonth(recovered, tr("recovered changes"));
+  SetSaveReason(HistoryReason::Recover);
   m_recoveryFile = copy.monthFile;
   return true;
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/monthhistory.h"
 #include "app/monthsheet.h"
 #include "app/printfield.h"
 #include "app/recovery.h"
@@ -124,9 +125,16 @@ class CTempex_ZUNKDoc : public QObject {
   // Reads the month file; the month is unchanged when the file is refused (the
   // user is told why). The undo history starts afresh.
   bool OnOpenDocument(const QString& path);
-  // Writes the month atomically to path; clears the modified flag on success,
-  // says why on failure.
+  // Writes the month atomically to path and records the version in the
+  // month's history; clears the modified flag on success, says why on
+  // failure (and, after a save, when the history could not be written).
   bool OnSaveDocument(const QString& path);
+  // The reason the next save records in the history, "save" unless said
+  // otherwise: a command's own ("new", "set"), or what brought the month in
+  // ("import", "merge", "restore", "recover"), with the server's month an
+  // import or merge was built from. A save goes back to "save".
+  void SetSaveReason(HistoryReason reason, std::optional<model::CTempex> server = std::nullopt);
+  HistoryReason SaveReason() const { return m_saveReason; }
   // Save: in place when the month has a file name, asking first when that file
   // exists but is not the month's own ("... already exists. Replace it?",
   // default No); Save As without a name, or with a bare name while PATH is
@@ -181,7 +189,7 @@ class CTempex_ZUNKDoc : public QObject {
   // history afresh. Going back to the state last saved clears the modified mark.
   bool CanUndo() const;
   bool CanRedo() const;
-  // What the step would undo or redo: "typing 08:30 on 4 April".
+  // What the step would undo or redo: "typing 8.30 on 4 April".
   QString UndoLabel() const;
   QString RedoLabel() const;
   void Undo();
@@ -344,6 +352,8 @@ class CTempex_ZUNKDoc : public QObject {
   std::optional<MonthChange::Whole> m_beforeImport;
   bool m_importHandedOver = false;
   bool m_bKeepRecent = false;
+  HistoryReason m_saveReason = HistoryReason::Save;
+  std::optional<model::CTempex> m_saveServer;  // the base a save after an import or merge records
   UserThreadRunner m_runner;
   std::unique_ptr<platform::Keyring> m_keyring;
   QString m_strPrintField;

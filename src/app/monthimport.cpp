@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "app/monthhistory.h"
+
 #include "import/htmlreader.h"
 #include "model/calendar.h"
 #include "model/cday.h"
@@ -133,11 +135,80 @@ PageImport ImportPageToFile(const QString& page, const QString& folder, const QS
     return r;
   }
   r.balance = imported.balance;
-  if (model::SaveMonthFile(r.target, month, &r.error) != model::MonthFileResult::Ok) {
+  // The month as imported is also the base of a later merge.
+  const MonthWriteResult written = WriteMonthFile(r.target, month, MonthWrite{HistoryReason::Import, &month});
+  r.historyWarning = written.historyWarning;
+  if (!written.Saved()) {
+    r.error = written.error;
     r.result = PageImport::Result::CannotSave;
     return r;
   }
   r.result = PageImport::Result::Saved;
+  return r;
+}
+
+PageMerge MergePageIntoFile(const QString& page, const QString& folder, const QString& target, MergeSide prefer,
+                            platform::UserInterface& ui) {
+  PageMerge r;
+  model::CTempex server;
+  model::NoReviewHost noReview;
+  const ImportedPage imported = ImportPage(page, folder, server, ui, noReview);
+  if (!imported.read) return r;
+  if (server.GetSize() == 0) {
+    r.result = PageMerge::Result::NoDays;
+    return r;
+  }
+  r.balance = imported.balance;
+  r.target = target.isEmpty() ? model::MonthFileName(folder, server.GetYear(), server.GetMonth()) : target;
+  if (!QFileInfo::exists(r.target)) {
+    const MonthWriteResult written = WriteMonthFile(r.target, server, MonthWrite{HistoryReason::Import, &server});
+    r.historyWarning = written.historyWarning;
+    r.error = written.error;
+    r.result = written.Saved() ? PageMerge::Result::Imported : PageMerge::Result::CannotSave;
+    r.merge.month = server;
+    return r;
+  }
+
+  model::CTempex mine;
+  platform::QuietUi quiet;
+  if (model::LoadMonthFile(r.target, mine, quiet, &r.error) != model::MonthFileResult::Ok) {
+    r.result = PageMerge::Result::CannotRead;
+    return r;
+  }
+  // A month without a name is nobody else's, as with a carried balance.
+  if (!mine.m_strNome.isEmpty() && !server.m_strNome.isEmpty() &&
+      !model::SamePerson(mine.m_strNome, server.m_strNome)) {
+    r.error = QStringLiteral("%1 is %2's month, the page %3's").arg(r.target, mine.m_strNome, server.m_strNome);
+    r.result = PageMerge::Result::OtherPerson;
+    return r;
+  }
+  if (mine.GetYear() != server.GetYear() || mine.GetMonth() != server.GetMonth()) {
+    r.error = QStringLiteral("%1 holds %2/%3, the page %4/%5")
+                  .arg(r.target)
+                  .arg(mine.GetMonth(), 2, 10, QLatin1Char('0'))
+                  .arg(mine.GetYear())
+                  .arg(server.GetMonth(), 2, 10, QLatin1Char('0'))
+                  .arg(server.GetYear());
+    r.result = PageMerge::Result::OtherMonth;
+    return r;
+  }
+
+  std::optional<model::CTempex> base;
+  if (const std::optional<QByteArray> bytes = MonthHistory().MergeBase(r.target)) {
+    model::CTempex read;
+    if (model::DeserializeMonth(*bytes, read, quiet) == model::MonthFileResult::Ok) base = std::move(read);
+  }
+  r.hadBase = base.has_value();
+  r.merge = MergeMonths(base ? &*base : nullptr, mine, server, prefer);
+  r.merge.month.Compute();
+  const MonthWriteResult written = WriteMonthFile(r.target, r.merge.month, MonthWrite{HistoryReason::Merge, &server});
+  r.historyWarning = written.historyWarning;
+  if (!written.Saved()) {
+    r.error = written.error;
+    r.result = PageMerge::Result::CannotSave;
+    return r;
+  }
+  r.result = PageMerge::Result::Merged;
   return r;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/monthmerge.h"
 #include "model/monthfile.h"
 
 #include <functional>
@@ -103,6 +104,7 @@ struct PageImport {
   Result result = Result::Unreadable;
   QString target;  // the month file written, or that would have been
   QString error;
+  QString historyWarning;  // saved, but the history not recorded: why
   CarriedBalance balance;
 };
 
@@ -113,5 +115,34 @@ struct PageImport {
 // reader's messages.
 PageImport ImportPageToFile(const QString& page, const QString& folder, const QString& target, bool replace,
                             model::CTempex& month, platform::UserInterface& ui);
+
+// A saved time-card page merged into the month file the user corrected since
+// the last import (app/monthmerge.h), against the base its history keeps.
+struct PageMerge {
+  enum class Result {
+    Merged,
+    Imported,     // there was no month file: written as an import writes it
+    Unreadable,   // the page could not be read: the reader has told the user
+    NoDays,       // the page holds no day
+    CannotRead,   // the month file cannot be read (error says why)
+    OtherPerson,  // the page is another person's month (error says whose)
+    OtherMonth,   // the page is of another month or year than the file
+    CannotSave,   // error holds the reason
+  };
+  Result result = Result::Unreadable;
+  QString target;
+  QString error;
+  QString historyWarning;
+  bool hadBase = false;
+  CarriedBalance balance;
+  MergeResult merge;  // Merged: the month written, with what was taken, kept and in conflict
+};
+
+// Reads the page as an import reads it (the balance carried in from folder),
+// merges it into target (its own name in folder when empty), computes and
+// saves the merged month with the reason "merge" and the page's month as the
+// next merge's base. Any refusal leaves the file as it was, byte for byte.
+PageMerge MergePageIntoFile(const QString& page, const QString& folder, const QString& target, MergeSide prefer,
+                            platform::UserInterface& ui);
 
 }  // namespace app

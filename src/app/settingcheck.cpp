@@ -18,6 +18,8 @@ using platform::StringSetting;
 constexpr int kLookFirst = 210;
 constexpr int kLookLast = 218;
 constexpr int kSmallestBody = 4096;
+constexpr int kMostHistoryVersions = 100000;
+constexpr int kMostHistoryDays = 36500;
 constexpr qsizetype kPublicKeyBytes = 32;
 
 CheckedSetting Refused(QString why) { return CheckedSetting{{}, 0, std::move(why)}; }
@@ -109,6 +111,14 @@ CheckedSetting CheckSetting(IntSetting which, const QString& typed) {
         return Refused(QCoreApplication::translate("app::Settings", "not a number of bytes from %1 to %2")
                            .arg(kSmallestBody)
                            .arg(std::numeric_limits<int>::max()));
+      break;
+    case IntSetting::HistoryVersions:
+      if (!ok || n < 1 || n > kMostHistoryVersions)
+        return Refused(QStringLiteral("not a number of versions from 1 to %1").arg(kMostHistoryVersions));
+      break;
+    case IntSetting::HistoryDays:
+      if (!ok || n < 0 || n > kMostHistoryDays)
+        return Refused(QStringLiteral("not a number of days from 0 to %1").arg(kMostHistoryDays));
       break;
   }
   result.number = int(n);

@@ -30,6 +30,7 @@ CheckedSetting CheckSetting(platform::StringSetting which, const QString& typed)
 //  ApplicationLook: 210 to 218
 //  GridColor: 0xBBGGRR, written in decimal or as 0x and six hex digits
 //  HTTP_MaxBody: a number of bytes, at least 4096
+//  HistoryVersions: 1 to 100000 versions; HistoryDays: 0 to 36500 days
 CheckedSetting CheckSetting(platform::IntSetting which, const QString& typed);
 
 }  // namespace app

@@ -31,7 +31,7 @@ struct MonthChange {
     bool pathOwned = false;  // the month was read from or written to path
   };
 
-  QString label;  // what the menu names: "typing 08:30 on 4 April"
+  QString label;  // what the menu names: "typing 8.30 on 4 April"
   Scope scope = Scope::Day;
   qsizetype day = -1;
   std::optional<model::CDay> dayBefore, dayAfter;

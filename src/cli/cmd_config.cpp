@@ -19,13 +19,14 @@ using platform::StringSetting;
 // Every setting a user may type, in the order of the settings page; SETTING,
 // the protected password, is stored by `tempex password` alone.
 using Setting = std::variant<StringSetting, IntSetting>;
-constexpr std::array<Setting, 11> kShown = {
+constexpr std::array<Setting, 13> kShown = {
     StringSetting::NOME,           StringSetting::PATH,
     StringSetting::SERVER,         StringSetting::MAILTO,
     StringSetting::ATTENDANCE_URL, IntSetting::ApplicationLook,
     IntSetting::GridColor,         StringSetting::HTML_UpdatePage,
     StringSetting::InstallDir,     StringSetting::UpdatePublicKey,
-    IntSetting::HTTP_MaxBody,
+    IntSetting::HTTP_MaxBody,      IntSetting::HistoryVersions,
+    IntSetting::HistoryDays,
 };
 
 QString Name(const Setting& s) {
@@ -54,6 +55,10 @@ void Help(QTextStream& out) {
          "  UpdatePublicKey  the key an updater's signature must hold under (base64)\n"
          "  HTTP_MaxBody     the largest reply body taken from a web server, in bytes\n"
          "                   (at least 4096)\n"
+         "  HistoryVersions  a month file's history keeps at least its newest this many\n"
+         "                   versions (1 to 100000, default 100)\n"
+         "  HistoryDays      ... and every version of the last this many days (0 to 36500,\n"
+         "                   default 90)\n"
          "Without arguments every one is shown as NAME=value; with NAME alone, its value.\n"
          "A value is checked before it is stored, as the Preferences window checks it:\n"
          "PATH must be an existing folder (a leading ~ is your home folder; it is stored\n"

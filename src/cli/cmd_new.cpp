@@ -63,6 +63,7 @@ int RunNew(const QStringList& args) {
         << " (use --force to replace it)\n";
     return 1;
   }
+  doc.SetSaveReason(app::HistoryReason::New);
   if (!doc.OnSaveDocument(target)) return 1;
   out << target << '\n';
   return 0;

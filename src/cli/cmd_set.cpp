@@ -162,6 +162,7 @@ int RunSet(const QStringList& args) {
     if (!shown.count(name))
       shown[name] = name == QLatin1String("nome") ? given[name] : sheet.Text(rowOf(*c), c->column);
   }
+  doc.SetSaveReason(app::HistoryReason::Set);
   if (!doc.OnSaveDocument(file)) return 1;
   for (const QString& column : order) out << column << ' ' << shown[column] << '\n';
   return 0;

@@ -106,27 +106,12 @@ QJsonObject MonthJson(const CTempex& month) {
 }
 
 void PrintSheet(const CTempex& month, QTextStream& out) {
-  auto cell = [](const QString& text, int width) { return text.leftJustified(width); };
   QString title = month.m_strNome;
   if (!month.m_days.isEmpty() && month.GetMonth() != 0)
     title += QStringLiteral("  %1 %2").arg(month.GetMonthName()).arg(month.GetYear());
   out << title.trimmed() << "\n\n";
-  out << "Giorno  Ent      Usc      Ent      Usc      Ent      Usc      | Iniz   Fine   | Lav    AltreD "
-         "Elast    Pranzo   DeltT  Trasf  Diurno | Giust.                 | Saldo\n";
-  // The texts of the month sheet, as the window and the printed sheet show them.
-  for (qsizetype d = 0; d < month.GetSize(); ++d) {
-    const CDay& day = month[d];
-    const app::SheetRow row = app::MonthSheetDayRow(month, int(d), app::HINT_ALL);
-    using namespace app::sheet;
-    out << cell(row[COL_LABEL].text, 8);
-    for (int c = COL_STAMP_FIRST; c <= COL_STAMP_LAST; ++c) out << cell(row[c].text, 9);
-    out << "| " << cell(row[COL_TRIP_IN].text, 7) << cell(row[COL_TRIP_OUT].text, 7);
-    out << "| " << cell(row[COL_ORE_LAVORO].text, 7) << cell(row[COL_ALTRE_DIUR].text, 7)
-        << cell(row[COL_ELAST].text, 9) << cell(row[COL_PRANZO].text, 9) << cell(row[COL_DELT_TRASF].text, 7)
-        << cell(row[COL_TRASF].text, 7) << cell(row[COL_DIURNO].text, 7) << "| ";
-    for (int slot = 0; slot < model::GIUST_SLOTS; ++slot) out << cell(row[COL_GIUST_FIRST + slot].text, 8);
-    out << "| " << row[COL_SALDO].text << (day.m_bValid ? "" : " !") << '\n';
-  }
+  out << SheetHeading() << '\n';
+  for (qsizetype d = 0; d < month.GetSize(); ++d) out << SheetRowLine(month, d) << '\n';
   out << '\n'
       << "Totali: Lav " << month.m_totOreLavoro.Format() << "  AltreD " << month.m_totAltreDiur.Format() << "  DeltT "
       << month.m_totDeltTrasf.Format() << "  Trasf " << month.m_totTrasf.Format() << "  Diurno "

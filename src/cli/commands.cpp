@@ -4,12 +4,15 @@
 #include <QTextStream>
 
 #include "app/monthfilename.h"
+#include "app/monthsheet.h"
+#include "model/ctempex.h"
 
 namespace cli {
 
 int RunCheck(const QStringList& args);
 int RunConfig(const QStringList& args);
 int RunFetch(const QStringList& args);
+int RunHistory(const QStringList& args);
 int RunImport(const QStringList& args);
 int RunMail(const QStringList& args);
 int RunNew(const QStringList& args);
@@ -26,6 +29,7 @@ std::span<const Command> Commands() {
       {"check", "list what still stands between a month file and the administration", RunCheck},
       {"config", "show or set the settings (NOME, PATH, SERVER, MAILTO, ATTENDANCE_URL, ...)", RunConfig},
       {"fetch", "fetch a month's page from the attendance server", RunFetch},
+      {"history", "list, compare and bring back the versions of a month file", RunHistory},
       {"import", "read a saved time-card page into a month file", RunImport},
       {"mail", "send files to a mail server as the Tempex mail", RunMail},
       {"new", "write a blank month file", RunNew},
@@ -50,6 +54,27 @@ QString MonthFileArgument(const QString& name, QStringView command) {
   QTextStream(stderr) << command << ": Cannot open " << name
                       << ": it is neither in the current folder nor in the PATH folder " << lookup.pathFolder << '\n';
   return {};
+}
+
+QString SheetHeading() {
+  return QStringLiteral(
+      "Giorno  Ent      Usc      Ent      Usc      Ent      Usc      | Iniz   Fine   | Lav    AltreD "
+      "Elast    Pranzo   DeltT  Trasf  Diurno | Giust.                 | Saldo");
+}
+
+QString SheetRowLine(const model::CTempex& month, qsizetype d) {
+  auto cell = [](const QString& text, int width) { return text.leftJustified(width); };
+  const app::SheetRow row = app::MonthSheetDayRow(month, int(d), app::HINT_ALL);
+  using namespace app::sheet;
+  QString line = cell(row[COL_LABEL].text, 8);
+  for (int c = COL_STAMP_FIRST; c <= COL_STAMP_LAST; ++c) line += cell(row[c].text, 9);
+  line += "| " + cell(row[COL_TRIP_IN].text, 7) + cell(row[COL_TRIP_OUT].text, 7);
+  line += "| " + cell(row[COL_ORE_LAVORO].text, 7) + cell(row[COL_ALTRE_DIUR].text, 7) + cell(row[COL_ELAST].text, 9) +
+          cell(row[COL_PRANZO].text, 9) + cell(row[COL_DELT_TRASF].text, 7) + cell(row[COL_TRASF].text, 7) +
+          cell(row[COL_DIURNO].text, 7) + "| ";
+  for (int slot = 0; slot < model::GIUST_SLOTS; ++slot) line += cell(row[COL_GIUST_FIRST + slot].text, 8);
+  line += "| " + row[COL_SALDO].text + (month[d].m_bValid ? "" : " !");
+  return line;
 }
 
 QString RefusedArgument(const QCommandLineParser& parser, const QStringList& args) {

@@ -6,6 +6,9 @@
 #include <string_view>
 
 class QCommandLineParser;
+namespace model {
+class CTempex;
+}
 
 namespace cli {
 
@@ -36,5 +39,11 @@ QString MonthFileArgument(const QString& name, QStringView command);
 // unknown option ("--bogus"), else the option left without its value, which can
 // only be the last argument ("-o").
 QString RefusedArgument(const QCommandLineParser& parser, const QStringList& args);
+
+// The month sheet as text, one line a day, as `tempex show` prints it: the
+// heading, and day d's row as the sheet shows it (" !" after the balance of
+// an inconsistent day).
+QString SheetHeading();
+QString SheetRowLine(const model::CTempex& month, qsizetype d);
 
 }  // namespace cli

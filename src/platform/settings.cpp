@@ -52,6 +52,8 @@ constexpr std::array kInts = {
     IntDef{IntSetting::ApplicationLook, kWorkspace, "ApplicationLook", 214},
     IntDef{IntSetting::GridColor, kWorkspace, "GridColor", 0xd8e9ec},  // red 236, green 233, blue 216
     IntDef{IntSetting::HTTP_MaxBody, "", "HTTP_MaxBody", 16 * 1024 * 1024},
+    IntDef{IntSetting::HistoryVersions, kWorkspace, "HistoryVersions", 100},
+    IntDef{IntSetting::HistoryDays, kWorkspace, "HistoryDays", 90},
 };
 
 template <typename Table, typename Which>

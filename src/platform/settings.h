@@ -32,6 +32,8 @@ enum class IntSetting {
   ApplicationLook,  // chosen application look, 210-218
   GridColor,        // grid colour as 0xBBGGRR
   HTTP_MaxBody,     // the largest HTTP reply body taken, in bytes (a page is far smaller)
+  HistoryVersions,  // a month file's history keeps at least its newest this many versions
+  HistoryDays,      // ... and every version of the last this many days
 };
 
 enum class BinarySetting {

@@ -100,6 +100,10 @@ TEST_F(SettingCheckTest, numbers_keep_to_what_the_program_can_use) {
       {IntSetting::HTTP_MaxBody, "4095", 0, "from 4096"},
       {IntSetting::HTTP_MaxBody, "3000000000", 0, "from 4096"},
       {IntSetting::HTTP_MaxBody, "16M", 0, "from 4096"},
+      {IntSetting::HistoryVersions, "100", 100, nullptr},
+      {IntSetting::HistoryVersions, "0", 0, "from 1"},
+      {IntSetting::HistoryDays, "0", 0, nullptr},
+      {IntSetting::HistoryDays, "36501", 0, "from 0"},
   };
   for (const Case& c : cases) {
     const app::CheckedSetting checked = app::CheckSetting(c.which, QString::fromLatin1(c.typed));

@@ -146,6 +146,50 @@ TEST_F(UndoTest, a_refused_text_is_no_step_and_a_new_step_drops_what_was_undone)
 
 // Saved, then changed and undone back: not modified; undone past the save:
 // modified again.
+// The window's refresh after an undo or a redo commits an open editor first:
+// that change is recorded while the step is applied, and the history must
+// come out whole (it dropped the change being redone, and pointed past its
+// end).
+TEST_F(UndoTest, a_change_recorded_while_a_step_is_applied_keeps_the_history_whole) {
+  for (const bool redo : {true, false}) {
+    SCOPED_TRACE(redo ? "redo" : "undo");
+    CTempex_ZUNKDoc fresh{ui, review};
+    ui.QueueMonth(QDate(2024, 4, 1));
+    ASSERT_TRUE(fresh.OnNewDocument());
+    const auto type = [&fresh](int row, const QString& text) {
+      fresh.CommitSheetCell(row, COL_STAMP_FIRST, [&](int r, int c) {
+        return r == row && c == COL_STAMP_FIRST ? text : app::MonthSheet(fresh.Month(), app::HINT_ALL).Text(r, c);
+      });
+    };
+    const auto shown = [&fresh](int row) {
+      return app::MonthSheet(fresh.Month(), app::HINT_ALL).Text(row, COL_STAMP_FIRST);
+    };
+    type(FIRST_DAY_ROW + 3, "8.30");
+    if (redo) fresh.Undo();
+    bool typed = false;
+    QObject::connect(&fresh, &CTempex_ZUNKDoc::updateAllViews, &fresh, [&] {
+      if (typed) return;
+      typed = true;
+      type(FIRST_DAY_ROW + 4, "9.15");
+    });
+    redo ? fresh.Redo() : fresh.Undo();
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(shown(FIRST_DAY_ROW + 3), redo ? "08:30" : "");
+    EXPECT_EQ(shown(FIRST_DAY_ROW + 4), "09:15");
+    EXPECT_FALSE(fresh.CanRedo());
+    ASSERT_TRUE(fresh.CanUndo());
+    EXPECT_EQ(fresh.UndoLabel(), "typing 9.15 on 5 April");
+    fresh.Undo();
+    EXPECT_EQ(shown(FIRST_DAY_ROW + 4), "");
+    EXPECT_EQ(shown(FIRST_DAY_ROW + 3), redo ? "08:30" : "");
+    ASSERT_EQ(fresh.CanUndo(), redo) << "what was redone is the step before";
+    if (redo) {
+      fresh.Undo();
+      EXPECT_EQ(shown(FIRST_DAY_ROW + 3), "");
+    }
+  }
+}
+
 TEST_F(UndoTest, undoing_back_to_the_saved_state_clears_the_modified_mark) {
   Type(FIRST_DAY_ROW, COL_STAMP_FIRST, "8:00");
   ASSERT_TRUE(doc.OnSaveDocument(doc.GetPathName()));

@@ -48,7 +48,8 @@ TEST_F(CliSettingsTest, config_shows_sets_and_unsets) {
   EXPECT_EQ(r.out,
             "NOME=\nPATH=\nSERVER=\nMAILTO=\nATTENDANCE_URL=http://cartellino\nApplicationLook=214\n"
             "GridColor=14215660\nHTML_UpdatePage=https://tempex.zunk.invalid/update.htm\nInstallDir=\n"
-            "UpdatePublicKey=OmMq91dDWRoo6svoZ9pI3dPM0MXq7NaJ5qmV1pbgvr8=\nHTTP_MaxBody=16777216\n");
+            "UpdatePublicKey=OmMq91dDWRoo6svoZ9pI3dPM0MXq7NaJ5qmV1pbgvr8=\nHTTP_MaxBody=16777216\n"
+            "HistoryVersions=100\nHistoryDays=90\n");
 
   EXPECT_EQ(Tempex({"config", "NOME", "ROSSI MARIO"}).status, 0);
   EXPECT_EQ(Tempex({"config", "ATTENDANCE_URL", "https://presenze.example.org"}).status, 0);
@@ -72,6 +73,8 @@ TEST_F(CliSettingsTest, config_sets_every_documented_setting_and_refuses_a_bad_v
       {"HTTP_MaxBody", "1048576", "1048576", "16M"},
       {"GridColor", "0x804020", "8405024", "blue"},
       {"ApplicationLook", "216", "216", "220"},
+      {"HistoryVersions", "250", "250", "0"},
+      {"HistoryDays", "365", "365", "36501"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Tempex({"config", c.name, c.good}).status, 0) << c.name;

@@ -1,0 +1,109 @@
+// Arbitrary files in a month file's history folder, as a crash, a full disk or a
+// hand that copied files in could leave them: the store lists only what reads as
+// a version, newest first and each id once; every version it lists is found by
+// its id and reads back as stored; the merge base, when there is one, is the
+// bytes of an import or a merge; and a write of the month file after all that
+// still lands as a version of its own, byte for byte.
+//
+// The input is a list of NUL-separated pairs: a file name (only its last path
+// part is used), then its contents.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include "app/monthhistory.h"
+
+namespace {
+
+std::string& RunFolder() {
+  static std::string path;
+  return path;
+}
+
+void RemoveRunFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(RunFolder(), ignored);
+}
+
+QString g_root;
+
+bool Write(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string home = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/fuzz_history_XXXXXX";
+  if (::mkdtemp(home.data()) == nullptr) std::abort();
+  RunFolder() = home;
+  std::atexit(RemoveRunFolder);
+  g_root = QString::fromLocal8Bit(home.c_str());
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+  const QString monthFile = g_root + QStringLiteral("/2024_04.tpx");
+  const app::MonthHistory history(g_root + QStringLiteral("/history"));
+  QDir(history.Folder()).removeRecursively();
+  QFile::remove(monthFile);
+  const QString folder = history.MonthFolder(monthFile);
+  if (!QDir().mkpath(folder)) std::abort();
+
+  const QList<QByteArray> parts = input.split('\0');
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString name = QFileInfo(QString::fromUtf8(parts[i])).fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) continue;
+    Write(folder + QLatin1Char('/') + name, parts[i + 1]);
+  }
+
+  const auto versions = history.List(monthFile);
+  for (std::size_t i = 0; i < versions.size(); ++i) {
+    if (i > 0 && !(versions[i - 1].id > versions[i].id)) __builtin_trap();
+    const auto found = history.Find(monthFile, versions[i].id);
+    if (!found || found->file != versions[i].file) __builtin_trap();
+    QByteArray bytes;
+    if (history.Read(versions[i], bytes) && bytes.size() != versions[i].bytes) __builtin_trap();
+  }
+  if (const auto base = history.MergeBase(monthFile)) {
+    bool fromImportOrMerge = false;
+    for (const auto& v : versions) {
+      if (v.reason != app::HistoryReason::Import && v.reason != app::HistoryReason::Merge) continue;
+      QByteArray bytes;
+      const QString file = v.baseFile.isEmpty() ? v.file : v.baseFile;
+      QFile f(file);
+      fromImportOrMerge = f.open(QIODevice::ReadOnly) && f.readAll() == *base;
+      break;
+    }
+    if (!fromImportOrMerge) __builtin_trap();
+  }
+
+  const QByteArray written = parts.value(1, QByteArrayLiteral("month"));
+  const app::MonthWriteResult r =
+      app::WriteMonthBytes(monthFile, written, {app::HistoryReason::Save, nullptr}, history);
+  if (!r.Saved() || !r.historyWarning.isEmpty()) __builtin_trap();
+  // The write is listed as a version of its own, whatever stood there before.
+  bool recorded = false;
+  for (const auto& v : history.List(monthFile)) {
+    bool old = false;
+    for (const auto& before : versions) old = old || before.file == v.file;
+    QByteArray bytes;
+    if (!old && v.reason == app::HistoryReason::Save && history.Read(v, bytes) && bytes == written) recorded = true;
+  }
+  if (!recorded) __builtin_trap();
+  return 0;
+}
