@@ -146,6 +146,10 @@ selezionare Preferenze dal menu Modifica per editarle</translation>
         <source>typing %1 on %2</source>
         <translation>scrittura di %1 del %2</translation>
     </message>
+    <message>
+        <source>The month was saved, but %1.</source>
+        <translation>Il mese è stato salvato, ma %1.</translation>
+    </message>
 </context>
 <context>
     <name>app::MonthCheck</name>

@@ -317,7 +317,7 @@ bool CTempex_ZUNKDoc::OnSaveDocument(const QString& path) {
     return false;
   }
   if (!written.historyWarning.isEmpty())
-    m_ui.MessageBox(QStringLiteral("The month was saved, but %1.").arg(written.historyWarning),
+    m_ui.MessageBox(tr("The month was saved, but %1.").arg(written.historyWarning),
                     platform::MsgIcon::Warning);
   m_saveReason = HistoryReason::Save;
   m_saveServer.reset();
