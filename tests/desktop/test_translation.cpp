@@ -127,6 +127,10 @@ class TranslationTest : public ::testing::Test {
 // A user whose desktop speaks Italian finds the menus, the buttons and the
 // dialogs in Italian, Qt's own texts too; a text that reads the same in both
 // languages is a name (the looks, "File", "OK") or was Italian to begin with.
+// A new text of the window fails here until it is translated: `cmake --build
+// build --target update_translations` adds it to translations/tempex_zunk_it.ts,
+// where its <translation> is written (Qt Linguist, or by hand, dropping
+// type="unfinished").
 TEST_F(TranslationTest, ItalianMenusAndDialogsLeaveNothingInEnglish) {
   const Shown english = Show();
 
