@@ -1126,6 +1126,12 @@ std::vector<CTempex_ZUNKDoc::CellWrite> CTempex_ZUNKDoc::CommitSheetCell(int row
     QString& label;
     ~ClearLabel() { label.clear(); }
   } clearLabel{m_pendingLabel};
+  // A row past the month's end (31 in a 30-day month) holds no day: what is
+  // typed there is kept nowhere, and the cell shows so instead of looking taken.
+  if (d >= 0 && d >= m_month.GetSize()) {
+    writes.push_back({row, column, QString(), std::nullopt, std::nullopt});
+    return writes;
+  }
   auto mark = [](bool error) { return error ? SHEET_RED : SHEET_WHITE; };
   // Texts written back with their marks, as a group: the day's stamps, its trip.
   auto group = [&](int firstColumn, const auto& texts, const auto& errors) {
