@@ -103,7 +103,7 @@ QString MonthAndYear(int month, int year) {
   return QStringLiteral("%1 %2").arg(QLocale::c().monthName(month)).arg(year);
 }
 
-constexpr char kMonthFileFilter[] = "Month files (*.tpx);;All files (*)";
+constexpr char kMonthFileFilter[] = QT_TRANSLATE_NOOP("app::CTempex_ZUNKDoc", "Month files (*.tpx);;All files (*)");
 
 QString XOrTime(CHour t) { return t.IsSet() ? t.Format() : QStringLiteral("X"); }
 
@@ -205,7 +205,7 @@ void CTempex_ZUNKDoc::SetPathName(const QString& path) {
 }
 
 QString CTempex_ZUNKDoc::GetTitle() const {
-  return m_strPathName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_strPathName).fileName();
+  return m_strPathName.isEmpty() ? tr("Untitled") : QFileInfo(m_strPathName).fileName();
 }
 
 void CTempex_ZUNKDoc::SetModifiedFlag(bool modified) {
@@ -261,9 +261,8 @@ bool CTempex_ZUNKDoc::OnNewDocument() {
   // A month that has a file already: opening it keeps the user's work.
   const QString existing = GetMonthFileName(chosen->year(), chosen->month());
   if (QFileInfo::exists(existing) &&
-      m_ui.MessageBox(
-          QStringLiteral("%1 already exists. Open it instead of a new month?").arg(QFileInfo(existing).fileName()),
-          platform::MsgIcon::Question, platform::MsgButtons::YesNo, platform::IDYES) == platform::IDYES)
+      m_ui.MessageBox(tr("%1 already exists. Open it instead of a new month?").arg(QFileInfo(existing).fileName()),
+                      platform::MsgIcon::Question, platform::MsgButtons::YesNo, platform::IDYES) == platform::IDYES)
     return OnOpenDocument(existing);
   const auto makeNew = [&] {
     Q_EMIT monthLayoutReset();
@@ -272,7 +271,7 @@ bool CTempex_ZUNKDoc::OnNewDocument() {
   // New over a month the user saw is a step Undo takes back; the first month
   // of the session has nothing before it to go back to.
   if (m_month.GetSize() > 0) {
-    RecordMonthChange(QStringLiteral("new month %1").arg(MonthAndYear(chosen->month(), chosen->year())), makeNew);
+    RecordMonthChange(tr("new month %1").arg(MonthAndYear(chosen->month(), chosen->year())), makeNew);
   } else {
     makeNew();
     m_history.Clear();
@@ -327,7 +326,7 @@ bool CTempex_ZUNKDoc::OnSaveDocument(const QString& path) {
     return false;
   }
   if (!written.historyWarning.isEmpty())
-    m_ui.MessageBox(QStringLiteral("The month was saved, but %1.").arg(written.historyWarning),
+    m_ui.MessageBox(tr("The month was saved, but %1.").arg(written.historyWarning),
                     platform::MsgIcon::Warning);
   m_saveReason = HistoryReason::Save;
   m_saveServer.reset();
@@ -363,8 +362,8 @@ bool CTempex_ZUNKDoc::DoSave() {
     if (!DoSaveAs(initial)) return false;
     if (pathUnset) {
       const QString folder = QFileInfo(m_strPathName).absolutePath();
-      if (m_ui.MessageBox(QStringLiteral("Keep your month files in %1?\n"
-                                         "It becomes the save folder (PATH) of every month.")
+      if (m_ui.MessageBox(tr("Keep your month files in %1?\n"
+                             "It becomes the save folder (PATH) of every month.")
                               .arg(folder),
                           platform::MsgIcon::Question, platform::MsgButtons::YesNo, platform::IDYES) == platform::IDYES)
         platform::WriteSetting(platform::StringSetting::PATH, folder);
@@ -372,7 +371,7 @@ bool CTempex_ZUNKDoc::DoSave() {
     return true;
   }
   if (!m_bPathOwned && QFileInfo::exists(m_strPathName) &&
-      m_ui.MessageBox(QStringLiteral("%1 already exists. Replace it?").arg(QFileInfo(m_strPathName).fileName()),
+      m_ui.MessageBox(tr("%1 already exists. Replace it?").arg(QFileInfo(m_strPathName).fileName()),
                       platform::MsgIcon::Warning, platform::MsgButtons::YesNo, platform::IDNO) != platform::IDYES)
     return false;
   return OnSaveDocument(m_strPathName);
@@ -382,8 +381,7 @@ bool CTempex_ZUNKDoc::DoSaveAs() { return DoSaveAs(m_strPathName); }
 
 bool CTempex_ZUNKDoc::DoSaveAs(const QString& initial) {
   // The file question itself asks before it replaces a file.
-  const QString path = m_ui.AskSaveFileName(QStringLiteral("Save As"), QString::fromLatin1(kMonthFileFilter),
-                                            QStringLiteral("tpx"), initial);
+  const QString path = m_ui.AskSaveFileName(tr("Save As"), tr(kMonthFileFilter), QStringLiteral("tpx"), initial);
   if (path.isEmpty()) return false;
   const QString before = m_strPathName;
   SetPathName(path);
@@ -397,7 +395,7 @@ bool CTempex_ZUNKDoc::DoSaveAs(const QString& initial) {
 
 bool CTempex_ZUNKDoc::SaveModified() {
   if (!m_bModified) return true;
-  const int answer = m_ui.MessageBox(QStringLiteral("Save changes to %1?").arg(GetTitle()), platform::MsgIcon::Question,
+  const int answer = m_ui.MessageBox(tr("Save changes to %1?").arg(GetTitle()), platform::MsgIcon::Question,
                                      platform::MsgButtons::YesNoCancel);
   if (answer == platform::IDCANCEL) return false;
   if (answer == platform::IDYES) return DoSave();
@@ -438,7 +436,7 @@ void CTempex_ZUNKDoc::SetMonth(int month, int year) {
 }
 
 void CTempex_ZUNKDoc::ReplaceMonth(const model::CTempex& month, const QString& label) {
-  RecordMonthChange(label.isEmpty() ? QStringLiteral("month replaced") : label, [&] {
+  RecordMonthChange(label.isEmpty() ? tr("month replaced") : label, [&] {
     const platform::LPPROGRESS_ROUTINE progress = m_month.m_pfnProgress;
     void* const progressData = m_month.m_pProgressData;
     m_month = month;
@@ -485,7 +483,7 @@ void CTempex_ZUNKDoc::EditGiust(int slot, qsizetype d) {
   dlg.m_bEditSlot = 1;
   dlg.LoadFromDay(day);
   if (m_review.RunModal(dlg) != model::CGiustifDlg::RESULT_OK) return;
-  RecordDayChange(d, QStringLiteral("justification on %1").arg(DayName(d)), [&] {
+  RecordDayChange(d, tr("justification on %1").arg(DayName(d)), [&] {
     dlg.ApplyToDay(m_month[d]);
     m_month.Compute();
     SetModifiedFlag();
@@ -500,8 +498,8 @@ bool CTempex_ZUNKDoc::ReadPreviousBalance(const QString& path, CHour& out) {
 
 void CTempex_ZUNKDoc::OnImportHtml() {
   if (!SaveModified()) return;
-  const QString page = m_ui.AskOpenFileName(
-      QStringLiteral("Import HTML"), QStringLiteral("Cartellino file (*.htm);;All File (*.*)"), QStringLiteral("htm"));
+  const QString page =
+      m_ui.AskOpenFileName(tr("Import HTML"), tr("Cartellino file (*.htm);;All File (*.*)"), QStringLiteral("htm"));
   if (page.isEmpty()) return;
   m_strHtmlFile = page;
   StartWorker(&CTempex_ZUNKDoc::ImportHtmlWorker);
@@ -510,8 +508,8 @@ void CTempex_ZUNKDoc::OnImportHtml() {
 void CTempex_ZUNKDoc::OnImportWeb() {
   if (!SaveModified()) return;
   if (platform::GetSetting(platform::StringSetting::NOME).isEmpty()) {
-    m_ui.MessageBox(QStringLiteral("Impostazioni per il login non definite\n"
-                                   "selezionare Preferences dal menu Edit per editarle"),
+    m_ui.MessageBox(tr("Impostazioni per il login non definite\n"
+                       "selezionare Preferences dal menu Edit per editarle"),
                     platform::MsgIcon::Warning);
     return;
   }
@@ -588,7 +586,7 @@ void CTempex_ZUNKDoc::StopWorker() {
 void CTempex_ZUNKDoc::CancelWorker() {
   if (!IsWorkerRunning()) return;
   StopWorker();
-  Q_EMIT statusMessage(QStringLiteral("Import stopped"));
+  Q_EMIT statusMessage(tr("Import stopped"));
 }
 
 void CTempex_ZUNKDoc::FinishImport() {
@@ -601,9 +599,8 @@ void CTempex_ZUNKDoc::FinishImport() {
   else
     SetSaveReason(HistoryReason::Import, m_month);
   MonthChange change;
-  change.label = QStringLiteral("%1 of %2")
-                     .arg(m_importMerged ? QStringLiteral("merge") : QStringLiteral("import"),
-                          MonthAndYear(m_month.GetMonth(), m_month.GetYear()));
+  change.label = (m_importMerged ? tr("merge of %1") : tr("import of %1"))
+                     .arg(MonthAndYear(m_month.GetMonth(), m_month.GetYear()));
   change.scope = MonthChange::Scope::Month;
   change.wholeBefore = before;
   change.wholeAfter = WholeState();
@@ -628,13 +625,13 @@ void CTempex_ZUNKDoc::TellCarriedBalance(const CarriedBalance& c) {
     case Result::WrongType: m_workerUi->MessageBox(c.why, platform::MsgIcon::Error); break;
     // A first month has no month before it on file: nothing went wrong.
     case Result::NotFound:
-      m_workerUi->MessageBox(QStringLiteral("No balance was carried in from the previous month: ") + c.why + '.',
+      m_workerUi->MessageBox(tr("No balance was carried in from the previous month: ") + c.why + '.',
                              platform::MsgIcon::Information);
       break;
     case Result::Refused: m_workerUi->MessageBox(c.fileError, platform::MsgIcon::Error); break;
     // Another person's balance would follow the user from month to month.
     case Result::OtherPerson:
-      m_workerUi->MessageBox(QStringLiteral("no balance carried: ") + c.why, platform::MsgIcon::Warning);
+      m_workerUi->MessageBox(tr("no balance carried: ") + c.why, platform::MsgIcon::Warning);
       break;
   }
 }
@@ -658,14 +655,13 @@ bool CTempex_ZUNKDoc::MayReplaceWithImport() {
   const QString name = fileHolds ? QFileInfo(target).fileName() : QFileInfo(m_beforeImport->path).fileName();
   enum { kMerge, kReplace, kCancel };
   const int answer = m_workerUi->AskChoice(
-      QStringLiteral("%1 holds your own entries (stamps, justifications or typed times).\n"
-                     "Merge the imported month into them, or replace them with it?")
-          .arg(name.isEmpty() ? QStringLiteral("The open month") : name),
-      platform::MsgIcon::Warning, {QStringLiteral("Merge"), QStringLiteral("Replace"), QStringLiteral("Cancel")},
-      kMerge, kCancel);
+      tr("%1 holds your own entries (stamps, justifications or typed times).\n"
+         "Merge the imported month into them, or replace them with it?")
+          .arg(name.isEmpty() ? tr("The open month") : name),
+      platform::MsgIcon::Warning, {tr("Merge"), tr("Replace"), tr("Cancel")}, kMerge, kCancel);
   if (answer == kReplace) return true;
   if (answer == kMerge && MergeImport(openHolds ? open : onFile, target)) return true;
-  OnUserThread([this, name] { Q_EMIT statusMessage(QStringLiteral("Import cancelled: %1 kept").arg(name)); });
+  OnUserThread([this, name] { Q_EMIT statusMessage(tr("Import cancelled: %1 kept").arg(name)); });
   return false;
 }
 
@@ -749,7 +745,7 @@ bool CTempex_ZUNKDoc::ImportWeb() {
   switch (fetched.result) {
     case PageFetch::Result::Fetched: break;
     case PageFetch::Result::CannotWrite:
-      m_workerUi->MessageBox(QStringLiteral("cannot write the fetched page to its temporary file: ") + fetched.why,
+      m_workerUi->MessageBox(tr("cannot write the fetched page to its temporary file: ") + fetched.why,
                              platform::MsgIcon::Error);
       return false;
     case PageFetch::Result::Failed: m_workerUi->MessageBox(fetched.why, platform::MsgIcon::Error); return false;
@@ -783,7 +779,7 @@ void CTempex_ZUNKDoc::MailPages(const QString& loginName, const QString& passwor
     OnUserThread([this] { Q_EMIT findingsToLookAt(); });
     return;
   }
-  if (m_workerUi->MessageBox(QStringLiteral("Send Mail To %1 ?").arg(mailTo), platform::MsgIcon::Question,
+  if (m_workerUi->MessageBox(tr("Send Mail To %1 ?").arg(mailTo), platform::MsgIcon::Question,
                              platform::MsgButtons::YesNo) != platform::IDYES)
     return;
 
@@ -818,15 +814,14 @@ void CTempex_ZUNKDoc::MailPages(const QString& loginName, const QString& passwor
   // "Alfa Beta" mails as Beta.Alfa: the words of the login name the other way round.
   const QStringList words = loginName.split(QLatin1Char(' '));
   const QString from = words.value(1) + QLatin1Char('.') + words.value(0);
-  OnUserThread([this, mailTo] { Q_EMIT statusMessage(QStringLiteral("Sending the pages to %1...").arg(mailTo)); });
+  OnUserThread([this, mailTo] { Q_EMIT statusMessage(tr("Sending the pages to %1...").arg(mailTo)); });
   if (!sender.Send(mailTo, from)) {
     const std::uint32_t error = platform::GetLastError();
     if (!m_stopEvent.IsSet())
-      m_workerUi->MessageBox(QStringLiteral("Error Send Mail: ") + MailFailureWords(sender, error),
-                             platform::MsgIcon::Error);
+      m_workerUi->MessageBox(tr("Error Send Mail: ") + MailFailureWords(sender, error), platform::MsgIcon::Error);
     return;
   }
-  OnUserThread([this, mailTo] { Q_EMIT statusMessage(QStringLiteral("Mail sent to %1").arg(mailTo)); });
+  OnUserThread([this, mailTo] { Q_EMIT statusMessage(tr("Mail sent to %1").arg(mailTo)); });
 }
 
 int CTempex_ZUNKDoc::ImportWebWorker(CTempex_ZUNKDoc& doc) {
@@ -972,7 +967,7 @@ bool CommitHour(QString& text, CHour& target) {
 bool CTempex_ZUNKDoc::SetPreviousBalance(QString& text) {
   SetModifiedFlag();
   bool error = false;
-  RecordFieldsChange(m_pendingLabel.isEmpty() ? QStringLiteral("the balance carried in") : m_pendingLabel, [&] {
+  RecordFieldsChange(m_pendingLabel.isEmpty() ? tr("the balance carried in") : m_pendingLabel, [&] {
     error = CommitHour(text, m_month.m_saldoPrec);
     m_month.Compute();
     Update(HINT_KEEP_TYPED);
@@ -983,7 +978,7 @@ bool CTempex_ZUNKDoc::SetPreviousBalance(QString& text) {
 bool CTempex_ZUNKDoc::SetOvertime(QString& text) {
   SetModifiedFlag();
   bool error = false;
-  RecordFieldsChange(m_pendingLabel.isEmpty() ? QStringLiteral("the overtime") : m_pendingLabel, [&] {
+  RecordFieldsChange(m_pendingLabel.isEmpty() ? tr("the overtime") : m_pendingLabel, [&] {
     error = CommitHour(text, m_month.m_straordinario);
     m_month.Compute();
     Update(HINT_KEEP_TYPED);
@@ -1005,13 +1000,12 @@ bool CTempex_ZUNKDoc::CommitMonthYear(const QString& monthText, const QString& y
   } catch (const platform::InvalidArgumentException&) {
     return false;
   }
-  RecordMonthChange(QStringLiteral("the month changed to %1").arg(MonthAndYear(month, year)),
-                    [&] { SetMonth(month, year); });
+  RecordMonthChange(tr("the month changed to %1").arg(MonthAndYear(month, year)), [&] { SetMonth(month, year); });
   return true;
 }
 
 void CTempex_ZUNKDoc::CommitName(const QString& text) {
-  RecordFieldsChange(m_pendingLabel.isEmpty() ? QStringLiteral("the name") : m_pendingLabel, [&] {
+  RecordFieldsChange(m_pendingLabel.isEmpty() ? tr("the name") : m_pendingLabel, [&] {
     m_month.m_strNome = text;
     Update(HINT_KEEP_TYPED);
   });
@@ -1030,7 +1024,7 @@ QString CTempex_ZUNKDoc::DayName(qsizetype d) const {
 }
 
 QString CTempex_ZUNKDoc::CommitLabel(qsizetype d) const {
-  return m_pendingLabel.isEmpty() ? QStringLiteral("typing on %1").arg(DayName(d)) : m_pendingLabel;
+  return m_pendingLabel.isEmpty() ? tr("typing on %1").arg(DayName(d)) : m_pendingLabel;
 }
 
 MonthChange::Whole CTempex_ZUNKDoc::WholeState() const { return {m_month, m_strPathName, m_bPathOwned}; }
@@ -1147,7 +1141,7 @@ void CTempex_ZUNKDoc::WriteRecoveryCopy() {
     m_recoveryFile = m_strPathName;
   } else {
     // No copy is a loss only after a crash; the user is not kept from working.
-    Q_EMIT statusMessage(QStringLiteral("No recovery copy: %1").arg(why));
+    Q_EMIT statusMessage(tr("No recovery copy: %1").arg(why));
   }
 }
 
@@ -1174,7 +1168,7 @@ bool CTempex_ZUNKDoc::Recover(const RecoveryStore::Copy& copy) {
     SetModifiedFlag(false);
     m_history.MarkClean();
   }
-  ReplaceMonth(recovered, QStringLiteral("recovered changes"));
+  ReplaceMonth(recovered, tr("recovered changes"));
   SetSaveReason(HistoryReason::Recover);
   m_recoveryFile = copy.monthFile;
   return true;
@@ -1189,12 +1183,17 @@ std::vector<CTempex_ZUNKDoc::CellWrite> CTempex_ZUNKDoc::CommitSheetCell(int row
   // The undo step names what was typed, and where.
   const QString typed = cellText(row, column);
   const QString where = d >= 0 ? DayName(d) : QString();
-  m_pendingLabel =
-      where.isEmpty() ? QStringLiteral("typing %1").arg(typed) : QStringLiteral("typing %1 on %2").arg(typed, where);
+  m_pendingLabel = where.isEmpty() ? tr("typing %1").arg(typed) : tr("typing %1 on %2").arg(typed, where);
   struct ClearLabel {
     QString& label;
     ~ClearLabel() { label.clear(); }
   } clearLabel{m_pendingLabel};
+  // A row past the month's end (31 in a 30-day month) holds no day: what is
+  // typed there is kept nowhere, and the cell shows so instead of looking taken.
+  if (d >= 0 && d >= m_month.GetSize()) {
+    writes.push_back({row, column, QString(), std::nullopt, std::nullopt});
+    return writes;
+  }
   auto mark = [](bool error) { return error ? SHEET_RED : SHEET_WHITE; };
   // Texts written back with their marks, as a group: the day's stamps, its trip.
   auto group = [&](int firstColumn, const auto& texts, const auto& errors) {

@@ -1,5 +1,6 @@
 #include "app/monthcheck.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "app/monthimport.h"
@@ -16,7 +17,7 @@ using model::CDay;
 using model::CHour;
 using model::CTempex;
 
-QString HourOrNone(CHour h) { return h.IsSet() ? h.Format() : QStringLiteral("none"); }
+QString HourOrNone(CHour h) { return h.IsSet() ? h.Format() : QCoreApplication::translate("app::MonthCheck", "none"); }
 
 int DayRow(qsizetype day) { return sheet::FIRST_DAY_ROW + static_cast<int>(day); }
 
@@ -51,7 +52,8 @@ void CheckChain(const CTempex& month, const QString& monthFile, std::vector<Find
   if (!BalanceChainBreaks(month.m_saldoPrec, carried.m_saldoPrec)) return;
   out.push_back(
       {-1, FindingKind::BalanceChain,
-       QStringLiteral("the balance carried in (%1) differs from the balance %2 carried out (%3)")
+       QCoreApplication::translate("app::MonthCheck",
+                                   "the balance carried in (%1) differs from the balance %2 carried out (%3)")
            .arg(HourOrNone(month.m_saldoPrec), QFileInfo(previous.path).fileName(), HourOrNone(carried.m_saldoPrec)),
        sheet::BALANCE_ROW, sheet::COL_SALDO_PREC});
 }
@@ -74,25 +76,30 @@ void CheckDay(const CTempex& month, qsizetype d, std::vector<Finding>& out) {
   if (month.NeedsReview(d) && !month.HasGiust(d)) {
     QStringList why = DayServerNotes(day);
     // The review rule's last reason: two pairs or more and no lunch declared.
-    if (why.isEmpty()) why << QStringLiteral("%1 stamps and no lunch break declared").arg(day.GetSize());
-    out.push_back({index, FindingKind::ToJustify,
-                   QStringLiteral("no justification yet: ") + why.join(QStringLiteral(", ")), row,
-                   sheet::COL_GIUST_FIRST});
+    if (why.isEmpty())
+      why << QCoreApplication::translate("app::MonthCheck", "%1 stamps and no lunch break declared").arg(day.GetSize());
+    out.push_back(
+        {index, FindingKind::ToJustify,
+         QCoreApplication::translate("app::MonthCheck", "no justification yet: ") + why.join(QStringLiteral(", ")), row,
+         sheet::COL_GIUST_FIRST});
   }
   if (!StampsConsistent(day)) {
-    const QString stamps = day.GetSize() > 0 ? DayStampsText(day) : QStringLiteral("none");
-    out.push_back({index, FindingKind::UnpairedStamps,
-                   QStringLiteral("the stamps do not pair up into entries and exits: ") + stamps, row,
-                   sheet::COL_STAMP_FIRST});
+    const QString stamps =
+        day.GetSize() > 0 ? DayStampsText(day) : QCoreApplication::translate("app::MonthCheck", "none");
+    out.push_back(
+        {index, FindingKind::UnpairedStamps,
+         QCoreApplication::translate("app::MonthCheck", "the stamps do not pair up into entries and exits: ") + stamps,
+         row, sheet::COL_STAMP_FIRST});
   }
   if (day.m_giustKind[0] == model::GIUST_TRASFERTA_LAB) {
     const bool start = day.m_giustTime[0][0].IsSet();
     const bool end = day.m_giustTime[0][1].IsSet();
     if (!start || !end) {
-      const QString missing = !start && !end ? QStringLiteral("its start and end times")
-                              : !start       ? QStringLiteral("its start time")
-                                             : QStringLiteral("its end time");
-      out.push_back({index, FindingKind::TripUnset, QStringLiteral("laboratory trip without ") + missing, row,
+      const QString missing = !start && !end ? QCoreApplication::translate("app::MonthCheck", "its start and end times")
+                              : !start       ? QCoreApplication::translate("app::MonthCheck", "its start time")
+                                             : QCoreApplication::translate("app::MonthCheck", "its end time");
+      out.push_back({index, FindingKind::TripUnset,
+                     QCoreApplication::translate("app::MonthCheck", "laboratory trip without ") + missing, row,
                      start ? sheet::COL_TRIP_OUT : sheet::COL_TRIP_IN});
     }
   }
@@ -139,28 +146,34 @@ std::vector<Finding> CheckMonth(const model::CTempex& month, const QString& mont
 
   std::vector<Finding> out;
   if (month.m_strNome.trimmed().isEmpty())
-    out.push_back({-1, FindingKind::NoName, QStringLiteral("the month has no name: the forms and the mail need it"),
-                   sheet::BALANCE_ROW, sheet::COL_NOME});
+    out.push_back(
+        {-1, FindingKind::NoName,
+         QCoreApplication::translate("app::MonthCheck", "the month has no name: the forms and the mail need it"),
+         sheet::BALANCE_ROW, sheet::COL_NOME});
   CheckChain(month, monthFile, out);
   if (TooManyMissingStamps(computed)) {
     const int n = computed.m_nGiustDays[model::GIUST_TIMBRATURA_MANCANTE];
-    out.push_back(PastTheList(computed, FindingKind::TooManyMissingStamps,
-                              QStringLiteral("%1 missing-stamp justifications: the statement lists %2, the other %3 "
-                                             "will not be on it")
-                                  .arg(n)
-                                  .arg(STATEMENT_LIST_ROWS)
-                                  .arg(n - STATEMENT_LIST_ROWS),
-                              ListedMissingStamp));
+    out.push_back(
+        PastTheList(computed, FindingKind::TooManyMissingStamps,
+                    QCoreApplication::translate("app::MonthCheck",
+                                                "%1 missing-stamp justifications: the statement lists %2, the other %3 "
+                                                "will not be on it")
+                        .arg(n)
+                        .arg(STATEMENT_LIST_ROWS)
+                        .arg(n - STATEMENT_LIST_ROWS),
+                    ListedMissingStamp));
   }
   if (TooManyDiversi(computed)) {
     const int n = computed.m_nGiustDays[model::GIUST_DIVERSI];
-    out.push_back(PastTheList(computed, FindingKind::TooManyDiversi,
-                              QStringLiteral("%1 \"Diversi\" justifications: the statement gives the reason of %2, "
-                                             "not of the other %3")
-                                  .arg(n)
-                                  .arg(STATEMENT_LIST_ROWS)
-                                  .arg(n - STATEMENT_LIST_ROWS),
-                              ListedDiversi));
+    out.push_back(
+        PastTheList(computed, FindingKind::TooManyDiversi,
+                    QCoreApplication::translate("app::MonthCheck",
+                                                "%1 \"Diversi\" justifications: the statement gives the reason of %2, "
+                                                "not of the other %3")
+                        .arg(n)
+                        .arg(STATEMENT_LIST_ROWS)
+                        .arg(n - STATEMENT_LIST_ROWS),
+                    ListedDiversi));
   }
   for (qsizetype d = 0; d < computed.GetSize(); ++d) CheckDay(computed, d, out);
   return out;
@@ -171,14 +184,20 @@ QString FindingsQuestion(std::size_t count, CloseStep step) {
   const bool one = count == 1;
   switch (step) {
     case CloseStep::Print:
-      return one ? QStringLiteral("The month check still has 1 finding.\n\nPrint anyway? (No: look at it first.)")
-                 : QStringLiteral("The month check still has %1 findings.\n\nPrint anyway? (No: look at them first.)")
+      return one ? QCoreApplication::translate(
+                       "app::MonthCheck",
+                       "The month check still has 1 finding.\n\nPrint anyway? (No: look at it first.)")
+                 : QCoreApplication::translate(
+                       "app::MonthCheck",
+                       "The month check still has %1 findings.\n\nPrint anyway? (No: look at them first.)")
                        .arg(count);
     case CloseStep::Mail:
-      return one ? QStringLiteral(
+      return one ? QCoreApplication::translate(
+                       "app::MonthCheck",
                        "The month check still has 1 finding.\n\nMail the pages anyway? (No: look at it "
                        "first.)")
-                 : QStringLiteral(
+                 : QCoreApplication::translate(
+                       "app::MonthCheck",
                        "The month check still has %1 findings.\n\nMail the pages anyway? (No: look at them "
                        "first.)")
                        .arg(count);

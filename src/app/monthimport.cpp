@@ -1,5 +1,6 @@
 #include "app/monthimport.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "app/monthhistory.h"
@@ -62,8 +63,8 @@ QString DayStampsText(const model::CDay& day) {
 QStringList DayServerNotes(const model::CDay& day) {
   QStringList notes;
   if (day.m_srvAssenze.IsSet()) notes << QStringLiteral("absence ") + day.m_srvAssenze.Format();
-  if (day.m_bServerError) notes << QStringLiteral("server error");
-  if (day.m_bServerJustified) notes << QStringLiteral("justified on the server");
+  if (day.m_bServerError) notes << QCoreApplication::translate("app::MonthImport", "server error");
+  if (day.m_bServerJustified) notes << QCoreApplication::translate("app::MonthImport", "justified on the server");
   return notes;
 }
 

@@ -4,6 +4,8 @@
 #include "model/ctempex.h"
 #include "model/sheettext.h"
 
+#include <QCoreApplication>
+
 namespace app {
 namespace {
 
@@ -98,6 +100,21 @@ SheetRow MonthSheetDayRow(const model::CTempex& month, int d, int hint) {
     }
   }
   return cells;
+}
+
+QString SheetMarkNote(int row, int column, SheetColor background, const QString& text) {
+  auto note = [](const char* words) { return QCoreApplication::translate("app::MonthSheet", words); };
+  if (background == SHEET_RED) {
+    return text.trimmed().isEmpty() ? note(QT_TRANSLATE_NOOP("app::MonthSheet", "Missing: this time must be entered"))
+                                    : note(QT_TRANSLATE_NOOP("app::MonthSheet", "Refused: not a valid entry"));
+  }
+  if (background != SHEET_YELLOW) return {};
+  switch (RoleAt(row, column).role) {
+    case SheetRole::Giust: return note(QT_TRANSLATE_NOOP("app::MonthSheet", "Needs a justification"));
+    case SheetRole::Lunch: return note(QT_TRANSLATE_NOOP("app::MonthSheet", "Lunch break declared on a trip day"));
+    case SheetRole::DayBalance: return note(QT_TRANSLATE_NOOP("app::MonthSheet", "Inconsistent day"));
+    default: return {};
+  }
 }
 
 namespace {

@@ -74,6 +74,12 @@ class MonthSheet {
   std::array<std::array<SheetCell, sheet::COLS>, sheet::ROWS> m_cells{};
 };
 
+// What a cell's background says, in words, for those who do not see colours:
+// red on a typed cell is a refused entry (or a missing one when the cell is
+// empty); yellow asks for a justification, flags a lunch break declared on a
+// trip day, or an inconsistent day's balance. Empty on white.
+QString SheetMarkNote(int row, int column, SheetColor background, const QString& text);
+
 using SheetRow = std::array<SheetCell, sheet::COLS>;
 
 // The cells of day d's row alone (any day of the month, also past the 31 rows

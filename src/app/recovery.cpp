@@ -1,5 +1,6 @@
 #include "app/recovery.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -94,8 +95,11 @@ bool RecoveryStore::Load(const Copy& copy, model::CTempex& month, QString* why) 
   QFile::remove(note + QStringLiteral(".damaged"));
   QFile::rename(note, note + QStringLiteral(".damaged"));
   if (why) {
-    *why = QStringLiteral("The recovery copy of %1 is damaged and was not loaded; it was kept as %2.")
-               .arg(copy.monthFile.isEmpty() ? QStringLiteral("a new month") : copy.monthFile, aside);
+    *why = QCoreApplication::translate("app::Recovery",
+                                       "The recovery copy of %1 is damaged and was not loaded; it was kept as %2.")
+               .arg(copy.monthFile.isEmpty() ? QCoreApplication::translate("app::Recovery", "a new month")
+                                             : copy.monthFile,
+                    aside);
   }
   return false;
 }

@@ -1,6 +1,7 @@
 #include "app/settingcheck.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -33,7 +34,8 @@ CheckedSetting WebAddress(const QString& typed, const char* example) {
   const QUrl url(text, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
-    return Refused(QStringLiteral("not an http or https address with a host (like %1)").arg(QLatin1String(example)));
+    return Refused(QCoreApplication::translate("app::Settings", "not an http or https address with a host (like %1)")
+                       .arg(QLatin1String(example)));
   return Taken(text);
 }
 
@@ -49,16 +51,18 @@ CheckedSetting Folder(const QString& typed, const char* requiredFile) {
   const QFileInfo info(path);
   if (!info.isDir())
     return Refused(info.exists() ? QStringLiteral("%1 is not a folder").arg(path)
-                                 : QStringLiteral("no folder %1").arg(path));
+                                 : QCoreApplication::translate("app::Settings", "no folder %1").arg(path));
   if (requiredFile && !QFileInfo(QDir(path).filePath(QLatin1String(requiredFile))).isFile())
-    return Refused(QStringLiteral("%1 does not hold %2").arg(path, QLatin1String(requiredFile)));
+    return Refused(
+        QCoreApplication::translate("app::Settings", "%1 does not hold %2").arg(path, QLatin1String(requiredFile)));
   return Taken(info.absoluteFilePath());
 }
 
 }  // namespace
 
 CheckedSetting CheckSetting(StringSetting which, const QString& typed) {
-  if (HasControlCharacter(typed)) return Refused(QStringLiteral("the value holds a control character"));
+  if (HasControlCharacter(typed))
+    return Refused(QCoreApplication::translate("app::Settings", "the value holds a control character"));
   switch (which) {
     case StringSetting::ATTENDANCE_URL: return WebAddress(typed, "http://cartellino");
     case StringSetting::HTML_UpdatePage: return WebAddress(typed, "https://updates.example.org/tempex/update.htm");
@@ -68,7 +72,7 @@ CheckedSetting CheckSetting(StringSetting which, const QString& typed) {
       static const QRegularExpression kAddress(QStringLiteral("^[^@\\s<>,;\"]+@[^@\\s<>,;\"]+$"));
       const QString text = typed.trimmed();
       if (!text.isEmpty() && !kAddress.match(text).hasMatch())
-        return Refused(QStringLiteral("not a mail address (like name@example.org)"));
+        return Refused(QCoreApplication::translate("app::Settings", "not a mail address (like name@example.org)"));
       return Taken(text);
     }
     case StringSetting::UpdatePublicKey: {
@@ -76,7 +80,8 @@ CheckedSetting CheckSetting(StringSetting which, const QString& typed) {
       // Padded, as the update reads it (libsodium's original variant).
       const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
       if (text.size() % 4 != 0 || !decoded || decoded.decoded.size() != kPublicKeyBytes)
-        return Refused(QStringLiteral("not the base64 text of a 32-byte public key (as tempex-sign public prints it)"));
+        return Refused(QCoreApplication::translate(
+            "app::Settings", "not the base64 text of a 32-byte public key (as tempex-sign public prints it)"));
       return Taken(text);
     }
     case StringSetting::NOME:
@@ -94,14 +99,16 @@ CheckedSetting CheckSetting(IntSetting which, const QString& typed) {
   switch (which) {
     case IntSetting::ApplicationLook:
       if (!ok || n < kLookFirst || n > kLookLast)
-        return Refused(QStringLiteral("not a look from %1 to %2").arg(kLookFirst).arg(kLookLast));
+        return Refused(
+            QCoreApplication::translate("app::Settings", "not a look from %1 to %2").arg(kLookFirst).arg(kLookLast));
       break;
     case IntSetting::GridColor:
-      if (!ok || n < 0 || n > 0xffffff) return Refused(QStringLiteral("not a colour 0xBBGGRR (like 0xd8e9ec)"));
+      if (!ok || n < 0 || n > 0xffffff)
+        return Refused(QCoreApplication::translate("app::Settings", "not a colour 0xBBGGRR (like 0xd8e9ec)"));
       break;
     case IntSetting::HTTP_MaxBody:
       if (!ok || n < kSmallestBody || n > std::numeric_limits<int>::max())
-        return Refused(QStringLiteral("not a number of bytes from %1 to %2")
+        return Refused(QCoreApplication::translate("app::Settings", "not a number of bytes from %1 to %2")
                            .arg(kSmallestBody)
                            .arg(std::numeric_limits<int>::max()));
       break;

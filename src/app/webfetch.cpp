@@ -1,5 +1,7 @@
 #include "app/webfetch.h"
 
+#include <QCoreApplication>
+
 #include <exception>
 #include <system_error>
 
@@ -28,7 +30,8 @@ bool CompletePage(const QString& path) {
 }  // namespace
 
 QString MailFailureWords(const net::CMailSender& sender, std::uint32_t error) {
-  if (!sender.m_strReply.isEmpty()) return QStringLiteral("the server answered \"%1\"").arg(sender.m_strReply);
+  if (!sender.m_strReply.isEmpty())
+    return QCoreApplication::translate("app::WebFetch", "the server answered \"%1\"").arg(sender.m_strReply);
   return platform::DescribeError(error);
 }
 

@@ -9,6 +9,7 @@
 
 #include "application.h"
 #include "monthview.h"
+#include "translation.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   Name();
+  desktop::InstallTranslations(QLocale::system());
   QCommandLineParser parser;
   Describe(parser);
   parser.process(app);

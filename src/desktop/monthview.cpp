@@ -47,7 +47,10 @@ void CMonthView::OnUpdate(int hint) {
       const app::SheetCell& cell = contents.At(r, c);
       if (cell.written) SetCellText(r, c, cell.text);
       if (cell.textColor) SetCellTextColor(r, c, ColorOf(*cell.textColor));
-      if (cell.background) SetCellBackColor(r, c, ColorOf(*cell.background));
+      if (cell.background) {
+        SetCellBackColor(r, c, ColorOf(*cell.background));
+        SetCellNote(r, c, app::SheetMarkNote(r, c, *cell.background, GetCellText(r, c)));
+      }
     }
   }
   m_updating = false;
@@ -61,7 +64,10 @@ void CMonthView::CommitCell(int row, int column) {
   for (const app::CTempex_ZUNKDoc::CellWrite& w : writes) {
     if (w.text) SetCellText(w.row, w.column, *w.text);
     if (w.textColor) SetCellTextColor(w.row, w.column, ColorOf(*w.textColor));
-    if (w.background) SetCellBackColor(w.row, w.column, ColorOf(*w.background));
+    if (w.background) {
+      SetCellBackColor(w.row, w.column, ColorOf(*w.background));
+      SetCellNote(w.row, w.column, app::SheetMarkNote(w.row, w.column, *w.background, GetCellText(w.row, w.column)));
+    }
   }
   viewport()->update();
 }

@@ -13,12 +13,15 @@
 namespace dialogs {
 
 QString AboutVersionText() {
-  return QString::asprintf("Tempex_ZUNK, Version %d.%d.%d.%d", TEMPEX_VERSION_MAJOR, TEMPEX_VERSION_MINOR,
-                           TEMPEX_VERSION_PATCH, TEMPEX_VERSION_TWEAK);
+  return CAboutDlg::tr("Tempex_ZUNK, Version %1.%2.%3.%4")
+      .arg(TEMPEX_VERSION_MAJOR)
+      .arg(TEMPEX_VERSION_MINOR)
+      .arg(TEMPEX_VERSION_PATCH)
+      .arg(TEMPEX_VERSION_TWEAK);
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("About Tempex_ZUNK"));
+  setWindowTitle(tr("About Tempex_ZUNK"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
   // The program's own icon once the application has one, the desktop's
@@ -39,7 +42,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   version->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(version, 1, Qt::AlignTop);
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(tr("OK"), this);
   ok->setObjectName(QStringLiteral("ok"));
   ok->setDefault(true);
   const QSizeF unit = CDluLayout::PixelsPerUnit(this);

@@ -23,7 +23,7 @@ bool FolderHoldsFile(const QString& folder, const QString& name) {
 
 CFolderDialog::CFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder)
     : QDialog(owner), m_strInitialFolder(initialFolder) {
-  setWindowTitle(QStringLiteral("Browse For Folder"));
+  setWindowTitle(tr("Browse For Folder"));
   setSizeGripEnabled(true);
 
   auto* layout = new QVBoxLayout(this);
@@ -55,7 +55,7 @@ CFolderDialog::CFolderDialog(QWidget* owner, const QString& title, const QString
   layout->addWidget(m_tree, 1);
 
   auto* editRow = new QHBoxLayout();
-  auto* editLabel = new QLabel(QStringLiteral("Folder:"), this);
+  auto* editLabel = new QLabel(tr("Folder:"), this);
   m_edit = new QLineEdit(this);
   m_edit->setObjectName(QStringLiteral("folder"));
   editLabel->setBuddy(m_edit);
@@ -64,15 +64,15 @@ CFolderDialog::CFolderDialog(QWidget* owner, const QString& title, const QString
   layout->addLayout(editRow);
 
   auto* buttons = new QHBoxLayout();
-  auto* makeFolder = new QPushButton(QStringLiteral("Make New Folder"), this);
+  auto* makeFolder = new QPushButton(tr("Make New Folder"), this);
   makeFolder->setObjectName(QStringLiteral("makeFolder"));
   makeFolder->setAutoDefault(false);
   buttons->addWidget(makeFolder);
   buttons->addStretch(1);
-  m_ok = new QPushButton(QStringLiteral("OK"), this);
+  m_ok = new QPushButton(tr("OK"), this);
   m_ok->setObjectName(QStringLiteral("ok"));
   m_ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* cancel = new QPushButton(tr("Cancel"), this);
   cancel->setObjectName(QStringLiteral("cancel"));
   buttons->addWidget(m_ok);
   buttons->addWidget(cancel);
@@ -141,8 +141,8 @@ void CFolderDialog::MakeNewFolder() {
   const QModelIndex parent = m_tree->currentIndex();
   if (!parent.isValid()) return;
   const QDir dir(m_model->filePath(parent));
-  QString name = QStringLiteral("New Folder");
-  for (int n = 2; dir.exists(name) && n < 1000; ++n) name = QStringLiteral("New Folder (%1)").arg(n);
+  QString name = tr("New Folder");
+  for (int n = 2; dir.exists(name) && n < 1000; ++n) name = tr("New Folder (%1)").arg(n);
   const QModelIndex made = m_model->mkdir(parent, name);
   if (!made.isValid()) return;
   m_tree->expand(parent);

@@ -42,7 +42,7 @@ CGiustifWindow::CGiustifWindow(CGiustifDlg& dlg, platform::UserInterface& ui, QW
 CGiustifWindow::~CGiustifWindow() = default;
 
 void CGiustifWindow::Build() {
-  setWindowTitle(QStringLiteral("Giustifica"));
+  setWindowTitle(tr("Giustifica"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setModal(true);
 
@@ -54,14 +54,14 @@ void CGiustifWindow::Build() {
   auto* group = new QGroupBox(this);
   layout->AddWidget(group, QRect(6, 56, 370, 91));
 
-  m_ok = new QPushButton(QStringLiteral("OK"), this);
+  m_ok = new QPushButton(tr("OK"), this);
   m_ok->setObjectName(QStringLiteral("ok"));
   m_ok->setDefault(true);
   layout->AddWidget(m_ok, QRect(166, 159, 50, 14));
-  m_ignora = new QPushButton(QStringLiteral("Ignora"), this);
+  m_ignora = new QPushButton(tr("Ignora"), this);
   m_ignora->setObjectName(QStringLiteral("ignora"));
   layout->AddWidget(m_ignora, QRect(58, 159, 50, 14));
-  m_termina = new QPushButton(QStringLiteral("Termina"), this);
+  m_termina = new QPushButton(tr("Termina"), this);
   m_termina->setObjectName(QStringLiteral("termina"));
   layout->AddWidget(m_termina, QRect(274, 159, 50, 14));
 
@@ -80,22 +80,22 @@ void CGiustifWindow::Build() {
     layout->AddWidget(m_shown[i], QRect(225 + 30 * (i - 6), 30, 30, 10), centre);
   }
   for (int i = 0; i < 9; ++i) m_shown[i]->setObjectName(QStringLiteral("shown%1").arg(i));
-  layout->AddWidget(Text(this, QStringLiteral("Presenza"), left), QRect(225, 10, 30, 8), left);
-  layout->AddWidget(Text(this, QStringLiteral("in più"), centre), QRect(225, 20, 30, 8), centre);
-  layout->AddWidget(Text(this, QStringLiteral("Elast."), centre), QRect(255, 20, 30, 8), centre);
-  layout->AddWidget(Text(this, QStringLiteral("Assenze"), centre), QRect(271, 10, 30, 8), centre);
-  layout->AddWidget(Text(this, QStringLiteral("da Giust."), left), QRect(285, 20, 30, 8), left);
+  layout->AddWidget(Text(this, tr("Presenza"), left), QRect(225, 10, 30, 8), left);
+  layout->AddWidget(Text(this, tr("in più"), centre), QRect(225, 20, 30, 8), centre);
+  layout->AddWidget(Text(this, tr("Elast."), centre), QRect(255, 20, 30, 8), centre);
+  layout->AddWidget(Text(this, tr("Assenze"), centre), QRect(271, 10, 30, 8), centre);
+  layout->AddWidget(Text(this, tr("da Giust."), left), QRect(285, 20, 30, 8), left);
 
   m_giustif = new QCheckBox(this);
   m_giustif->setObjectName(QStringLiteral("giustif"));
   m_giustif->setEnabled(false);
   layout->AddWidget(m_giustif, QRect(325, 30, 16, 8));
-  layout->AddWidget(Text(this, QStringLiteral("Giustif."), centre), QRect(315, 20, 30, 8), centre);
+  layout->AddWidget(Text(this, tr("Giustif."), centre), QRect(315, 20, 30, 8), centre);
   m_pranzo = new QCheckBox(this);
   m_pranzo->setObjectName(QStringLiteral("pranzo"));
   m_pranzo->setEnabled(false);
   layout->AddWidget(m_pranzo, QRect(355, 30, 16, 8));
-  layout->AddWidget(Text(this, QStringLiteral("Pranzo"), centre), QRect(345, 20, 30, 8), centre);
+  layout->AddWidget(Text(this, tr("Pranzo"), centre), QRect(345, 20, 30, 8), centre);
 
   m_kind = new QComboBox(this);
   m_kind->setObjectName(QStringLiteral("kind"));
@@ -117,7 +117,7 @@ void CGiustifWindow::Build() {
   static const char16_t* const kTimeLabels[] = {u"ENT", u"USC", u"ENT", u"USC"};
   for (int i = 0; i < 4; ++i) m_timeLabel[i]->setText(QString::fromUtf16(kTimeLabels[i]));
 
-  m_reasonLabel = Text(this, QStringLiteral("Motivo"), centre, "reasonLabel");
+  m_reasonLabel = Text(this, tr("Motivo"), centre, "reasonLabel");
   layout->AddWidget(m_reasonLabel, QRect(130, 120, 115, 8), centre);
   m_reason = new QLineEdit(this);
   m_reason->setObjectName(QStringLiteral("reason"));
@@ -128,7 +128,7 @@ void CGiustifWindow::Build() {
   layout->AddWidget(m_warning, QRect(56, 48, 257, 8), centre);
 
   for (int i = 0; i < 2; ++i) {
-    m_codice30[i] = new QCheckBox(QStringLiteral("Codice30"), this);
+    m_codice30[i] = new QCheckBox(tr("Codice30"), this);
     m_codice30[i]->setObjectName(i == 0 ? QStringLiteral("codice30First") : QStringLiteral("codice30Second"));
     layout->AddWidget(m_codice30[i], QRect(i == 0 ? 165 : 237, 116, 43, 8), left);
   }

@@ -44,7 +44,7 @@ CMonthSelDlg::CMonthSelDlg(const QDate& proposed, QWidget* parent) : QDialog(par
 }
 
 void CMonthSelDlg::Build() {
-  setWindowTitle(QStringLiteral("Month Select"));
+  setWindowTitle(tr("Month Select"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
   auto* layout = new QVBoxLayout(this);
@@ -62,11 +62,11 @@ void CMonthSelDlg::Build() {
   m_calendar->setMinimumSize(static_cast<int>(128 * unit.width()), static_cast<int>(99 * unit.height()));
   layout->addWidget(m_calendar);
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(tr("OK"), this);
   ok->setObjectName(QStringLiteral("ok"));
   ok->setDefault(true);
   ok->setMinimumWidth(static_cast<int>(50 * unit.width()));
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* cancel = new QPushButton(tr("Cancel"), this);
   cancel->setObjectName(QStringLiteral("cancel"));
   cancel->setAutoDefault(false);
   cancel->setMinimumWidth(static_cast<int>(50 * unit.width()));

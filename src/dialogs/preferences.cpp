@@ -24,7 +24,7 @@ using platform::StringSetting;
 
 namespace {
 
-const char16_t kBrowseTitle[] = u"Selezionare la cartella dove salvare i file";
+const char kBrowseTitle[] = QT_TRANSLATE_NOOP("dialogs::CPreferences", "Selezionare la cartella dove salvare i file");
 
 }  // namespace
 
@@ -59,7 +59,7 @@ bool StorePreferences(const PreferencesValues& values, platform::Keyring& keyrin
 }
 
 CPreferences::CPreferences(QWidget* parent, platform::UserInterface* ui) : QDialog(parent), m_ui(ui) {
-  setWindowTitle(QStringLiteral("Preferences"));
+  setWindowTitle(tr("Preferences"));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   m_chooseFolder = [](QWidget* owner, const QString& title, const QString& initial) {
     return AskFolder(owner, title, initial);
@@ -68,33 +68,33 @@ CPreferences::CPreferences(QWidget* parent, platform::UserInterface* ui) : QDial
   auto* layout = new QVBoxLayout(this);
   auto* top = new QGridLayout();
   layout->addLayout(top);
-  m_path = AddField(top, 0, QStringLiteral("Save Folder"), "path");
+  m_path = AddField(top, 0, tr("Save Folder"), "path");
   auto* browse = new QPushButton(QStringLiteral(". . ."), this);
   browse->setObjectName(QStringLiteral("browse"));
   browse->setAutoDefault(false);
   top->addWidget(browse, 1, 1);
   const QSizeF unit = CDluLayout::PixelsPerUnit(this);
   browse->setMaximumWidth(static_cast<int>(24 * unit.width()));
-  m_nome = AddField(top, 2, QStringLiteral("Cognome e Nome"), "nome");
-  m_password = AddField(top, 4, QStringLiteral("Password"), "password");
+  m_nome = AddField(top, 2, tr("Cognome e Nome"), "nome");
+  m_password = AddField(top, 4, tr("Password"), "password");
   m_password->setEchoMode(QLineEdit::Password);
   m_attendanceUrl = AddField(top, 6, tr("Attendance server address"), "attendanceUrl");
   m_attendanceUrl->setPlaceholderText(QString::fromLatin1(platform::kDefaultAttendanceUrl));
   m_attendanceUrl->setToolTip(tr("ATTENDANCE_URL: the http or https address Import Web logs in to"));
 
-  auto* mail = new QGroupBox(QStringLiteral("Mail Settings (spedizione foglio Timbrature e Riepilogo)"), this);
+  auto* mail = new QGroupBox(tr("Mail Settings (spedizione foglio Timbrature e Riepilogo)"), this);
   auto* mailGrid = new QGridLayout(mail);
-  m_server = AddField(mailGrid, 0, QStringLiteral("SMPT Server"), "server");
-  m_mailTo = AddField(mailGrid, 2, QStringLiteral("Mail To (Responsabile Servizio)"), "mailTo");
+  m_server = AddField(mailGrid, 0, tr("SMPT Server"), "server");
+  m_mailTo = AddField(mailGrid, 2, tr("Mail To (Responsabile Servizio)"), "mailTo");
   layout->addWidget(mail);
   layout->addStretch(1);
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(tr("OK"), this);
   ok->setObjectName(QStringLiteral("ok"));
   ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* cancel = new QPushButton(tr("Cancel"), this);
   cancel->setObjectName(QStringLiteral("cancel"));
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
@@ -129,7 +129,7 @@ void CPreferences::UpdateFields() {
 }
 
 void CPreferences::BrowseFolder() {
-  const QString folder = m_chooseFolder(this, QString::fromUtf16(kBrowseTitle), m_strPath);
+  const QString folder = m_chooseFolder(this, tr(kBrowseTitle), m_strPath);
   if (folder.isEmpty()) return;
   m_strPath = folder;
   UpdateFields();
@@ -150,17 +150,16 @@ QString CPreferences::Checked(QLineEdit* field, const QString& opened, StringSet
 }
 
 void CPreferences::accept() {
-  const QString path = Checked(m_path, m_strPath, StringSetting::PATH, QStringLiteral("Save Folder"));
+  const QString path = Checked(m_path, m_strPath, StringSetting::PATH, tr("Save Folder"));
   if (path.isNull()) return;
-  const QString nome = Checked(m_nome, m_strNome, StringSetting::NOME, QStringLiteral("Cognome e Nome"));
+  const QString nome = Checked(m_nome, m_strNome, StringSetting::NOME, tr("Cognome e Nome"));
   if (nome.isNull()) return;
   const QString attendanceUrl =
       Checked(m_attendanceUrl, m_strAttendanceUrl, StringSetting::ATTENDANCE_URL, tr("Attendance server address"));
   if (attendanceUrl.isNull()) return;
-  const QString server = Checked(m_server, m_strServer, StringSetting::SERVER, QStringLiteral("SMPT Server"));
+  const QString server = Checked(m_server, m_strServer, StringSetting::SERVER, tr("SMPT Server"));
   if (server.isNull()) return;
-  const QString mailTo =
-      Checked(m_mailTo, m_strMailTo, StringSetting::MAILTO, QStringLiteral("Mail To (Responsabile Servizio)"));
+  const QString mailTo = Checked(m_mailTo, m_strMailTo, StringSetting::MAILTO, tr("Mail To (Responsabile Servizio)"));
   if (mailTo.isNull()) return;
   m_strPath = path;
   m_strNome = nome;
@@ -192,7 +191,7 @@ int RunPreferences(QWidget* parent, platform::UserInterface& ui, platform::Keyri
   platform::WipeString(chosen.password);
   if (!stored)
     ui.MessageBox(
-        QStringLiteral("The preferences could not be stored completely in %1.").arg(platform::SettingsFileName()),
+        CPreferences::tr("The preferences could not be stored completely in %1.").arg(platform::SettingsFileName()),
         platform::MsgIcon::Error);
   return result;
 }

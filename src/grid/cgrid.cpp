@@ -1,10 +1,10 @@
 #include "grid/cgrid.h"
 
+#include "grid/gridaccessible.h"
 #include "grid/grideditors.h"
 #include "platform/exceptions.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -32,34 +32,6 @@ int AlignmentOf(int format) {
 
 bool IsKey(const QKeyEvent* event, Qt::Key key, Qt::KeyboardModifiers modifiers) {
   return event->key() == key && (event->modifiers() & ~Qt::KeypadModifier) == modifiers;
-}
-
-// What assistive technology reads of the grid: its current cell's text as the
-// value and the cell's position as the description.
-class GridAccessible : public QAccessibleWidget {
- public:
-  explicit GridAccessible(CGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
-
-  QString text(QAccessible::Text t) const override {
-    const auto* grid = static_cast<const CGrid*>(widget());
-    const int row = grid->CurrentRow();
-    const int column = grid->CurrentColumn();
-    const int level = grid->CurrentLevel();
-    const bool inside = row >= 0 && (level == CGrid::kMainLevel || grid->NestedTable(level) != nullptr) &&
-                        grid->Table(level).Contains(row, column);
-    if (t == QAccessible::Value) return inside ? grid->GetCellText(level, row, column) : QString();
-    if (t == QAccessible::Description && inside) {
-      return CGrid::tr("Row %1, column %2").arg(row + 1).arg(column + 1);
-    }
-    return QAccessibleWidget::text(t);
-  }
-};
-
-QAccessibleInterface* GridAccessibleFactory(const QString& className, QObject* object) {
-  if (className == QLatin1String("grid::CGrid") && object->isWidgetType()) {
-    return new GridAccessible(static_cast<CGrid*>(object));
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -151,6 +123,11 @@ void CGrid::LayoutChanged() {
   UpdateScrollBars();
   PlaceEditor();
   viewport()->update();
+  if (m_readerAttached) {
+    // Spans and sizes may have changed: the readers' cells are made anew.
+    QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 GridTable& CGrid::Table(int level) {
@@ -245,11 +222,23 @@ bool CGrid::IsValidPosition(int level, int row, int column) const {
 void CGrid::SetCellText(int row, int column, const QString& text) { SetCellText(kMainLevel, row, column, text); }
 
 void CGrid::SetCellText(int level, int row, int column, const QString& text) {
-  AnchorData(level, row, column).text = text;
+  _GRIDDATA& cell = AnchorData(level, row, column);
+  if (cell.text == text) return;
+  cell.text = text;
   InvalidateCell(level, row, column);
+  if (level == kMainLevel) ReportCellChange(row, column);
 }
 
 QString CGrid::GetCellText(int level, int row, int column) const { return AnchorData(level, row, column).text; }
+
+void CGrid::SetCellNote(int row, int column, const QString& note) {
+  _GRIDDATA& cell = AnchorData(kMainLevel, row, column);
+  if (cell.note == note) return;
+  cell.note = note;
+  ReportCellChange(row, column);
+}
+
+QString CGrid::GetCellNote(int row, int column) const { return AnchorData(kMainLevel, row, column).note; }
 
 void CGrid::SetCellTextColor(int row, int column, const QColor& color) {
   AnchorData(kMainLevel, row, column).textColor[kStateNormal] = color;
@@ -700,8 +689,23 @@ void CGrid::CurrentChanged() {
 }
 
 void CGrid::ReportCurrentCell() {
-  if (!IsValidPosition(m_curLevel, m_curRow, m_curCol)) return;
-  QAccessibleValueChangeEvent event(this, GetCellText(m_curLevel, m_curRow, m_curCol));
+  if (!m_readerAttached || m_curLevel != kMainLevel || !IsValidPosition(m_curLevel, m_curRow, m_curCol)) return;
+  int row = m_curRow;
+  int column = m_curCol;
+  m_table.ResolveAnchor(row, column);
+  QAccessibleEvent event(this, QAccessible::Focus);
+  event.setChild(row * ColumnCount() + column);
+  QAccessible::updateAccessibility(&event);
+}
+
+void CGrid::ReportCellChange(int row, int column) {
+  // Refills write hundreds of cells; nobody listens until a reader has asked
+  // for the grid.
+  if (!m_readerAttached) return;
+  m_table.ResolveAnchor(row, column);
+  const _GRIDDATA& cell = m_table.Cell(row, column);
+  QAccessibleValueChangeEvent event(this, cell.text);
+  event.setChild(row * ColumnCount() + column);
   QAccessible::updateAccessibility(&event);
 }
 
@@ -853,6 +857,7 @@ void CGrid::NotifyCommit() {
   int row = m_curRow;
   int column = m_curCol;
   if (IsValidPosition(m_curLevel, row, column)) Table(m_curLevel).ResolveAnchor(row, column);
+  if (m_curLevel == kMainLevel && IsValidPosition(m_curLevel, row, column)) ReportCellChange(row, column);
   Q_EMIT cellCommitted(row, column);
 }
 

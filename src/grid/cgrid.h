@@ -15,6 +15,7 @@
 #include <atomic>
 #include <vector>
 
+class QAccessibleInterface;
 class QPainter;
 
 namespace grid {
@@ -132,6 +133,11 @@ class CGrid : public QAbstractScrollArea {
   void SetCellText(int level, int row, int column, const QString& text);
   QString GetCellText(int row, int column) const { return GetCellText(kMainLevel, row, column); }
   QString GetCellText(int level, int row, int column) const;
+  // What a cell's colour means, for those who cannot see it ("refused", "needs
+  // a justification"): assistive technology reads it as the cell's
+  // description. Empty: the colours mean nothing worth saying.
+  void SetCellNote(int row, int column, const QString& note);
+  QString GetCellNote(int row, int column) const;
   // Normal-state (state 0) text colour and background of a main-table cell; an
   // invalid colour gives the cell back the grid's own.
   void SetCellTextColor(int row, int column, const QColor& color);
@@ -241,6 +247,7 @@ class CGrid : public QAbstractScrollArea {
 
  private:
   friend class CGridEdit;
+  friend QAccessibleInterface* GridAccessibleFactory(const QString& className, QObject* object);
   struct Colors {
     QBrush brush;
     QColor text;
@@ -296,8 +303,10 @@ class CGrid : public QAbstractScrollArea {
   void DrawCellText(QPainter& painter, const QRect& rect, const _GRIDDATA& cell);
   void NotifyCommit();
   void ReportCurrentCell();
+  void ReportCellChange(int row, int column);
 
   int m_margin = 2;
+  bool m_readerAttached = false;  // assistive technology asked for the grid: it hears the changes
   std::atomic<int> m_busy{0};
   GridTable m_table;
   std::vector<_COLDATA> m_columns;

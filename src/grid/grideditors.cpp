@@ -102,6 +102,10 @@ void CGridEdit::hideEvent(QHideEvent* event) {
   QLineEdit::hideEvent(event);
   // Only an explicit hide ends the edit; a hidden parent window does not.
   if (!isHidden()) return;
+  // The keys go back to the grid before Qt passes the focus of a hidden
+  // widget on to the next one in the window (a dock's list): a screen reader
+  // would announce that list after every commit.
+  if (hasFocus()) m_grid->setFocus(Qt::OtherFocusReason);
   if (m_kind != EDITOR_EDIT) {
     m_list->hide();
     m_button->hide();

@@ -44,6 +44,7 @@ struct _GRIDDATA {
   QStringList choices;  // offered by an EDITOR_CHOICE cell
   int selected = 0;     // 1 on the anchor of the current cell: drawn highlighted
   int format = FORMAT_LEFT;
+  QString note;  // what the cell's colours mean, for assistive technology
 };
 
 // One column of the main table; nested tables use the same records.

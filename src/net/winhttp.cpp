@@ -1,5 +1,7 @@
 #include "winhttp.h"
 
+#include "curlapi.h"
+
 #include <curl/curl.h>
 #include <sodium.h>
 
@@ -7,7 +9,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "platform/lasterror.h"
 
@@ -30,10 +31,8 @@ bool Fail(std::uint32_t code) {
   return false;
 }
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// Whether libcurl is there to speak HTTP with; every way in starts here.
+bool CurlLoaded() { return Curl() != nullptr; }
 
 std::uint32_t MapCurlError(CURLcode code) {
   switch (code) {
@@ -70,13 +69,13 @@ std::string ToUtf8(const QString& s) {
 }
 
 struct UrlHandle {
-  CURLU* h = curl_url();
-  ~UrlHandle() { curl_url_cleanup(h); }
+  CURLU* h = Curl()->url();
+  ~UrlHandle() { Curl()->url_cleanup(h); }
   QString Part(CURLUPart part, unsigned flags = 0) const {
     char* text = nullptr;
-    if (curl_url_get(h, part, &text, flags) != CURLUE_OK) return {};
+    if (Curl()->url_get(h, part, &text, flags) != CURLUE_OK) return {};
     QString out = QString::fromUtf8(text);
-    curl_free(text);
+    Curl()->free(text);
     return out;
   }
 };
@@ -210,10 +209,10 @@ bool ParseAuthSchemes(const ReplyHead& head, bool proxy, std::uint32_t usable, s
 }
 
 bool CrackUrl(const QString& address, UrlComponents& out) {
-  GlobalInit();
+  if (!CurlLoaded()) return Fail(ERROR_WINHTTP_INTERNAL_ERROR);
   UrlHandle url;
   const QByteArray utf8 = address.toUtf8();
-  if (!url.h || curl_url_set(url.h, CURLUPART_URL, utf8.constData(), 0) != CURLUE_OK)
+  if (!url.h || Curl()->url_set(url.h, CURLUPART_URL, utf8.constData(), 0) != CURLUE_OK)
     return Fail(ERROR_WINHTTP_INVALID_URL);
   const QString scheme = url.Part(CURLUPART_SCHEME).toLower();
   if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return Fail(ERROR_WINHTTP_INVALID_URL);
@@ -240,16 +239,19 @@ bool CrackUrl(const QString& address, UrlComponents& out) {
 }
 
 std::uint32_t SupportedAuthSchemes() {
-  GlobalInit();
-  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
   std::uint32_t schemes = WINHTTP_AUTH_SCHEME_BASIC | WINHTTP_AUTH_SCHEME_DIGEST;
+  if (!CurlLoaded()) return schemes;
+  const curl_version_info_data* info = Curl()->version_info(CURLVERSION_NOW);
   if (info->features & CURL_VERSION_NTLM) schemes |= WINHTTP_AUTH_SCHEME_NTLM;
   if (info->features & CURL_VERSION_SPNEGO) schemes |= WINHTTP_AUTH_SCHEME_NEGOTIATE;
   return schemes;
 }
 
 std::unique_ptr<Session> Session::Open(const QString& userAgent) {
-  GlobalInit();
+  if (!CurlLoaded()) {
+    Fail(ERROR_WINHTTP_INTERNAL_ERROR);
+    return nullptr;
+  }
   return std::unique_ptr<Session>(new Session(ToUtf8(userAgent)));
 }
 
@@ -296,10 +298,10 @@ struct Request::Transfer {
   Clock::time_point lastActivity;
 
   ~Transfer() {
-    if (added) curl_multi_remove_handle(multi, easy);
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
-    curl_slist_free_all(headerList);
+    if (added) Curl()->multi_remove_handle(multi, easy);
+    if (easy) Curl()->easy_cleanup(easy);
+    if (multi) Curl()->multi_cleanup(multi);
+    Curl()->slist_free_all(headerList);
     Wipe(body);
     Wipe(pending);
   }
@@ -398,8 +400,8 @@ std::unique_ptr<Request> Request::Open(const Connection& connection, std::string
                                        bool secure) {
   std::unique_ptr<Request> request(new Request);
   auto t = std::make_unique<Transfer>();
-  t->easy = curl_easy_init();
-  t->multi = curl_multi_init();
+  t->easy = Curl()->easy_init();
+  t->multi = Curl()->multi_init();
   if (!t->easy || !t->multi) {
     Fail(platform::ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -414,36 +416,36 @@ std::unique_ptr<Request> Request::Open(const Connection& connection, std::string
   const QString url = QString::fromLatin1(secure ? "https://" : "http://") + connection.Host() + ':' +
                       QString::number(connection.Port()) + (objectName.startsWith('/') ? objectName : '/' + objectName);
   CURL* e = t->easy;
-  bool ok = curl_easy_setopt(e, CURLOPT_URL, url.toUtf8().constData()) == CURLE_OK;
+  bool ok = Curl()->easy_setopt(e, CURLOPT_URL, url.toUtf8().constData()) == CURLE_OK;
   if (!ok) {
     Fail(ERROR_WINHTTP_INVALID_URL);
     return nullptr;
   }
-  curl_easy_setopt(e, CURLOPT_USERAGENT, connection.GetSession().UserAgent().c_str());
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl()->easy_setopt(e, CURLOPT_USERAGENT, connection.GetSession().UserAgent().c_str());
+  Curl()->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  Curl()->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   // Redirections are followed, never from https down to http.
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kSocketBufferBytes);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(t->timeouts.connect.count()));
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnWrite);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
-  curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
-  curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
-  curl_easy_setopt(e, CURLOPT_PREREQDATA, t.get());
+  Curl()->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  Curl()->easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+  Curl()->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  Curl()->easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+  Curl()->easy_setopt(e, CURLOPT_BUFFERSIZE, kSocketBufferBytes);
+  Curl()->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(t->timeouts.connect.count()));
+  Curl()->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  Curl()->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  Curl()->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnWrite);
+  Curl()->easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  Curl()->easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+  Curl()->easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+  Curl()->easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  Curl()->easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+  Curl()->easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+  Curl()->easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
+  Curl()->easy_setopt(e, CURLOPT_PREREQDATA, t.get());
   if (t->post)
-    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    Curl()->easy_setopt(e, CURLOPT_POST, 1L);
   else
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    Curl()->easy_setopt(e, CURLOPT_HTTPGET, 1L);
   // What WinHTTP sends: no Accept line, no Expect handshake, and past any cache.
   t->fixedHeaders = "Accept:\r\nExpect:\r\nPragma: no-cache\r\nCache-Control: no-cache";
   request->m_t = std::move(t);
@@ -458,7 +460,7 @@ bool Request::SendRequest(std::string_view headers, std::uint64_t totalLength) {
   Transfer& t = *m_t;
   if (t.added) FinishTransfer();
   if (!t.post && totalLength != 0) return Fail(platform::ERROR_INVALID_PARAMETER);
-  curl_slist_free_all(t.headerList);
+  Curl()->slist_free_all(t.headerList);
   t.headerList = nullptr;
   std::string all = t.fixedHeaders;
   if (!headers.empty()) all.append("\r\n").append(headers);
@@ -466,10 +468,10 @@ bool Request::SendRequest(std::string_view headers, std::uint64_t totalLength) {
   while (from < all.size()) {
     auto to = all.find("\r\n", from);
     if (to == std::string::npos) to = all.size();
-    if (to > from) t.headerList = curl_slist_append(t.headerList, all.substr(from, to - from).c_str());
+    if (to > from) t.headerList = Curl()->slist_append(t.headerList, all.substr(from, to - from).c_str());
     from = to + 2;
   }
-  curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headerList);
+  Curl()->easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headerList);
   Wipe(t.body);
   t.declaredLength = totalLength;
   t.sendStarted = true;
@@ -488,11 +490,11 @@ bool Request::StartTransfer() {
   Transfer& t = *m_t;
   if (!t.sendStarted || t.body.size() != t.declaredLength) return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
   if (t.post) {
-    curl_easy_setopt(t.easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.body.size()));
-    curl_easy_setopt(t.easy, CURLOPT_POSTFIELDS, t.body.c_str());
+    Curl()->easy_setopt(t.easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(t.body.size()));
+    Curl()->easy_setopt(t.easy, CURLOPT_POSTFIELDS, t.body.c_str());
   }
   t.ResetPerTransfer();
-  if (curl_multi_add_handle(t.multi, t.easy) != CURLM_OK) return Fail(ERROR_WINHTTP_INTERNAL_ERROR);
+  if (Curl()->multi_add_handle(t.multi, t.easy) != CURLM_OK) return Fail(ERROR_WINHTTP_INTERNAL_ERROR);
   t.added = true;
   t.sendStarted = false;
   return true;
@@ -509,7 +511,7 @@ void Request::FinishTransfer() {
     t.pendingPos = t.pending.size();
     if (!Pump(std::size_t(kReceiveBufferBytes), false)) break;
   }
-  curl_multi_remove_handle(t.multi, t.easy);
+  Curl()->multi_remove_handle(t.multi, t.easy);
   t.added = false;
   t.ResetPerTransfer();
 }
@@ -524,17 +526,17 @@ bool Request::Pump(std::size_t wantBytes, bool untilBody) {
   while (!satisfied()) {
     if (t.paused) {
       t.paused = false;
-      curl_easy_pause(t.easy, CURLPAUSE_CONT);  // hands over what libcurl held back
+      Curl()->easy_pause(t.easy, CURLPAUSE_CONT);  // hands over what libcurl held back
       continue;
     }
     int running = 0;
-    if (curl_multi_perform(t.multi, &running) != CURLM_OK) {
+    if (Curl()->multi_perform(t.multi, &running) != CURLM_OK) {
       t.done = true;
       t.result = CURLE_OUT_OF_MEMORY;
       break;
     }
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(t.multi, &queued)) {
+    while (CURLMsg* msg = Curl()->multi_info_read(t.multi, &queued)) {
       if (msg->msg == CURLMSG_DONE && msg->easy_handle == t.easy) {
         t.done = true;
         t.result = msg->data.result;
@@ -544,13 +546,13 @@ bool Request::Pump(std::size_t wantBytes, bool untilBody) {
     const auto idle = Clock::now() - t.lastActivity;
     const auto limit = t.bodyStarted || !t.post ? t.timeouts.receive : t.timeouts.send;
     if (t.connected && idle > limit) {
-      curl_multi_remove_handle(t.multi, t.easy);
+      Curl()->multi_remove_handle(t.multi, t.easy);
       t.added = false;
       t.done = true;
       t.result = CURLE_OPERATION_TIMEDOUT;
       return false;
     }
-    curl_multi_poll(t.multi, nullptr, 0, 100, nullptr);
+    Curl()->multi_poll(t.multi, nullptr, 0, 100, nullptr);
   }
   return true;
 }
@@ -569,11 +571,11 @@ bool Request::ReceiveResponse() {
   // "500" is no answer either.
   if (t.done && !t.head.complete && !t.bodyStarted) {
     long connectCode = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    Curl()->easy_getinfo(t.easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
     if (connectCode != 407) {
       if (t.result == CURLE_GOT_NOTHING) {
         long connects = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connects);
+        Curl()->easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connects);
         if (connects == 0) return Fail(ERROR_WINHTTP_RESEND_REQUEST);  // a kept-alive connection closed under us
       }
       if (t.result == CURLE_OK || t.result == CURLE_PARTIAL_FILE || t.result == CURLE_RECV_ERROR ||
@@ -585,7 +587,7 @@ bool Request::ReceiveResponse() {
   }
   if (t.bodyStarted || (t.done && t.result == CURLE_OK)) return true;
   long connectCode = 0;
-  curl_easy_getinfo(t.easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+  Curl()->easy_getinfo(t.easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
   if (connectCode == 407) {
     // The proxy refused the tunnel for https; its reply stands for the request's.
     t.statusOverride = 407;
@@ -596,7 +598,7 @@ bool Request::ReceiveResponse() {
       (t.result == CURLE_PARTIAL_FILE || t.result == CURLE_RECV_ERROR || t.result == CURLE_OPERATION_TIMEDOUT))
     return true;
   long connects = 0;
-  curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connects);
+  Curl()->easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &connects);
   if (t.result == CURLE_GOT_NOTHING && connects == 0)
     return Fail(ERROR_WINHTTP_RESEND_REQUEST);  // a kept-alive connection closed under us
   return Fail(MapCurlError(t.result));
@@ -610,7 +612,7 @@ bool Request::QueryStatusCode(std::uint32_t& status) const {
     return true;
   }
   long code = 0;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+  Curl()->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
   if (code <= 0) return Fail(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
   status = std::uint32_t(code);
   return true;
@@ -641,9 +643,9 @@ bool Request::SetCredentials(std::uint32_t target, std::uint32_t scheme, const Q
   CURL* e = m_t->easy;
   const bool proxy = target == WINHTTP_AUTH_TARGET_PROXY;
   if (!proxy) m_t->serverScheme = scheme;
-  curl_easy_setopt(e, proxy ? CURLOPT_PROXYAUTH : CURLOPT_HTTPAUTH, bit);
-  curl_easy_setopt(e, proxy ? CURLOPT_PROXYUSERNAME : CURLOPT_USERNAME, user.c_str());
-  curl_easy_setopt(e, proxy ? CURLOPT_PROXYPASSWORD : CURLOPT_PASSWORD, pass.c_str());
+  Curl()->easy_setopt(e, proxy ? CURLOPT_PROXYAUTH : CURLOPT_HTTPAUTH, bit);
+  Curl()->easy_setopt(e, proxy ? CURLOPT_PROXYUSERNAME : CURLOPT_USERNAME, user.c_str());
+  Curl()->easy_setopt(e, proxy ? CURLOPT_PROXYPASSWORD : CURLOPT_PASSWORD, pass.c_str());
   Wipe(pass);
   return true;
 }

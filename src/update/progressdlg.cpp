@@ -9,7 +9,7 @@
 
 CProgressDlg::CProgressDlg(QWidget* mainWindow)
     : m_progress(new QProgressBar(this)), m_text(new QLabel(this)), m_abort(new QPushButton(tr("Abort"), this)) {
-  setWindowTitle(QStringLiteral("Copy"));
+  setWindowTitle(tr("Copy"));
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
 

@@ -91,10 +91,13 @@ bool ReadSmallFile(const QString& path, qint64 limit, QByteArray& bytes) {
 QString SignatureProblem(const QByteArray& program, const QByteArray& signature, const QString& signatureName) {
   const QByteArray keyText = platform::GetSetting(platform::StringSetting::UpdatePublicKey).toLatin1();
   const auto key = ParsePublicKey(std::string_view(keyText.constData(), std::size_t(keyText.size())));
-  if (!key) return QStringLiteral("The UpdatePublicKey setting is not a public key, so no signature can hold.");
+  if (!key)
+    return QCoreApplication::translate("update",
+                                       "The UpdatePublicKey setting is not a public key, so no signature can hold.");
   if (!Verify({reinterpret_cast<const unsigned char*>(program.constData()), std::size_t(program.size())},
               {reinterpret_cast<const unsigned char*>(signature.constData()), std::size_t(signature.size())}, *key))
-    return QStringLiteral("The signature %1 does not hold for the updater under the UpdatePublicKey setting.")
+    return QCoreApplication::translate(
+               "update", "The signature %1 does not hold for the updater under the UpdatePublicKey setting.")
         .arg(signatureName);
   return {};
 }
@@ -116,7 +119,7 @@ enum class Fetch { Placed, Refused, Failed };
 // touched otherwise. A failed copy is reported here; a refused signature is left
 // to the caller, which reports it as an updater that cannot run, with why.
 Fetch FetchUpdater(UpdateJob& job, const QString& address, const QString& updaterPath, QString& why) {
-  const QString copyFailed = QStringLiteral("Copy %1\nERROR ").arg(address);
+  const QString copyFailed = QCoreApplication::translate("update", "Copy %1\nERROR ").arg(address);
   auto fail = [&](std::uint32_t code) {
     SetLastError(code);
     job.ui.MessageBox(FormatLastError(copyFailed), platform::MsgIcon::Error);
@@ -134,7 +137,7 @@ Fetch FetchUpdater(UpdateJob& job, const QString& address, const QString& update
   const QString signatureAddress = address + QLatin1String(kSignatureSuffix);
   QString signatureText;
   if (!LoadPage(signatureText, signatureAddress)) {
-    why = QStringLiteral("The updater's signature %1 could not be fetched: %2.")
+    why = QCoreApplication::translate("update", "The updater's signature %1 could not be fetched: %2.")
               .arg(signatureAddress, ErrorWords(GetLastError()));
     return Fetch::Refused;
   }
@@ -180,14 +183,16 @@ UpdateOutcome WebUpdate(UpdateJob& job) {
 
   QString text;
   if (!LoadPage(text, page)) {
-    job.ui.MessageBox(FormatLastError(QStringLiteral("Error Connecting %1\nError").arg(page)),
+    job.ui.MessageBox(FormatLastError(QCoreApplication::translate("update", "Error Connecting %1\nError").arg(page)),
                       platform::MsgIcon::Error);
     return UpdateOutcome::Failed;
   }
   // The old message names the updater; the line after it says why it did not run.
   auto cannotRun = [&](const QString& why) {
-    job.ui.MessageBox(QStringLiteral("Error to run:\n%1 %2\n").arg(updaterPath, ArgumentsText(arguments)) + why + '\n',
-                      platform::MsgIcon::Error);
+    job.ui.MessageBox(
+        QCoreApplication::translate("update", "Error to run:\n%1 %2\n").arg(updaterPath, ArgumentsText(arguments)) +
+            why + '\n',
+        platform::MsgIcon::Error);
     return UpdateOutcome::Failed;
   };
   CMatch match;
@@ -206,7 +211,8 @@ UpdateOutcome WebUpdate(UpdateJob& job) {
   // Without a link this starts the updater an earlier update left in the folder.
   if (QString why; !RunUpdater(updaterPath, arguments, &why)) {
     if (!linked && !QFileInfo::exists(updaterPath))
-      why = QStringLiteral("The update page links no UpdatePgm, and no earlier update left one in the folder.");
+      why = QCoreApplication::translate(
+          "update", "The update page links no UpdatePgm, and no earlier update left one in the folder.");
     return cannotRun(why);
   }
   return UpdateOutcome::Started;
@@ -326,22 +332,25 @@ bool RunUpdater(const QString& path, const QStringList& arguments, QString* why)
   QByteArray program, signature;
   if (!ReadSmallFile(path, kMaxUpdaterBytes, program)) {
     const std::uint32_t code = GetLastError();
-    return refuse(code, code == platform::ERROR_FILE_NOT_FOUND
-                            ? QStringLiteral("There is no updater %1.").arg(path)
-                            : QStringLiteral("The updater %1 cannot be read: %2.").arg(path, ErrorWords(code)));
+    return refuse(
+        code,
+        code == platform::ERROR_FILE_NOT_FOUND
+            ? QCoreApplication::translate("update", "There is no updater %1.").arg(path)
+            : QCoreApplication::translate("update", "The updater %1 cannot be read: %2.").arg(path, ErrorWords(code)));
   }
   if (!ReadSmallFile(signaturePath, qint64(kSignatureBytes), signature)) {
     const std::uint32_t code = GetLastError();
     return refuse(
-        code,
-        code == platform::ERROR_FILE_NOT_FOUND
-            ? QStringLiteral("The updater's signature %1 is missing.").arg(signaturePath)
-            : QStringLiteral("The updater's signature %1 cannot be read: %2.").arg(signaturePath, ErrorWords(code)));
+        code, code == platform::ERROR_FILE_NOT_FOUND
+                  ? QCoreApplication::translate("update", "The updater's signature %1 is missing.").arg(signaturePath)
+                  : QCoreApplication::translate("update", "The updater's signature %1 cannot be read: %2.")
+                        .arg(signaturePath, ErrorWords(code)));
   }
   if (const QString problem = SignatureProblem(program, signature, signaturePath); !problem.isNull())
     return refuse(net::winhttp::ERROR_WINHTTP_SECURE_FAILURE, problem);
   if (!QProcess::startDetached(path, arguments))
-    return refuse(platform::ERROR_ACCESS_DENIED, QStringLiteral("The updater %1 could not be started.").arg(path));
+    return refuse(platform::ERROR_ACCESS_DENIED,
+                  QCoreApplication::translate("update", "The updater %1 could not be started.").arg(path));
   return true;
 }
 
@@ -362,7 +371,7 @@ std::uint32_t ProgressRoutine(std::int64_t totalSize, std::int64_t totalTransfer
     window->SetRange(std::uint32_t(totalSize));
     window->SetPos(std::uint32_t(totalTransferred));
     if (destinationHandle && !progress->shownName.isEmpty())
-      window->SetText(QStringLiteral("Updating %1").arg(progress->shownName));
+      window->SetText(QCoreApplication::translate("update", "Updating %1").arg(progress->shownName));
     return platform::PROGRESS_CONTINUE;
   }
   window->SetPos(std::uint32_t(totalTransferred));

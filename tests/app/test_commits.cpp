@@ -233,6 +233,30 @@ TEST_F(CommitTest, row_31_of_a_30_day_month_stores_nothing) {
   }
 }
 
+// Typed into that row through the sheet, a text would stay in its cell as if
+// taken, and be missing from the file saved next.
+TEST_F(CommitTest, what_is_typed_into_row_31_of_a_30_day_month_leaves_the_cell) {
+  const struct {
+    int column;
+    const char* text;
+  } cases[] = {{COL_STAMP_FIRST, "8.30"}, {COL_STAMP_FIRST + 3, "P 13:00"},
+               {COL_TRIP_IN, "7:30"},     {COL_TRIP_OUT, "18:00"},
+               {COL_ELAST, "7:53"},       {COL_PRANZO, "T 0:45"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    const auto writes = doc.CommitSheetCell(LAST_DAY_ROW, c.column, [&](int r, int col) {
+      return r == LAST_DAY_ROW && col == c.column ? QString::fromLatin1(c.text) : QString();
+    });
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].row, LAST_DAY_ROW);
+    EXPECT_EQ(writes[0].column, c.column);
+    EXPECT_EQ(writes[0].text, QString());
+    EXPECT_EQ(doc.Month().GetSize(), 30);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.CanUndo()) << "nothing changed, nothing to undo";
+  }
+}
+
 // --- The sheet's contents ------------------------------------------------------------
 
 TEST_F(CommitTest, sheet_colours_and_marks) {

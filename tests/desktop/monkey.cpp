@@ -1193,6 +1193,12 @@ void PrintLogTail(const QString& path, int lines) {
 // of the window is told with the last events of the log, and the peers the run
 // started end with it, whatever ended it.
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+      Usage();
+      return 0;
+    }
+  }
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     Usage();

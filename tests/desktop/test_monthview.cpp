@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QClipboard>
@@ -103,6 +104,14 @@ class MonthViewTest : public ::testing::Test {
     return view.GetCellBrushColor(grid::CGrid::kMainLevel, row, column, 0);
   }
 
+  // What a screen reader says of a cell besides its text: the meaning of its colour.
+  static QString SaidOf(CMonthView& view, int row, int column) {
+    QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(&view);
+    if (!sheet || !sheet->tableInterface()) return QStringLiteral("<no table>");
+    QAccessibleInterface* cell = sheet->tableInterface()->cellAt(row, column);
+    return cell ? cell->text(QAccessible::Description) : QStringLiteral("<no cell>");
+  }
+
   testing_support::TempSettings m_settings;
   QTemporaryDir m_files;
   QString m_path;
@@ -138,6 +147,8 @@ TEST_F(MonthViewTest, ATypedStampIsStoredAndSavedARefusedOneTurnsRed) {
   Type(view, kDay4, 2, "abc");
   EXPECT_EQ(view.GetCellText(kDay4, 2), "abc") << "a refused text stays as typed";
   EXPECT_EQ(Back(view, kDay4, 2), kRed);
+  EXPECT_EQ(SaidOf(view, kDay4, 2), "Refused: not a valid entry");
+  EXPECT_EQ(SaidOf(view, kDay4, 1), "");
   EXPECT_TRUE(tempex.Document().IsModified());
 
   tempex.Frame().Command(ID_FILE_SAVE)->trigger();
@@ -446,6 +457,20 @@ TEST_F(MonthViewTest, ImportWebFetchesTheMonthAndMailsThePages) {
 namespace desktop {
 namespace {
 
+// The window paints its first month without the network's libraries: libcurl
+// and what it brings (Kerberos, LDAP, TLS) are opened by the first HTTP request.
+TEST_F(MonthViewTest, TheFirstPaintLoadsNoNetworkLibrary) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("LD_DEBUG", "files");  // the loader names every library it opens
+  const QString program = QStringLiteral(TEMPEX_BINARY_DIR "/src/desktop/tempex_zunk");
+  QByteArray loaded;
+  ASSERT_EQ(RunProgram(program, {"--exit-after-first-paint", m_path}, nullptr, &loaded, 30000, env), 0);
+  ASSERT_TRUE(loaded.contains("libQt6Widgets")) << "the loader's trace is there";
+  for (const char* network : {"libcurl", "libkrb5", "libldap", "libgnutls", "libssh2"})
+    EXPECT_FALSE(loaded.contains(network)) << network;
+}
+
 TEST(TempexZunkCommandLineTest, HelpAndVersionAnswerWithoutAWindowSystem) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("DISPLAY");
@@ -511,12 +536,14 @@ TEST_F(MonthViewTest, AnExitBeforeItsEntryMarksTheDayInconsistent) {
   EXPECT_EQ(view.GetCellText(kDay5, 2), "07:00") << "a time like any other";
   EXPECT_EQ(Back(view, kDay5, 2), kWhite);
   EXPECT_EQ(Back(view, kDay5, 23), kYellow);
+  EXPECT_EQ(SaidOf(view, kDay5, 23), "Inconsistent day");
   EXPECT_EQ(view.GetCellText(kDay5, 11), "") << "no worked time";
   EXPECT_EQ(view.GetCellText(kDay5, 23), "-08:00");
   EXPECT_EQ(tempex.Document().Month().GetAt(4).m_bValid, 0);
   // Put right, the day is consistent again.
   Type(view, kDay5, 2, "17.00");
   EXPECT_EQ(Back(view, kDay5, 23), kWhite);
+  EXPECT_EQ(SaidOf(view, kDay5, 23), "");
   EXPECT_EQ(view.GetCellText(kDay5, 11), "08:00");
 }
 

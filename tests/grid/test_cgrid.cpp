@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -972,4 +974,105 @@ TEST_F(FrozenGridTest, an_editor_follows_its_cell_and_is_cut_by_the_frozen_panes
   EXPECT_TRUE(edit->mask().isEmpty());
   EXPECT_TRUE(Grid().IsEditing());
   EXPECT_EQ(m_commits->count(), 0) << "scrolling does not end the edit";
+}
+
+// A screen reader reads the sheet as a table: every cell with its text, the
+// day label as its row header and the heading above it as its column header;
+// a span is one cell as wide as the span.
+TEST_F(FrozenGridTest, the_sheet_reads_as_a_table_with_headers) {
+  QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(&Grid());
+  ASSERT_NE(sheet, nullptr);
+  QAccessibleTableInterface* table = sheet->tableInterface();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->rowCount(), 37);
+  EXPECT_EQ(table->columnCount(), 24);
+  EXPECT_EQ(sheet->childCount(), 37 * 24);
+
+  const int row = FIRST_DAY_ROW + 1;  // LUN 02
+  Grid().SetCellText(row, 1, QStringLiteral("08:02"));
+  QAccessibleInterface* stamp = table->cellAt(row, 1);
+  ASSERT_NE(stamp, nullptr);
+  EXPECT_EQ(stamp->role(), QAccessible::Cell);
+  EXPECT_EQ(stamp->text(QAccessible::Name), "08:02");
+  QAccessibleTableCellInterface* cell = stamp->tableCellInterface();
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->rowIndex(), row);
+  EXPECT_EQ(cell->columnIndex(), 1);
+  ASSERT_EQ(cell->rowHeaderCells().size(), 1);
+  EXPECT_EQ(cell->rowHeaderCells()[0]->text(QAccessible::Name), "MAR 02");
+  ASSERT_EQ(cell->columnHeaderCells().size(), 1);
+  EXPECT_EQ(cell->columnHeaderCells()[0]->text(QAccessible::Name), "Ent");
+  EXPECT_EQ(table->rowDescription(row), "MAR 02");
+  EXPECT_EQ(table->columnDescription(COL_ALTRE_DIUR), "Altre Diur.");
+  // The same interface each time, and the table knows its place.
+  EXPECT_EQ(table->cellAt(row, 1), stamp);
+  EXPECT_EQ(sheet->child(sheet->indexOfChild(stamp)), stamp);
+  EXPECT_EQ(cell->table(), sheet);
+
+  // Spans: any member gives the anchor, which is as wide as the span.
+  QAccessibleInterface* name = table->cellAt(BALANCE_ROW, COL_NOME + 3);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->tableCellInterface()->columnIndex(), COL_NOME);
+  EXPECT_EQ(name->tableCellInterface()->columnExtent(), COL_DIURNO - COL_NOME + 1);
+  QAccessibleInterface* heading = table->cellAt(2, 1);
+  EXPECT_EQ(heading->tableCellInterface()->rowIndex(), 0);
+  EXPECT_EQ(heading->tableCellInterface()->rowExtent(), 3);
+  EXPECT_EQ(table->cellAt(37, 0), nullptr);
+  EXPECT_EQ(table->cellAt(0, 24), nullptr);
+
+  // Where the cell is painted is where the reader finds it.
+  const QRect rect = stamp->rect();
+  EXPECT_EQ(sheet->childAt(rect.center().x(), rect.center().y()), stamp);
+}
+
+TEST_F(FrozenGridTest, cell_states_and_the_note_behind_a_colour) {
+  QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(&Grid())->tableInterface();
+  const int row = FIRST_DAY_ROW + 1;
+  Click(row, 1);
+  QAccessibleInterface* stamp = table->cellAt(row, 1);
+  EXPECT_TRUE(stamp->state().editable);
+  EXPECT_FALSE(stamp->state().readOnly);
+  EXPECT_TRUE(stamp->state().selected);
+  EXPECT_TRUE(stamp->state().focused);
+  EXPECT_EQ(table->selectedCells(), QList<QAccessibleInterface*>{stamp});
+  QAccessibleInterface* label = table->cellAt(row, COL_LABEL);
+  EXPECT_TRUE(label->state().readOnly);
+  EXPECT_FALSE(label->state().selected);
+  EXPECT_FALSE(label->state().focused);
+
+  // Red alone would tell a blind user nothing.
+  EXPECT_EQ(stamp->text(QAccessible::Description), "");
+  Grid().SetCellBackColor(row, 1, QColor(255, 0, 0));
+  Grid().SetCellNote(row, 1, QStringLiteral("Refused: not a valid entry"));
+  EXPECT_EQ(stamp->text(QAccessible::Description), "Refused: not a valid entry");
+  Grid().SetCellNote(row, 1, QString());
+  EXPECT_EQ(stamp->text(QAccessible::Description), "");
+}
+
+// Closing the editor hands the keys straight back to the grid: they never pass
+// through the next widget of the window, which a screen reader would announce.
+TEST(GridFocusTest, closing_the_editor_keeps_the_focus_off_the_next_widget) {
+  std::vector<QWidget*> focused;
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* grid = new CGrid;
+  auto* next = new QLineEdit;
+  layout->addWidget(grid);
+  layout->addWidget(next);
+  desktop::ApplySheetLayout(*grid, app::SheetLayout::Month());
+  window.resize(1120, 760);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QObject::connect(qApp, &QApplication::focusChanged, grid, [&](QWidget*, QWidget* now) { focused.push_back(now); });
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    grid->SetCurrentCell(CGrid::kMainLevel, FIRST_DAY_ROW, 1);
+    grid->setFocus();
+    QTest::keyClicks(grid, QStringLiteral("8"));
+    ASSERT_TRUE(grid->IsEditing());
+    QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(std::count(focused.begin(), focused.end(), next), 0) << "key " << key;
+  }
 }
