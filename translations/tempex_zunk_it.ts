@@ -150,6 +150,32 @@ selezionare Preferenze dal menu Modifica per editarle</translation>
         <source>The month was saved, but %1.</source>
         <translation>Il mese è stato salvato, ma %1.</translation>
     </message>
+    <message>
+        <source>merge of %1</source>
+        <translation>unione di %1</translation>
+    </message>
+    <message>
+        <source>%1 holds your own entries (stamps, justifications or typed times).
+Merge the imported month into them, or replace them with it?</source>
+        <translation>%1 contiene dati tuoi (timbrature, giustificativi o orari scritti).
+Unire il mese importato ai tuoi dati, o sostituirli con esso?</translation>
+    </message>
+    <message>
+        <source>The open month</source>
+        <translation>Il mese aperto</translation>
+    </message>
+    <message>
+        <source>Merge</source>
+        <translation>Unisci</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Sostituisci</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
 </context>
 <context>
     <name>app::MonthCheck</name>
@@ -478,6 +504,10 @@ Spedire comunque le pagine? (No: prima guardarle.)</translation>
         <source>Grid Color</source>
         <translation>Colore della griglia</translation>
     </message>
+    <message>
+        <source>&amp;History...</source>
+        <translation>&amp;Cronologia...</translation>
+    </message>
 </context>
 <context>
     <name>desktop::CMonthCheckPanel</name>
@@ -618,6 +648,10 @@ Spedire comunque le pagine? (No: prima guardarle.)</translation>
     <message>
         <source>Recover the unsaved changes to %1 from %2?</source>
         <translation>Recuperare le modifiche non salvate a %1 del %2?</translation>
+    </message>
+    <message>
+        <source>The month has no file yet, so it has no history.</source>
+        <translation>Il mese non ha ancora un file, quindi non ha cronologia.</translation>
     </message>
 </context>
 <context>
@@ -881,6 +915,72 @@ Le timbrature del giorno non formano coppie</translation>
     </message>
 </context>
 <context>
+    <name>dialogs::CHistoryDlg</name>
+    <message>
+        <source>History</source>
+        <translation>Cronologia</translation>
+    </message>
+    <message>
+        <source>No version of %1 is kept yet.</source>
+        <translation>Non è ancora conservata nessuna versione di %1.</translation>
+    </message>
+    <message>
+        <source>The versions of %1, newest first. Restore brings one back into the window; Undo takes it back, and Save writes it.</source>
+        <translation>Le versioni di %1, dalla più recente. Ripristina ne riporta una nella finestra; Annulla la toglie, e Salva la scrive.</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Ripristina</translation>
+    </message>
+</context>
+<context>
+    <name>dialogs::CMergeDlg</name>
+    <message>
+        <source>You and the attendance server changed these days differently since the last import. Choose for each which side the merged month keeps.</source>
+        <translation>Tu e il server presenze avete cambiato questi giorni in modo diverso dall&apos;ultima importazione. Scegli per ciascuno quale versione tiene il mese unito.</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>Giorno</translation>
+    </message>
+    <message>
+        <source>Mine</source>
+        <translation>Mia</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Base (last import)</source>
+        <translation>Base (ultima importazione)</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Tieni</translation>
+    </message>
+    <message>
+        <source>(no earlier import)</source>
+        <translation>(nessuna importazione precedente)</translation>
+    </message>
+    <message>
+        <source>Keep mine</source>
+        <translation>Tieni la mia</translation>
+    </message>
+    <message>
+        <source>Take the server&apos;s</source>
+        <translation>Prendi quella del server</translation>
+    </message>
+    <message>
+        <source>Keep for %1</source>
+        <translation>Da tenere per %1</translation>
+    </message>
+    <message>
+        <source>Merge</source>
+        <translation>Unisci</translation>
+    </message>
+</context>
+<context>
     <name>dialogs::CMonthSelDlg</name>
     <message>
         <source>Month Select</source>
@@ -954,6 +1054,21 @@ Niente è stato salvato: correggere il campo, o Annulla.</translation>
     <message>
         <source>The preferences could not be stored completely in %1.</source>
         <translation>Le preferenze non sono state salvate completamente in %1.</translation>
+    </message>
+</context>
+<context>
+    <name>dialogs::HistoryModel</name>
+    <message>
+        <source>Time</source>
+        <translation>Ora</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>Motivo</translation>
+    </message>
+    <message>
+        <source>Balance carried out</source>
+        <translation>Saldo finale</translation>
     </message>
 </context>
 <context>
