@@ -26,19 +26,9 @@
 #include "model/monthfile.h"
 #include "model/reviewhost.h"
 #include "platform/ui.h"
+#include "runfolder.h"
 
 namespace {
-
-// The run's own folder, removed when the run ends.
-std::string& RunFolder() {
-  static std::string path;
-  return path;
-}
-
-void RemoveRunFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(RunFolder(), ignored);
-}
 
 QByteArray Bytes(const app::CTempex_ZUNKDoc& doc) { return model::SerializeMonth(doc.Month()); }
 
@@ -53,13 +43,9 @@ void CheckReadsBack(const QByteArray& bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The document's settings (PATH) are read from a folder of the run's own.
-  const char* tmp = std::getenv("TMPDIR");
-  std::string home = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/fuzz_cellcommit_XXXXXX";
-  if (::mkdtemp(home.data()) == nullptr) std::abort();
-  RunFolder() = home;
-  std::atexit(RemoveRunFolder);
-  if (::setenv("XDG_CONFIG_HOME", home.c_str(), 1) != 0) std::abort();
-  if (::setenv("XDG_STATE_HOME", home.c_str(), 1) != 0) std::abort();
+  const QString home = fuzz_support::MakeRunFolder("fuzz_cellcommit");
+  if (::setenv("XDG_CONFIG_HOME", home.toLocal8Bit().constData(), 1) != 0) std::abort();
+  if (::setenv("XDG_STATE_HOME", home.toLocal8Bit().constData(), 1) != 0) std::abort();
   return 0;
 }
 

@@ -23,35 +23,17 @@
 #include <QString>
 
 #include "app/monthhistory.h"
+#include "runfolder.h"
 
 namespace {
 
-std::string& RunFolder() {
-  static std::string path;
-  return path;
-}
-
-void RemoveRunFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(RunFolder(), ignored);
-}
-
 QString g_root;
-
-bool Write(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string home = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/fuzz_history_XXXXXX";
-  if (::mkdtemp(home.data()) == nullptr) std::abort();
-  RunFolder() = home;
-  std::atexit(RemoveRunFolder);
-  g_root = QString::fromLocal8Bit(home.c_str());
+  const QString home = fuzz_support::MakeRunFolder("fuzz_history");
+  g_root = home;
   return 0;
 }
 
@@ -68,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     const QString name = QFileInfo(QString::fromUtf8(parts[i])).fileName();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) continue;
-    Write(folder + QLatin1Char('/') + name, parts[i + 1]);
+    fuzz_support::WriteFile(folder + QLatin1Char('/') + name, parts[i + 1]);
   }
 
   const auto versions = history.List(monthFile);

@@ -26,36 +26,17 @@
 #include "model/ctempex.h"
 #include "model/monthfile.h"
 #include "platform/ui.h"
+#include "runfolder.h"
 
 namespace {
 
-// The run's own folder, removed when the run ends.
-std::string& RunFolder() {
-  static std::string path;
-  return path;
-}
-
-void RemoveRunFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(RunFolder(), ignored);
-}
-
 QString g_folder;
-
-bool Write(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string home = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/fuzz_recovery_XXXXXX";
-  if (::mkdtemp(home.data()) == nullptr) std::abort();
-  RunFolder() = home;
-  std::atexit(RemoveRunFolder);
-  g_folder = QString::fromLocal8Bit(home.c_str()) + QStringLiteral("/recovery");
+  const QString home = fuzz_support::MakeRunFolder("fuzz_recovery");
+  g_folder = home + QStringLiteral("/recovery");
   return 0;
 }
 
@@ -68,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QDir(g_folder).removeRecursively();
   if (!QDir().mkpath(g_folder)) std::abort();
   const QString copyFile = g_folder + QStringLiteral("/0123456789abcdef0123456789abcdef.tpx");
-  if (!Write(copyFile, copyBytes)) std::abort();
-  if (!Write(g_folder + QStringLiteral("/0123456789abcdef0123456789abcdef.path"), note)) std::abort();
+  if (!fuzz_support::WriteFile(copyFile, copyBytes)) std::abort();
+  if (!fuzz_support::WriteFile(g_folder + QStringLiteral("/0123456789abcdef0123456789abcdef.path"), note)) std::abort();
 
   const app::RecoveryStore store(g_folder);
   const auto copies = store.All();

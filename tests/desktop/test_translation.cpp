@@ -91,7 +91,7 @@ class TranslationTest : public ::testing::Test {
     }
   }
 
-  // The menus and the dialogs of the spec's commands, as the window shows them.
+  // The menus and the dialogs the menus open, as the window shows them.
   struct Shown {
     QStringList menus;
     QStringList preferences, monthSelect, about, giustif;
@@ -174,7 +174,7 @@ TEST_F(TranslationTest, ItalianMenusAndDialogsLeaveNothingInEnglish) {
 }
 
 // Without a translation for the locale the window stays as it was written:
-// in English, with the spec's own Italian texts.
+// in English, with the Italian texts the sheet and its forms always had.
 TEST_F(TranslationTest, AnotherLanguageKeepsTheEnglishWindow) {
   EXPECT_FALSE(InstallTranslations(QLocale(QLocale::German, QLocale::Germany)));
   EXPECT_FALSE(InstallTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
