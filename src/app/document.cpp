@@ -326,8 +326,7 @@ bool CTempex_ZUNKDoc::OnSaveDocument(const QString& path) {
     return false;
   }
   if (!written.historyWarning.isEmpty())
-    m_ui.MessageBox(tr("The month was saved, but %1.").arg(written.historyWarning),
-                    platform::MsgIcon::Warning);
+    m_ui.MessageBox(tr("The month was saved, but %1.").arg(written.historyWarning), platform::MsgIcon::Warning);
   m_saveReason = HistoryReason::Save;
   m_saveServer.reset();
   if (path == m_strPathName) m_bPathOwned = true;
@@ -451,16 +450,16 @@ bool CTempex_ZUNKDoc::RestoreVersion(const QString& id) {
   const MonthHistory history;
   const std::optional<MonthHistory::Version> version = history.Find(m_strPathName, id);
   QByteArray bytes;
-  QString why = QStringLiteral("no version %1 in the history of %2").arg(id, m_strPathName);
+  QString why = tr("no version %1 in the history of %2").arg(id, m_strPathName);
   model::CTempex month;
   platform::QuietUi quiet;
   if (!version || !history.Read(*version, bytes, &why) ||
       model::DeserializeMonth(bytes, month, quiet) != model::MonthFileResult::Ok) {
-    if (version && why.isEmpty()) why = QStringLiteral("version %1 is not a month file any more").arg(id);
-    m_ui.MessageBox(QStringLiteral("Cannot restore: %1.").arg(why), platform::MsgIcon::Error);
+    if (version && why.isEmpty()) why = tr("version %1 is not a month file any more").arg(id);
+    m_ui.MessageBox(tr("Cannot restore: %1.").arg(why), platform::MsgIcon::Error);
     return false;
   }
-  ReplaceMonth(month, QStringLiteral("restore of the version of %1")
+  ReplaceMonth(month, tr("restore of the version of %1")
                           .arg(version->time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
   SetSaveReason(HistoryReason::Restore);
   return true;
@@ -654,11 +653,11 @@ bool CTempex_ZUNKDoc::MayReplaceWithImport() {
   if (!openHolds && !fileHolds) return true;
   const QString name = fileHolds ? QFileInfo(target).fileName() : QFileInfo(m_beforeImport->path).fileName();
   enum { kMerge, kReplace, kCancel };
-  const int answer = m_workerUi->AskChoice(
-      tr("%1 holds your own entries (stamps, justifications or typed times).\n"
-         "Merge the imported month into them, or replace them with it?")
-          .arg(name.isEmpty() ? tr("The open month") : name),
-      platform::MsgIcon::Warning, {tr("Merge"), tr("Replace"), tr("Cancel")}, kMerge, kCancel);
+  const int answer =
+      m_workerUi->AskChoice(tr("%1 holds your own entries (stamps, justifications or typed times).\n"
+                               "Merge the imported month into them, or replace them with it?")
+                                .arg(name.isEmpty() ? tr("The open month") : name),
+                            platform::MsgIcon::Warning, {tr("Merge"), tr("Replace"), tr("Cancel")}, kMerge, kCancel);
   if (answer == kReplace) return true;
   if (answer == kMerge && MergeImport(openHolds ? open : onFile, target)) return true;
   OnUserThread([this, name] { Q_EMIT statusMessage(tr("Import cancelled: %1 kept").arg(name)); });
@@ -676,9 +675,8 @@ bool CTempex_ZUNKDoc::MergeImport(const model::CTempex& mine, const QString& tar
   const model::CTempex* basePtr = base ? &*base : nullptr;
   MergeResult merged = MergeMonths(basePtr, mine, server, MergeSide::Mine);
   if (!merged.conflicts.empty()) {
-    const std::optional<std::vector<bool>> choices =
-        m_workerUi->AskConflicts(QStringLiteral("Merge of %1").arg(MonthAndYear(server.GetMonth(), server.GetYear())),
-                                 ConflictQuestions(merged, server));
+    const std::optional<std::vector<bool>> choices = m_workerUi->AskConflicts(
+        tr("Merge of %1").arg(MonthAndYear(server.GetMonth(), server.GetYear())), ConflictQuestions(merged, server));
     if (!choices || choices->size() != merged.conflicts.size()) return false;
     merged = MergeMonths(basePtr, mine, server, MergeSide::Mine, MergeChoices(merged, *choices));
   }
