@@ -176,6 +176,26 @@ Unire il mese importato ai tuoi dati, o sostituirli con esso?</translation>
         <source>Cancel</source>
         <translation>Annulla</translation>
     </message>
+    <message>
+        <source>no version %1 in the history of %2</source>
+        <translation>nessuna versione %1 nella cronologia di %2</translation>
+    </message>
+    <message>
+        <source>version %1 is not a month file any more</source>
+        <translation>la versione %1 non è più un file di mese</translation>
+    </message>
+    <message>
+        <source>Cannot restore: %1.</source>
+        <translation>Impossibile ripristinare: %1.</translation>
+    </message>
+    <message>
+        <source>restore of the version of %1</source>
+        <translation>ripristino della versione del %1</translation>
+    </message>
+    <message>
+        <source>Merge of %1</source>
+        <translation>Unione di %1</translation>
+    </message>
 </context>
 <context>
     <name>app::MonthCheck</name>
