@@ -434,8 +434,10 @@ void CTempex_ZUNKDoc::SetMonth(int month, int year) {
   Update(HINT_ALL);
 }
 
-void CTempex_ZUNKDoc::ReplaceMonth(const model::CTempex& month, const QString& label) {
+void CTempex_ZUNKDoc::ReplaceMonth(const model::CTempex& month, const QString& label,
+                                   std::optional<HistoryReason> reason) {
   RecordMonthChange(label.isEmpty() ? tr("month replaced") : label, [&] {
+    if (reason) SetSaveReason(*reason);
     const platform::LPPROGRESS_ROUTINE progress = m_month.m_pfnProgress;
     void* const progressData = m_month.m_pProgressData;
     m_month = month;
@@ -459,9 +461,10 @@ bool CTempex_ZUNKDoc::RestoreVersion(const QString& id) {
     m_ui.MessageBox(tr("Cannot restore: %1.").arg(why), platform::MsgIcon::Error);
     return false;
   }
-  ReplaceMonth(month, tr("restore of the version of %1")
-                          .arg(version->time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
-  SetSaveReason(HistoryReason::Restore);
+  ReplaceMonth(month,
+               tr("restore of the version of %1")
+                   .arg(version->time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
+               HistoryReason::Restore);
   return true;
 }
 
@@ -1025,7 +1028,9 @@ QString CTempex_ZUNKDoc::CommitLabel(qsizetype d) const {
   return m_pendingLabel.isEmpty() ? tr("typing on %1").arg(DayName(d)) : m_pendingLabel;
 }
 
-MonthChange::Whole CTempex_ZUNKDoc::WholeState() const { return {m_month, m_strPathName, m_bPathOwned}; }
+MonthChange::Whole CTempex_ZUNKDoc::WholeState() const {
+  return {m_month, m_strPathName, m_bPathOwned, m_saveReason, m_saveServer};
+}
 
 void CTempex_ZUNKDoc::RecordDayChange(qsizetype d, const QString& label, const std::function<bool()>& change) {
   MonthChange c;
@@ -1114,6 +1119,7 @@ void CTempex_ZUNKDoc::Apply(const MonthChange& change, bool undo) {
       m_month.m_pProgressData = progressData;
       SetPathName(whole->path);
       m_bPathOwned = whole->pathOwned;
+      SetSaveReason(whole->saveReason, whole->saveServer);
       Q_EMIT monthLayoutReset();
       break;
     }
@@ -1166,8 +1172,7 @@ bool CTempex_ZUNKDoc::Recover(const RecoveryStore::Copy& copy) {
     SetModifiedFlag(false);
     m_history.MarkClean();
   }
-  ReplaceMonth(recovered, tr("recovered changes"));
-  SetSaveReason(HistoryReason::Recover);
+  ReplaceMonth(recovered, tr("recovered changes"), HistoryReason::Recover);
   m_recoveryFile = copy.monthFile;
   return true;
 }

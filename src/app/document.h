@@ -160,8 +160,9 @@ class CTempex_ZUNKDoc : public QObject {
   // The month as a whole replaced (a month read elsewhere, brought back): the
   // path stays, the counters are worked out, the views refilled, the document
   // modified; one undoable change named label. Not computed: the month shows
-  // as it was stored.
-  void ReplaceMonth(const model::CTempex& month, const QString& label = {});
+  // as it was stored. A reason, when given, is what its next save records.
+  void ReplaceMonth(const model::CTempex& month, const QString& label = {},
+                    std::optional<HistoryReason> reason = std::nullopt);
   // A version of the month file's history brought back as one undoable
   // change (ReplaceMonth); its next save is recorded as "restore". False,
   // with the user told why, for an unknown or unreadable version.

@@ -6,6 +6,7 @@
 #include <deque>
 #include <optional>
 
+#include "app/monthhistory.h"
 #include "model/cday.h"
 #include "model/chour.h"
 #include "model/ctempex.h"
@@ -29,6 +30,11 @@ struct MonthChange {
     model::CTempex month;
     QString path;
     bool pathOwned = false;  // the month was read from or written to path
+    // What its next save records in the month's history: the reason follows
+    // the month through undo and redo, so an undone restore is not saved as
+    // one, and a merge done again keeps the server's month as its base.
+    HistoryReason saveReason = HistoryReason::Save;
+    std::optional<model::CTempex> saveServer;
   };
 
   QString label;  // what the menu names: "typing 8.30 on 4 April"

@@ -163,6 +163,23 @@ TEST_F(DocumentMergeTest, the_saved_merge_is_the_base_of_the_next) {
   EXPECT_EQ(FirstStamp(doc.Month(), 5), "08:05");
 }
 
+// The merge undone and done again, then saved, is still a merge with the
+// server's month as its base; the month it replaced saves as a plain save.
+TEST_F(DocumentMergeTest, the_save_reason_follows_undo_and_redo) {
+  const QString conflicting = pages.Page("conflicting", MarchJson({{5, "7:50"}}));
+  ImportPage(conflicting);
+  ASSERT_EQ(doc.UndoLabel(), "merge of March 2024");
+  doc.Undo();
+  EXPECT_EQ(doc.SaveReason(), app::HistoryReason::Save);
+  doc.Redo();
+  EXPECT_EQ(doc.SaveReason(), app::HistoryReason::Merge);
+  ASSERT_TRUE(doc.DoSave());
+  EXPECT_EQ(app::MonthHistory().List(File()).front().reason, app::HistoryReason::Merge);
+  ui.Clear();
+  ImportPage(conflicting);
+  EXPECT_TRUE(ui.ConflictsAsked().empty()) << "the redone merge's base was kept";
+}
+
 // File > History's restore: one undoable change, saved as "restore".
 TEST_F(DocumentMergeTest, a_restored_version_is_one_undoable_change) {
   const auto versions = app::MonthHistory().List(File());
@@ -176,6 +193,10 @@ TEST_F(DocumentMergeTest, a_restored_version_is_one_undoable_change) {
   doc.Redo();
   ASSERT_TRUE(doc.DoSave());
   EXPECT_EQ(app::MonthHistory().List(File()).front().reason, app::HistoryReason::Restore);
+  // Undone, the restore is not what the next save records.
+  doc.Undo();
+  ASSERT_TRUE(doc.DoSave());
+  EXPECT_EQ(app::MonthHistory().List(File()).front().reason, app::HistoryReason::Save);
 
   ui.Clear();
   EXPECT_FALSE(doc.RestoreVersion("20990101-000000-000"));
