@@ -117,8 +117,12 @@ QAction* CMainFrame::Command(int id) const {
 QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, const QString& themeIcon, int standardIcon) {
   auto* action = new QAction(text, this);
   if (!themeIcon.isEmpty()) {
-    const QIcon fallback = standardIcon >= 0 ? style()->standardIcon(QStyle::StandardPixmap(standardIcon)) : QIcon();
-    action->setIcon(QIcon::fromTheme(themeIcon, fallback));
+    // The style's icon only where the theme has none: it reads every size of
+    // its picture at once, and the first read loads every image-format plugin.
+    QIcon icon = QIcon::fromTheme(themeIcon);
+    if ((icon.isNull() || icon.availableSizes().isEmpty()) && standardIcon >= 0)
+      icon = style()->standardIcon(QStyle::StandardPixmap(standardIcon));
+    action->setIcon(icon);
   }
   if (menu) menu->addAction(action);
   m_commands[id] = action;
