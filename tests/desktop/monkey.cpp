@@ -75,6 +75,7 @@
 #include "desktop/commands.h"
 #include "desktop/mainframe.h"
 #include "desktop/monthview.h"
+#include "desktop/qtapp.h"
 #include "dialogs/folderdialog.h"
 #include "dialogs/giustifwindow.h"
 #include "dialogs/monthsel.h"
@@ -779,10 +780,7 @@ void Monkey::AnswerFile(QFileDialog& dialog) {
       if (path.isEmpty()) {
         d->reject();
       } else {
-        // selectFile leaves the name field alone while it has the focus.
-        d->selectFile(path);
-        if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path);
-        static_cast<QDialog*>(d)->accept();
+        desktop_test::ChooseFile(*d, path);
       }
     });
     return;
@@ -820,10 +818,8 @@ void Monkey::AnswerFile(QFileDialog& dialog) {
     if (path.isEmpty()) {
       d->reject();
     } else {
-      d->selectFile(path);
-      if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path);
       // The dialog's own accept: it may ask before it replaces a file.
-      static_cast<QDialog*>(d)->accept();
+      desktop_test::ChooseFile(*d, path);
     }
   });
 }

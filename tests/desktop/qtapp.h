@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -45,6 +47,16 @@ class ModalAnswer {
   QElapsedTimer m_clock;
   bool m_answered = false;
 };
+
+// Chooses path in a file dialog and accepts it. selectFile leaves the name
+// field alone while the field has the focus, which it gets once the dialog is
+// active: on a loaded machine that comes before the answer, and the dialog
+// would be accepted with no name, forever. So the field is filled as well.
+inline void ChooseFile(QFileDialog& dialog, const QString& path) {
+  dialog.selectFile(path);
+  if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path);
+  static_cast<QDialog&>(dialog).accept();
+}
 
 // Keeps the GUI thread's events running until done() holds or timeoutMs passed.
 inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {

@@ -316,8 +316,7 @@ TEST_F(MonthViewTest, ImportHtmlReviewsTheDaysToJustifyAndCarriesTheBalance) {
   ASSERT_TRUE(tempex.InitInstance({}));
   auto choose = ModalAnswer::Next<QFileDialog>([&](QFileDialog& d) {
     EXPECT_EQ(d.nameFilters().value(0), "Cartellino file (*.htm)");
-    d.selectFile(page);
-    static_cast<QDialog&>(d).accept();
+    desktop_test::ChooseFile(d, page);
   });
 
   int reviews = 0;

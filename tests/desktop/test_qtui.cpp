@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -165,8 +166,12 @@ TEST(QtUiQuestionsTest, MonthFileAndFolderQuestionsOpenTheirWindowsFromAWorker) 
   QString filter;
   auto open = ModalAnswer::Next<QFileDialog>([&](QFileDialog& d) {
     filter = d.nameFilters().join(";;");
-    d.selectFile(page);
-    static_cast<QDialog&>(d).accept();
+    // As on a loaded machine: the dialog is active and its name field has the
+    // focus before the answer comes.
+    d.activateWindow();
+    d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setFocus();
+    QTest::qWait(20);
+    desktop_test::ChooseFile(d, page);
   });
   const QString chosen = AskFromWorker<QString>(
       [&] { return ui.AskOpenFileName("Import HTML", "Cartellino file (*.htm)", "htm", dir.path()); });

@@ -105,8 +105,7 @@ class Answers {
       if (file.isEmpty()) {
         files->reject();
       } else {
-        files->selectFile(file);
-        static_cast<QDialog*>(files)->accept();
+        desktop_test::ChooseFile(*files, file);
       }
     } else if (auto* review = qobject_cast<dialogs::CGiustifWindow*>(modal)) {
       review->reject();
