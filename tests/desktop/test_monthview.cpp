@@ -455,8 +455,8 @@ namespace {
 // The window paints its first month without the libraries of what it does
 // later: libcurl and what it brings (Kerberos, LDAP, TLS) are opened by the first
 // HTTP request, libsodium by the first password protected or signature checked,
-// Qt Print Support by the first print command and Qt Charts and SVG by the first
-// year overview, each with the module of ours that uses it.
+// Qt Print Support by the first print command and Qt Charts by the first year
+// overview, each with the module of ours that uses it.
 TEST_F(MonthViewTest, TheFirstPaintLoadsNoLibraryOfLaterCommands) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -465,8 +465,10 @@ TEST_F(MonthViewTest, TheFirstPaintLoadsNoLibraryOfLaterCommands) {
   QByteArray loaded;
   ASSERT_EQ(RunProgram(program, {"--exit-after-first-paint", m_path}, nullptr, &loaded, 30000, env), 0);
   ASSERT_TRUE(loaded.contains("libQt6Widgets")) << "the loader's trace is there";
+  // (Qt SVG itself may come: Qt's SVG image plugin brings it when the style reads
+  // the toolbar's pictures, probing every image format.)
   for (const char* later : {"libcurl", "libkrb5", "libldap", "libgnutls", "libssh2", "libsodium", "libQt6PrintSupport",
-                            "libQt6Charts", "libQt6OpenGL", "libQt6Svg", "libtempex_zunk_print", "libtempex_zunk_year"})
+                            "libQt6Charts", "libQt6OpenGL", "libtempex_zunk_print", "libtempex_zunk_year"})
     EXPECT_FALSE(loaded.contains(later)) << later;
 }
 
