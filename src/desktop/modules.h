@@ -5,10 +5,9 @@
 // Each is a module of its own, a shared object loaded when the user first asks
 // for it, so the start opens, relocates and initialises none of those libraries.
 //
-// A module links the libraries of the layers below the desktop as the program
-// does; the program exports its own symbols, so where both hold a function the
-// module's calls land in the program's (one meta-object per class, one set of
-// signals to connect to).
+// A module holds only its own code: what it uses of the layers below the desktop
+// it takes from the program, which holds all of it and exports it, so the
+// process has one copy of each class, its meta-object and its signals.
 
 #include <QString>
 #include <functional>
