@@ -15,6 +15,11 @@ foreach(program tempex_zunk tempex)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tempex)
   endif()
 endforeach()
+foreach(module tempex_zunk_print tempex_zunk_year)
+  if(TARGET ${module})
+    install(TARGETS ${module} LIBRARY DESTINATION ${TEMPEX_MODULE_INSTALL_DIR} COMPONENT tempex)
+  endif()
+endforeach()
 if(TARGET permix)
   install(TARGETS permix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT permix)
 endif()
@@ -167,8 +172,11 @@ set(CPACK_DEBIAN_TEMPEX_PACKAGE_NAME tempex-zunk)
 set(CPACK_DEBIAN_TEMPEX_PACKAGE_SECTION utils)
 # The forms are drawn in the Liberation fonts by name. QtKeychain loads libsecret
 # when the program first asks the desktop's keyring, so no library dependency shows it.
+# libcurl and libsodium are opened by the programs at their first use (net/curlapi,
+# platform/sodiumapi), so no library dependency shows them either: their packages
+# are the ones of the sonames opened there.
 # python3 runs tempex-demo-server, which only serves the demonstration.
-set(CPACK_DEBIAN_TEMPEX_PACKAGE_DEPENDS "fonts-liberation")
+set(CPACK_DEBIAN_TEMPEX_PACKAGE_DEPENDS "fonts-liberation, libcurl4, libsodium23")
 set(CPACK_DEBIAN_TEMPEX_PACKAGE_RECOMMENDS "libsecret-1-0, gnome-keyring | kwalletmanager, python3")
 # CPack indents the description's lines itself.
 set(CPACK_COMPONENT_TEMPEX_DESCRIPTION "monthly time-card workbench

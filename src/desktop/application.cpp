@@ -15,15 +15,12 @@
 #include "dialogs/historydlg.h"
 #include "dialogs/preferences.h"
 #include "manual.h"
+#include "modules.h"
 #include "monthcheckpanel.h"
 #include "monthview.h"
 #include "platform/keyring.h"
 #include "platform/settings.h"
-#include "print/printcommands.h"
-#include "print/printdocument.h"
-#include "print/printjob.h"
 #include "update/updatewindow.h"
-#include "yearview.h"
 
 namespace desktop {
 namespace {
@@ -49,8 +46,6 @@ CTempex_ZUNKApp::CTempex_ZUNKApp() : m_keyring(platform::DesktopKeyring()) {
   m_doc->KeepRecentFiles(true);
   // The worker's view refreshes and renames run on the GUI thread while it waits.
   m_doc->SetUserThreadRunner([](const std::function<void()>& work) { OnGuiThread(work); });
-
-  m_printDocument = std::make_unique<print::CDocumentPrint>(*m_doc);
 
   m_view = new CMonthView(*m_doc, m_frame.get());
   m_frame->setCentralWidget(m_view);
@@ -106,12 +101,16 @@ void CTempex_ZUNKApp::ConnectCommands() {
   on(ID_APP_ABOUT, [this] { dialogs::ShowAbout(m_frame.get()); });
   on(ID_HELP, [this] { OpenManual(m_ui); });
   on(ID_FILE_PRINT, [this] {
-    if (m_check->GoOn(app::CloseStep::Print, m_ui)) Printing().Print(*m_printDocument, m_ui);
+    if (PrintCommands* printing = Printing(); printing && m_check->GoOn(app::CloseStep::Print, m_ui))
+      printing->Print(m_ui);
   });
   on(ID_FILE_PRINT_PREVIEW, [this] {
-    if (m_check->GoOn(app::CloseStep::Print, m_ui)) Printing().PrintPreview(*m_printDocument, m_ui);
+    if (PrintCommands* printing = Printing(); printing && m_check->GoOn(app::CloseStep::Print, m_ui))
+      printing->PrintPreview(m_ui);
   });
-  on(ID_FILE_PRINT_SETUP, [this] { Printing().PrintSetup(); });
+  on(ID_FILE_PRINT_SETUP, [this] {
+    if (PrintCommands* printing = Printing()) printing->PrintSetup();
+  });
   on(ID_EDIT_CUT, [this] { m_view->Cut(); });
   on(ID_EDIT_COPY, [this] { m_view->Copy(); });
   on(ID_EDIT_PASTE, [this] { m_view->Paste(); });
@@ -151,22 +150,24 @@ void CTempex_ZUNKApp::ConnectCommands() {
           [this](const QString& text) { m_frame->statusBar()->showMessage(text); });
 
   connect(&f, &CMainFrame::yearOverviewChosen, this, [this] {
+    if (!m_yearModule) m_yearModule = LoadYearModule(m_ui);
+    if (!m_yearModule) return;
     const int open = m_doc->Month().GetYear();
-    auto* window = new CYearOverview(platform::GetSetting(platform::StringSetting::PATH),
-                                     open > 0 ? open : QDate::currentDate().year(), m_ui, m_frame.get());
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->FollowDocument(*m_doc);
     // A month chosen there opens the way a recent file does.
-    connect(window, &CYearOverview::monthFileChosen, m_frame.get(), &CMainFrame::recentFileChosen);
-    window->show();
+    m_yearModule->open(platform::GetSetting(platform::StringSetting::PATH),
+                       open > 0 ? open : QDate::currentDate().year(), *m_doc, m_ui, m_frame.get(),
+                       [frame = m_frame.get()](const QString& path) { Q_EMIT frame->recentFileChosen(path); });
   });
 }
 
-// Made at the first print command: a printer costs the start of the program a
-// visit to the print system.
-print::CPrintCommands& CTempex_ZUNKApp::Printing() {
-  if (!m_print) m_print = std::make_unique<print::CPrintCommands>(m_frame.get());
-  return *m_print;
+// Made at the first print command, from the print module: a printer costs the
+// start of the program a visit to the print system, and Qt Print Support its
+// loading.
+PrintCommands* CTempex_ZUNKApp::Printing() {
+  if (!m_print) {
+    if (const PrintModule* module = LoadPrintModule(m_ui)) m_print = module->makeCommands(*m_doc, m_frame.get());
+  }
+  return m_print.get();
 }
 
 void CTempex_ZUNKApp::OnUpdateIdleCommands(bool busy) {

@@ -17,15 +17,12 @@ class CWindowReviewHost;
 namespace platform {
 class Keyring;
 }
-namespace print {
-class CPrintCommands;
-class CDocumentPrint;
-}  // namespace print
-
 namespace desktop {
 
 class CMonthCheckPanel;
 class CMonthView;
+class PrintCommands;
+struct YearModule;
 
 // The program's application object: the one document, the main window with its
 // month view, and the window's commands carried out on the document.
@@ -65,7 +62,9 @@ class CTempex_ZUNKApp final : public QObject {
   // when one was brought back.
   bool OfferRecovery(const QString& file);
   void UpdateTitle();
-  print::CPrintCommands& Printing();
+  // The session's print commands; nullptr when the print module cannot be
+  // loaded (the user was told).
+  PrintCommands* Printing();
 
   // Destroyed in reverse: the window (and its view) before the document it
   // shows, the document before the services it asks.
@@ -75,10 +74,10 @@ class CTempex_ZUNKApp final : public QObject {
   std::unique_ptr<dialogs::CWindowReviewHost> m_review;
   std::unique_ptr<app::CTempex_ZUNKDoc> m_doc;
   std::unique_ptr<CMainFrame> m_frame;
-  CMonthView* m_view = nullptr;         // owned by the frame
-  CMonthCheckPanel* m_check = nullptr;  // owned by the frame
-  std::unique_ptr<print::CDocumentPrint> m_printDocument;
-  std::unique_ptr<print::CPrintCommands> m_print;  // the session's printer
+  CMonthView* m_view = nullptr;            // owned by the frame
+  CMonthCheckPanel* m_check = nullptr;     // owned by the frame
+  std::unique_ptr<PrintCommands> m_print;  // the session's printer
+  const YearModule* m_yearModule = nullptr;
 };
 
 }  // namespace desktop

@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
@@ -78,6 +80,48 @@ QIcon DrawnIcon(Picture picture) {
   return QIcon(pixmap);
 }
 
+// The style's picture for a command the icon theme has none of, made when it is
+// first drawn: the style reads every size of a picture at once (and its first
+// read loads every image-format plugin), while the first paint shows only the
+// toolbar's few. Made from the application's style of that moment, as the
+// eager icon was from the style of its.
+class StyleIconEngine final : public QIconEngine {
+ public:
+  explicit StyleIconEngine(QStyle::StandardPixmap picture) : m_picture(picture) {}
+
+  QIconEngine* clone() const override { return new StyleIconEngine(*this); }  // QIcon owns its engine
+  QString key() const override { return QStringLiteral("StyleIconEngine"); }
+  bool isNull() override { return false; }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return Icon().pixmap(size, scale, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+
+ private:
+  const QIcon& Icon() {
+    if (!m_made) {
+      m_icon = QApplication::style()->standardIcon(m_picture);
+      m_made = true;
+    }
+    return m_icon;
+  }
+
+  QStyle::StandardPixmap m_picture;
+  QIcon m_icon;
+  bool m_made = false;
+};
+
 }  // namespace
 
 QColor ColorFromRef(int ref) { return QColor(ref & 0xff, (ref >> 8) & 0xff, (ref >> 16) & 0xff); }
@@ -117,7 +161,8 @@ QAction* CMainFrame::Command(int id) const {
 QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, const QString& themeIcon, int standardIcon) {
   auto* action = new QAction(text, this);
   if (!themeIcon.isEmpty()) {
-    const QIcon fallback = standardIcon >= 0 ? style()->standardIcon(QStyle::StandardPixmap(standardIcon)) : QIcon();
+    const QIcon fallback =
+        standardIcon >= 0 ? QIcon(new StyleIconEngine(QStyle::StandardPixmap(standardIcon))) : QIcon();
     action->setIcon(QIcon::fromTheme(themeIcon, fallback));
   }
   if (menu) menu->addAction(action);

@@ -59,10 +59,7 @@ CGrid::CGrid(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAutoFillBackground(true);
   viewport()->setMouseTracking(true);  // the size cursor over a sizable border
 
-  m_edit = new CGridEdit(this, viewport());
-  m_edit->SetMargin(m_margin);
-  m_edit->setFont(m_font);
-  m_edit->List()->setFont(m_font);
+  m_built = true;
 
   // Hit tests and editor placement may come before the first paint.
   MeasureRowHeight();
@@ -75,7 +72,18 @@ CGrid::CGrid(QWidget* parent) : QAbstractScrollArea(parent) {
 
 CGrid::~CGrid() {
   // The editor must not write into cells that are being destroyed.
-  m_edit->Unbind();
+  if (m_edit != nullptr) m_edit->Unbind();
+}
+
+CGridEdit& CGrid::Edit() const {
+  if (m_edit == nullptr) {
+    auto* self = const_cast<CGrid*>(this);
+    m_edit = new CGridEdit(self, self->viewport());
+    m_edit->SetMargin(m_margin);
+    m_edit->setFont(m_font);
+    m_edit->List()->setFont(m_font);
+  }
+  return *m_edit;
 }
 
 // ---- colours -------------------------------------------------------------
@@ -92,6 +100,7 @@ void CGrid::SetGridColor(const QColor& color) {
 // ---- layout ----------------------------------------------------------------
 
 void CGrid::DropEdit() {
+  if (m_edit == nullptr) return;
   m_edit->Unbind();
   m_edit->hide();
 }
@@ -662,7 +671,7 @@ void CGrid::PlaceEditor() {
 }
 
 void CGrid::ClipEditor() {
-  if (m_edit->isHidden() || !IsValidPosition(m_editLevel, m_editRow, m_editCol)) return;
+  if (m_edit == nullptr || m_edit->isHidden() || !IsValidPosition(m_editLevel, m_editRow, m_editCol)) return;
   // Scrolled under a frozen pane, the editor shows only what its pane shows.
   const QRect area = PaneOfCell(m_editLevel, m_editRow, m_editCol).area;
   for (QWidget* part : {static_cast<QWidget*>(m_edit), static_cast<QWidget*>(m_edit->Button())}) {
@@ -823,30 +832,31 @@ void CGrid::EnsureCurrentVisible() {
 
 // ---- editing -------------------------------------------------------------------
 
-bool CGrid::IsEditing() const { return !m_edit->isHidden(); }
+bool CGrid::IsEditing() const { return m_edit != nullptr && !m_edit->isHidden(); }
 
 void CGrid::BeginEdit(int level, int row, int column) {
   _GRIDDATA& cell = AnchorData(level, row, column);
   if (cell.editor == EDITOR_NONE) return;
-  if (!m_edit->isHidden()) m_edit->hide();  // commits the cell it was open on
+  CGridEdit& edit = Edit();
+  if (!edit.isHidden()) edit.hide();  // commits the cell it was open on
   _GRIDDATA& anchor = AnchorData(level, row, column);
   const QBrush background =
       anchor.backBrush[kStateNormal].style() != Qt::NoBrush ? anchor.backBrush[kStateNormal] : m_cellBrush;
   const QColor text = anchor.textColor[kStateNormal].isValid() ? anchor.textColor[kStateNormal] : m_defaultTextColor;
-  m_edit->Bind(&anchor.text, &anchor.choices, anchor.editor, background, text);
+  edit.Bind(&anchor.text, &anchor.choices, anchor.editor, background, text);
   m_editLevel = level;
   m_editRow = row;
   m_editCol = column;
-  m_edit->Place(GetCellRect(level, row, column));
-  m_edit->show();
+  edit.Place(GetCellRect(level, row, column));
+  edit.show();
   ClipEditor();
-  m_edit->setFocus(Qt::OtherFocusReason);
+  edit.setFocus(Qt::OtherFocusReason);
 }
 
 void CGrid::EndEdit(int level, int row, int column) {
   if (row < 0 || !IsValidPosition(level, row, column)) return;
   if (AnchorData(level, row, column).editor == EDITOR_NONE) return;
-  m_edit->hide();  // commits a changed text
+  if (m_edit != nullptr) m_edit->hide();  // commits a changed text
   if (IsValidPosition(level, row, column)) InvalidateCell(level, row, column);
   setFocus(Qt::OtherFocusReason);
 }
@@ -1016,14 +1026,14 @@ bool CGrid::OpenChoices() {
   if (!IsValidPosition(m_curLevel, m_curRow, m_curCol)) return false;
   if (AnchorData(m_curLevel, m_curRow, m_curCol).editor != EDITOR_CHOICE) return false;
   BeginEdit(m_curLevel, m_curRow, m_curCol);
-  m_edit->ShowList();
+  Edit().ShowList();
   return true;
 }
 
 void CGrid::StartTyping(QKeyEvent* event) {
   if (!IsValidPosition(m_curLevel, m_curRow, m_curCol)) return;
   BeginEdit(m_curLevel, m_curRow, m_curCol);
-  if (m_edit->isHidden()) return;
+  if (!IsEditing()) return;
   QKeyEvent forwarded(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
                       static_cast<quint16>(event->count()));
   QCoreApplication::sendEvent(m_edit, &forwarded);
@@ -1152,10 +1162,12 @@ void CGrid::resizeEvent(QResizeEvent* event) {
 
 void CGrid::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
-  if (event->type() == QEvent::FontChange && m_edit != nullptr && font() != m_font) {
+  if (event->type() == QEvent::FontChange && m_built && font() != m_font) {
     m_font = font();
-    m_edit->setFont(m_font);
-    m_edit->List()->setFont(m_font);
+    if (m_edit != nullptr) {
+      m_edit->setFont(m_font);
+      m_edit->List()->setFont(m_font);
+    }
     m_textCache.clear();
     MeasureRowHeight();
     LayoutChanged();

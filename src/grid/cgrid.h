@@ -201,7 +201,8 @@ class CGrid : public QAbstractScrollArea {
   void EndEdit(int level, int row, int column);
   void EndEdit() { EndEdit(m_curLevel, m_curRow, m_curCol); }
   bool IsEditing() const;
-  CGridEdit* Editor() const { return m_edit; }
+  // The in-place editor, made the first time it is asked for.
+  CGridEdit* Editor() const { return &Edit(); }
 
   // ---- input lock -------------------------------------------------------------
   // While set, clicks and keys are dropped; scrolling, focus, resizing and the
@@ -285,6 +286,7 @@ class CGrid : public QAbstractScrollArea {
   // The nearest column from `column` on, stepping by step (+-1), that the
   // cursor does not skip; -1 when there is none that way.
   int UnskippedColumn(int column, int step) const;
+  CGridEdit& Edit() const;
   void PlaceEditor();
   void ClipEditor();
   void MeasureRowHeight();
@@ -331,8 +333,11 @@ class CGrid : public QAbstractScrollArea {
   int m_curRow = -1;
   int m_curCol = -1;
   int m_curLevel = kMainLevel;
-  CGridEdit* m_edit = nullptr;   // child of the viewport
-  int m_editLevel = kMainLevel;  // the cell the editor was last opened on
+  // Made at the first edit, not with the grid: a line edit, its list and its
+  // button cost the first paint a tenth of the work the grid's own paint does.
+  mutable CGridEdit* m_edit = nullptr;  // child of the viewport
+  bool m_built = false;                 // past the constructor's font set-up
+  int m_editLevel = kMainLevel;         // the cell the editor was last opened on
   int m_editRow = -1;
   int m_editCol = -1;
   // Laid-out one-line texts: a sheet repeats the same few dozen texts, and

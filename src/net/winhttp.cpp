@@ -3,7 +3,6 @@
 #include "curlapi.h"
 
 #include <curl/curl.h>
-#include <sodium.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +10,7 @@
 #include <cstring>
 
 #include "platform/lasterror.h"
+#include "platform/wipe.h"
 
 namespace net::winhttp {
 namespace {
@@ -99,7 +99,7 @@ unsigned long CurlAuthBit(std::uint32_t scheme) {
 }
 
 void Wipe(std::string& s) {
-  if (!s.empty()) sodium_memzero(s.data(), s.size());
+  if (!s.empty()) platform::WipeBytes(s.data(), s.size());
   s.clear();
 }
 

@@ -2,10 +2,10 @@
 
 #include "atomicfile.h"
 #include "littleendian.h"
+#include "sodiumapi.h"
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,17 +85,16 @@ std::optional<SecretBytes> ReadKey(const QByteArray& path, bool* missing = nullp
 
 // Makes the key in a private temporary file and puts it in place only where no
 // key is yet, so that two programs starting at once end up with the same key.
-std::optional<SecretBytes> MakeKey(const QByteArray& path) {
+std::optional<SecretBytes> MakeKey(const SodiumApi& sodium, const QByteArray& path) {
   SecretBytes key(kKeyBytes);
-  crypto_aead_xchacha20poly1305_ietf_keygen(key.data());
+  sodium.aead_xchacha20poly1305_ietf_keygen(key.data());
   AtomicFile file(QFile::decodeName(path), FileAccess::Private);
   if (file.Open() && file.Write(QByteArrayView(key.data(), qsizetype(key.size()))) && file.Commit(false)) return key;
   if (file.Errno() == EEXIST) return ReadKey(path);
   return std::nullopt;
 }
 
-std::optional<SecretBytes> LoadKey(bool create) {
-  if (sodium_init() < 0) return std::nullopt;
+std::optional<SecretBytes> LoadKey(const SodiumApi& sodium, bool create) {
   const QString dir = KeyDir();
   const QByteArray path = QFile::encodeName(dir + QStringLiteral("/protect.key"));
   bool missing = false;
@@ -103,7 +102,7 @@ std::optional<SecretBytes> LoadKey(bool create) {
   if (!create || !missing) return std::nullopt;
   QDir().mkpath(DataHome());
   if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  return MakeKey(path);
+  return MakeKey(sodium, path);
 }
 
 }  // namespace
@@ -122,7 +121,9 @@ QString ProtectKeyProblem() {
 }
 
 std::optional<QByteArray> ProtectData(std::span<const unsigned char> data, const QString& description) {
-  const auto key = LoadKey(true);
+  const SodiumApi* sodium = Sodium();
+  if (sodium == nullptr) return std::nullopt;
+  const auto key = LoadKey(*sodium, true);
   if (!key) return std::nullopt;
   const QByteArray desc = description.toUtf8();
   QByteArray blob(kMagic, sizeof kMagic);
@@ -132,11 +133,11 @@ std::optional<QByteArray> ProtectData(std::span<const unsigned char> data, const
   const qsizetype headerSize = blob.size();
   blob.resize(headerSize + qsizetype(kNonceBytes + data.size() + kTagBytes));
   auto* nonce = reinterpret_cast<unsigned char*>(blob.data()) + headerSize;
-  randombytes_buf(nonce, kNonceBytes);
+  sodium->randombytes_buf(nonce, kNonceBytes);
   unsigned long long sealedSize = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + kNonceBytes, &sealedSize, data.data(), data.size(),
-                                             reinterpret_cast<const unsigned char*>(blob.constData()),
-                                             std::size_t(headerSize), nullptr, nonce, key->data());
+  sodium->aead_xchacha20poly1305_ietf_encrypt(nonce + kNonceBytes, &sealedSize, data.data(), data.size(),
+                                              reinterpret_cast<const unsigned char*>(blob.constData()),
+                                              std::size_t(headerSize), nullptr, nonce, key->data());
   return blob;
 }
 
@@ -147,7 +148,9 @@ std::optional<Unprotected> UnprotectData(const QByteArray& blob) {
     return std::nullopt;
   const std::size_t descSize = platform::ReadLe32(blob.constData() + 5);
   if (descSize > size - kFixedHeader || size - kFixedHeader - descSize < kNonceBytes + kTagBytes) return std::nullopt;
-  const auto key = LoadKey(false);
+  const SodiumApi* sodium = Sodium();
+  if (sodium == nullptr) return std::nullopt;
+  const auto key = LoadKey(*sodium, false);
   if (!key) return std::nullopt;
   const std::size_t headerSize = kFixedHeader + descSize;
   const auto* bytes = reinterpret_cast<const unsigned char*>(blob.constData());
@@ -155,8 +158,8 @@ std::optional<Unprotected> UnprotectData(const QByteArray& blob) {
   const std::size_t sealedSize = size - headerSize - kNonceBytes;
   Unprotected out{QString(), SecretBytes(sealedSize - kTagBytes)};
   unsigned long long openedSize = 0;
-  if (crypto_aead_xchacha20poly1305_ietf_decrypt(out.data.data(), &openedSize, nullptr, nonce + kNonceBytes, sealedSize,
-                                                 bytes, headerSize, nonce, key->data()) != 0)
+  if (sodium->aead_xchacha20poly1305_ietf_decrypt(out.data.data(), &openedSize, nullptr, nonce + kNonceBytes,
+                                                  sealedSize, bytes, headerSize, nonce, key->data()) != 0)
     return std::nullopt;
   out.description = QString::fromUtf8(blob.constData() + kFixedHeader, qsizetype(descSize));
   return out;

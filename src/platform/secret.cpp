@@ -1,8 +1,8 @@
 #include "secret.h"
 
-#include <sodium.h>
-
 #include <utility>
+
+#include "wipe.h"
 
 namespace platform {
 
@@ -23,7 +23,7 @@ SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
 }
 
 void SecretBytes::Wipe() {
-  if (m_data) sodium_memzero(m_data.get(), m_size);
+  if (m_data) WipeBytes(m_data.get(), m_size);
   m_data.reset();
   m_size = 0;
 }
@@ -34,7 +34,7 @@ void WipeString(QString& text) {
     text.clear();
     return;
   }
-  if (!text.isEmpty()) sodium_memzero(text.data(), sizeof(QChar) * std::size_t(text.size()));
+  if (!text.isEmpty()) WipeBytes(text.data(), sizeof(QChar) * std::size_t(text.size()));
   text.clear();
 }
 

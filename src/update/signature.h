@@ -43,8 +43,9 @@ class SecretKey {
   std::array<unsigned char, kSecretKeyBytes> m_bytes{};
 };
 
-// False only when libsodium cannot start (no entropy source); every function
-// below calls it.
+// False only when libsodium cannot be loaded or cannot start (no entropy
+// source), and then every function below fails: no key, no text, no signature,
+// no signature that verifies. It is loaded on the first call of any of them.
 bool InitSodium();
 
 void GenerateKeyPair(SecretKey& secret);

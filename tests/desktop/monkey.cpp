@@ -1170,6 +1170,8 @@ int RunMonkey(int argc, char** argv, const Options& options) {
   QCoreApplication::setApplicationName(QStringLiteral("Tempex_ZUNK"));
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root.path() + "/config");
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root.path() + "/config");
+  // The window's print and year modules, where the build puts them.
+  QCoreApplication::addLibraryPath(QStringLiteral(TEMPEX_BINARY_DIR "/src/desktop"));
   Monkey monkey(options, qapp, root.path());
   return monkey.Run();
 }

@@ -456,9 +456,12 @@ TEST_F(MonthViewTest, ImportWebFetchesTheMonthAndMailsThePages) {
 namespace desktop {
 namespace {
 
-// The window paints its first month without the network's libraries: libcurl
-// and what it brings (Kerberos, LDAP, TLS) are opened by the first HTTP request.
-TEST_F(MonthViewTest, TheFirstPaintLoadsNoNetworkLibrary) {
+// The window paints its first month without the libraries of what it does
+// later: libcurl and what it brings (Kerberos, LDAP, TLS) are opened by the first
+// HTTP request, libsodium by the first password protected or signature checked,
+// Qt Print Support by the first print command and Qt Charts by the first year
+// overview, each with the module of ours that uses it.
+TEST_F(MonthViewTest, TheFirstPaintLoadsNoLibraryOfLaterCommands) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("LD_DEBUG", "files");  // the loader names every library it opens
@@ -466,8 +469,11 @@ TEST_F(MonthViewTest, TheFirstPaintLoadsNoNetworkLibrary) {
   QByteArray loaded;
   ASSERT_EQ(RunProgram(program, {"--exit-after-first-paint", m_path}, nullptr, &loaded, 30000, env), 0);
   ASSERT_TRUE(loaded.contains("libQt6Widgets")) << "the loader's trace is there";
-  for (const char* network : {"libcurl", "libkrb5", "libldap", "libgnutls", "libssh2"})
-    EXPECT_FALSE(loaded.contains(network)) << network;
+  // (Qt SVG itself may come: Qt's SVG image plugin brings it when the style reads
+  // the toolbar's pictures, probing every image format.)
+  for (const char* later : {"libcurl", "libkrb5", "libldap", "libgnutls", "libssh2", "libsodium", "libQt6PrintSupport",
+                            "libQt6Charts", "libQt6OpenGL", "libtempex_zunk_print", "libtempex_zunk_year"})
+    EXPECT_FALSE(loaded.contains(later)) << later;
 }
 
 TEST(TempexZunkCommandLineTest, HelpAndVersionAnswerWithoutAWindowSystem) {

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# usage: test_install.sh BUILD_DIR SOURCE_DIR
+# usage: test_install.sh BUILD_DIR SOURCE_DIR MODULE_DIR
+# (MODULE_DIR: where the window looks for its modules, relative to bin/)
 # Installs the build under a temporary DESTDIR with prefix /usr and checks every
 # installed piece with the tool a desktop or a packager would use on it.
 set -uo pipefail
 build=$1
 source=$2
+modules=$3
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 failures=0
@@ -60,6 +62,14 @@ check "tempex --version from /" bash -c "'$usr/bin/tempex' --version | grep -q '
 check "permix --help from /" bash -c "'$usr/bin/permix' --help 2>&1 | grep -qi 'permix'"
 if [ -x "$usr/bin/tempex_zunk" ]; then
   check "tempex_zunk --version from /" bash -c "'$usr/bin/tempex_zunk' --version | grep -q '[0-9]\.[0-9]'"
+fi
+# The window's modules, where it looks for them: its module folder relative to bin/,
+# and every library they need found.
+if [ -x "$usr/bin/tempex_zunk" ]; then
+  for module in libtempex_zunk_print.so libtempex_zunk_year.so; do
+    check "$module in bin/$modules" test -f "$usr/bin/$modules/$module"
+    check "$module finds its libraries" bash -c "! ldd '$usr/bin/$modules/$module' | grep -q 'not found'"
+  done
 fi
 
 check "desktop-file-validate" desktop-file-validate "$usr/share/applications/$id.desktop"
