@@ -47,6 +47,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +79,8 @@
 #include "desktop/qtapp.h"
 #include "dialogs/folderdialog.h"
 #include "dialogs/giustifwindow.h"
+#include "dialogs/historydlg.h"
+#include "dialogs/mergedlg.h"
 #include "dialogs/monthsel.h"
 #include "dialogs/preferences.h"
 #include "model/ctempex.h"
@@ -304,6 +307,8 @@ class Monkey {
   void AnswerPreferences(dialogs::CPreferences& window);
   void AnswerFolder(dialogs::CFolderDialog& dialog);
   void AnswerColor(QColorDialog& dialog);
+  void AnswerMerge(dialogs::CMergeDlg& dialog);
+  void AnswerHistory(dialogs::CHistoryDlg& dialog);
   void AnswerPrint(QPrintDialog& dialog);
   // Runs an answer after the timer's slot has returned: an answer may open
   // another modal window (a refusal, a confirmation), and the timer answers
@@ -718,6 +723,10 @@ void Monkey::Answer() {
     AnswerFolder(*folder);
   } else if (auto* colour = qobject_cast<QColorDialog*>(modal)) {
     AnswerColor(*colour);
+  } else if (auto* merge = qobject_cast<dialogs::CMergeDlg*>(modal)) {
+    AnswerMerge(*merge);
+  } else if (auto* history = qobject_cast<dialogs::CHistoryDlg*>(modal)) {
+    AnswerHistory(*history);
   } else if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
     AnswerPrint(*print);
   } else if (auto* setup = qobject_cast<QPageSetupDialog*>(modal)) {
@@ -903,6 +912,39 @@ void Monkey::AnswerFolder(dialogs::CFolderDialog& dialog) {
       }
     }
     d->reject();
+  });
+}
+
+// A side drawn for each conflict, then Merge, or now and then Cancel.
+void Monkey::AnswerMerge(dialogs::CMergeDlg& dialog) {
+  const int conflicts = static_cast<int>(dialog.Choices().size());
+  QList<int> sides;
+  for (int i = 0; i < conflicts; ++i) sides << Pick(2);
+  const bool ok = Chance(75);
+  Log(QStringLiteral("  answer the merge's %1 conflicts: %2").arg(conflicts).arg(ok ? "Merge" : "Cancel"));
+  Later(&dialog, [d = &dialog, sides, ok] {
+    if (!ok) {
+      d->reject();
+      return;
+    }
+    for (int i = 0; i < sides.size(); ++i) d->Choice(i)->setCurrentIndex(sides[i]);
+    d->accept();
+  });
+}
+
+// A version drawn and restored, or Close.
+void Monkey::AnswerHistory(dialogs::CHistoryDlg& dialog) {
+  const int versions = dialog.Table()->model()->rowCount();
+  const int row = versions > 0 && Chance(70) ? Pick(versions) : -1;
+  Log(QStringLiteral("  answer the history: %1")
+          .arg(row < 0 ? QStringLiteral("Close") : QStringLiteral("restore row %1").arg(row)));
+  Later(&dialog, [d = &dialog, row] {
+    if (row < 0) {
+      d->reject();
+      return;
+    }
+    d->Table()->selectRow(row);
+    d->RestoreButton()->click();
   });
 }
 
