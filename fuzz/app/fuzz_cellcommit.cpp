@@ -1,9 +1,12 @@
 // Any text typed into any cell of the month sheet, as a run of commits through
 // the document: after each commit the month writes a month file that reads back
 // to the same bytes, and a commit the document refuses (a cell it marks red)
-// leaves the month's bytes as they were (a trip time aside: a trip missing a
-// time is no trip, so its cells turn red while the first slot is cleared); at the end, undoing every step brings
-// back the month the run started from.
+// leaves the month's bytes as they were, with the exceptions the sheet's rules
+// make: a trip missing a time is no trip, so its cells turn red while the first
+// slot is cleared; a day's stamps are the valid texts of its six cells, in
+// order, so a refused text typed over a stamp leaves that stamp out; and a
+// refused balance carried in or overtime is no value, so the field is unset. At the end,
+// undoing every step brings back the month the run started from.
 //
 // The input is a run of records: a byte for the row, a byte for the column, a
 // byte for the text's length, then the text (UTF-8; the last one is cut at the
@@ -19,6 +22,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "app/document.h"
 #include "app/monthsheet.h"
@@ -79,7 +83,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool refused = false;
     for (const auto& w : writes) refused = refused || (!trip && w.background == app::SHEET_RED);
     const QByteArray after = Bytes(doc);
-    if (refused && after != before) __builtin_trap();
+    if (role == app::SheetRole::Stamp && refused && row - FIRST_DAY_ROW < doc.Month().GetSize()) {
+      // The six cells' texts as written back: the stamps kept are the ones not red.
+      QStringList kept;
+      for (const auto& w : writes)
+        if (w.text && !w.text->isEmpty() && w.background != app::SHEET_RED) kept << *w.text;
+      const model::CDay& day = doc.Month()[row - FIRST_DAY_ROW];
+      if (day.GetSize() != kept.size()) __builtin_trap();
+      for (qsizetype i = 0; i < day.GetSize(); ++i) {
+        const bool lunchExit = day[i].IsExit() && day[i].IsLunch();
+        if ((lunchExit ? QStringLiteral("P ") : QString()) + day[i].Format() != kept[i]) __builtin_trap();
+      }
+    } else if (role == app::SheetRole::PreviousBalance || role == app::SheetRole::Overtime) {
+      const model::CTempex& m = doc.Month();
+      if (refused && (role == app::SheetRole::PreviousBalance ? m.m_saldoPrec : m.m_straordinario).IsSet())
+        __builtin_trap();
+    } else if (refused && after != before) {
+      __builtin_trap();
+    }
     CheckReadsBack(after);
   }
   while (doc.CanUndo()) doc.Undo();

@@ -1,7 +1,8 @@
 // Arbitrary files in a month file's history folder, as a crash, a full disk or a
 // hand that copied files in could leave them: the store lists only what reads as
-// a version, newest first and each id once; every version it lists is found by
-// its id and reads back as stored; the merge base, when there is one, is the
+// a version, newest first (two files copied in under one id keep a fixed order,
+// and the id finds the first of them); every version it lists reads back as
+// stored; the merge base, when there is one, is the
 // bytes of an import or a merge; and a write of the month file after all that
 // still lands as a version of its own, byte for byte.
 //
@@ -55,9 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto versions = history.List(monthFile);
   for (std::size_t i = 0; i < versions.size(); ++i) {
-    if (i > 0 && !(versions[i - 1].id > versions[i].id)) __builtin_trap();
+    if (i > 0 && versions[i - 1].id < versions[i].id) __builtin_trap();
+    const bool first = i == 0 || versions[i - 1].id != versions[i].id;
     const auto found = history.Find(monthFile, versions[i].id);
-    if (!found || found->file != versions[i].file) __builtin_trap();
+    if (!found || (first && found->file != versions[i].file)) __builtin_trap();
     QByteArray bytes;
     if (history.Read(versions[i], bytes) && bytes.size() != versions[i].bytes) __builtin_trap();
   }
