@@ -43,6 +43,9 @@ CFolderDialog::CFolderDialog(QWidget* owner, const QString& title, const QString
   // editor on its own and drags nothing.
   m_model->setReadOnly(false);
   m_model->setRootPath(QDir::rootPath());
+  // Connected before the view is, so that the selection is read before the view
+  // moves it off the rows.
+  connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CFolderDialog::OnRowsAboutToBeRemoved);
 
   m_tree = new QTreeView(this);
   m_tree->setObjectName(QStringLiteral("folders"));
@@ -137,12 +140,37 @@ void CFolderDialog::OnEditTyped(const QString& text) {
   if (!text.isEmpty() && info.isAbsolute() && info.isDir()) SelectFolder(text);
 }
 
+void CFolderDialog::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) {
+  if (m_tree == nullptr) return;
+  QModelIndex row = m_tree->currentIndex();
+  while (row.isValid() && (row.parent() != parent || row.row() < first || row.row() > last)) row = row.parent();
+  if (!row.isValid()) return;
+  // The model re-reads a folder in the background after every change on disk,
+  // and a listing taken just before a folder made here was renamed can arrive
+  // after the rename and drop it for a moment. The selection stays with a folder
+  // that is still there.
+  const QString folder = m_model->filePath(m_tree->currentIndex());
+  if (!QFileInfo(folder).isDir()) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this, folder] {
+        if (SelectedFolder() != folder && QFileInfo(folder).isDir()) SelectFolder(folder);
+      },
+      Qt::QueuedConnection);
+}
+
 void CFolderDialog::MakeNewFolder() {
   const QModelIndex parent = m_tree->currentIndex();
   if (!parent.isValid()) return;
   const QDir dir(m_model->filePath(parent));
+  // A folder renamed a moment ago can still be shown under its old name (a late
+  // listing, see above); making one under that name would give the model two
+  // entries for it.
+  const auto taken = [&](const QString& name) {
+    return dir.exists(name) || m_model->index(dir.filePath(name)).isValid();
+  };
   QString name = tr("New Folder");
-  for (int n = 2; dir.exists(name) && n < 1000; ++n) name = tr("New Folder (%1)").arg(n);
+  for (int n = 2; taken(name) && n < 1000; ++n) name = tr("New Folder (%1)").arg(n);
   const QModelIndex made = m_model->mkdir(parent, name);
   if (!made.isValid()) return;
   m_tree->expand(parent);

@@ -61,9 +61,10 @@ class CFolderDialog : public QDialog {
   void OnInitialized();
   void OnSelChanged(const QString& folder);
   void OnEditTyped(const QString& text);
+  void OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
 
   QFileSystemModel* m_model;
-  QTreeView* m_tree;
+  QTreeView* m_tree = nullptr;
   QLabel* m_status;
   QLineEdit* m_edit;
   QPushButton* m_ok;

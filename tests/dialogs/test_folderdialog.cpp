@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include "dialogs/folderdialog.h"
 #include "modal.h"
@@ -128,12 +130,20 @@ TEST_F(FolderDialogTest, MakeNewFolderMakesOneToNameInPlace) {
   editor->selectAll();
   QTest::keyClicks(editor, "mesi");
   QTest::keyClick(editor, Qt::Key_Return);
-  // The view takes the name once the event loop runs.
+  // The view takes the name once the event loop runs. The model's listing of the
+  // folder, taken in the background after the folder was made, may come in after
+  // the rename and drop "mesi" for a moment: the selection must come back to it.
   EXPECT_TRUE(QTest::qWaitFor([&] { return QDir(Folder("without/mesi")).exists(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.SelectedFolder() == Folder("without/mesi"); }, 5000))
+      << dlg.SelectedFolder().toStdString();
   EXPECT_TRUE(dlg.isVisible());
   EXPECT_FALSE(QDir(Folder("without/New Folder")).exists());
-  EXPECT_EQ(dlg.SelectedFolder(), Folder("without/mesi"));
   EXPECT_EQ(dlg.StatusText(), Folder("without/mesi"));
+  // Such a late listing also shows "New Folder" again until the next listing
+  // comes in; once the model agrees with the disk, that name is free again.
+  const auto* model = qobject_cast<QFileSystemModel*>(dlg.findChild<QTreeView*>("folders")->model());
+  ASSERT_NE(model, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !model->index(Folder("without/New Folder")).isValid(); }, 5000));
 
   // A second one beside a "New Folder" left unnamed does not take its name.
   for (const char* made : {"without/New Folder", "without/New Folder (2)"}) {
