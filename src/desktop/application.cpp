@@ -82,8 +82,18 @@ void CTempex_ZUNKApp::OnFileHistory() {
 void CTempex_ZUNKApp::ConnectCommands() {
   CMainFrame& f = *m_frame;
   // No exception of a command may reach the event loop: it is told in words
-  // and the program goes on.
+  // and the program goes on. A command takes the text of an open cell editor
+  // first, as Enter would, so that Save saves it and Undo undoes it; only the
+  // editor's own commands and stopping an import leave the editor open.
   auto on = [this, &f](int id, auto handler) {
+    connect(f.Command(id), &QAction::triggered, this, [this, handler] {
+      Guarded([this, &handler] {
+        EndCellEdit();
+        handler();
+      });
+    });
+  };
+  auto onOpenEditor = [this, &f](int id, auto handler) {
     connect(f.Command(id), &QAction::triggered, this, [this, handler] { Guarded(handler); });
   };
   on(ID_FILE_NEW, [this] { OnFileNew(); });
@@ -93,7 +103,7 @@ void CTempex_ZUNKApp::ConnectCommands() {
   on(ID_FILE_HISTORY, [this] { OnFileHistory(); });
   on(ID_EDIT_UNDO, [this] { m_doc->Undo(); });
   on(ID_EDIT_REDO, [this] { m_doc->Redo(); });
-  on(ID_CANCEL_WORK, [this] { m_doc->CancelWorker(); });
+  onOpenEditor(ID_CANCEL_WORK, [this] { m_doc->CancelWorker(); });
   on(ID_IMPORT_HTML, [this] { m_doc->OnImportHtml(); });
   on(ID_IMPORT_WEB, [this] { m_doc->OnImportWeb(); });
   on(ID_PREFERENCES, [this] { dialogs::RunPreferences(m_frame.get(), m_ui, *m_keyring); });
@@ -111,18 +121,22 @@ void CTempex_ZUNKApp::ConnectCommands() {
   on(ID_FILE_PRINT_SETUP, [this] {
     if (PrintCommands* printing = Printing()) printing->PrintSetup();
   });
-  on(ID_EDIT_CUT, [this] { m_view->Cut(); });
-  on(ID_EDIT_COPY, [this] { m_view->Copy(); });
-  on(ID_EDIT_PASTE, [this] { m_view->Paste(); });
+  onOpenEditor(ID_EDIT_CUT, [this] { m_view->Cut(); });
+  onOpenEditor(ID_EDIT_COPY, [this] { m_view->Copy(); });
+  onOpenEditor(ID_EDIT_PASTE, [this] { m_view->Paste(); });
 
   connect(&f, &CMainFrame::recentFileChosen, this, [this](const QString& path) {
     Guarded([this, path] {
+      EndCellEdit();
       if (!m_doc->SaveModified()) return;
       if (!m_doc->OnOpenDocument(path)) m_frame->RemoveFromRecentFileList(path);
     });
   });
   connect(&f, &CMainFrame::filesDropped, this, [this](const QStringList& paths) {
-    if (!m_doc->IsWorkerRunning()) Guarded([this, paths] { OpenDocumentFile(paths.front()); });
+    if (!m_doc->IsWorkerRunning()) Guarded([this, paths] {
+      EndCellEdit();
+      OpenDocumentFile(paths.front());
+    });
   });
   connect(&f, &CMainFrame::gridColorChanged, m_view, [this](const QColor& colour) {
     m_view->SetGridColor(colour);
@@ -136,7 +150,10 @@ void CTempex_ZUNKApp::ConnectCommands() {
     m_doc->StopWorker();
     return true;
   });
-  f.SetCloseGuard([this] { return m_doc->SaveModified(); });
+  f.SetCloseGuard([this] {
+    EndCellEdit();
+    return m_doc->SaveModified();
+  });
 
   connect(m_doc.get(), &app::CTempex_ZUNKDoc::busyChanged, this, &CTempex_ZUNKApp::OnUpdateIdleCommands);
   connect(m_doc.get(), &app::CTempex_ZUNKDoc::pathNameChanged, this, [this] {
@@ -197,6 +214,10 @@ void CTempex_ZUNKApp::Guarded(F&& command) {
   } catch (const std::exception& e) {
     m_ui.MessageBox(tr("The command stopped: %1").arg(QString::fromUtf8(e.what())), platform::MsgIcon::Error);
   }
+}
+
+void CTempex_ZUNKApp::EndCellEdit() {
+  if (m_view->IsEditing()) m_view->EndEdit();
 }
 
 void CTempex_ZUNKApp::UpdateTitle() {

@@ -61,6 +61,8 @@ class CTempex_ZUNKApp final : public QObject {
   // Offers the recovery copy of file (every copy kept, without a file); true
   // when one was brought back.
   bool OfferRecovery(const QString& file);
+  // Commits the text of an open cell editor, as Enter does.
+  void EndCellEdit();
   void UpdateTitle();
   // The session's print commands; nullptr when the print module cannot be
   // loaded (the user was told).

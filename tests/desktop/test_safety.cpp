@@ -140,6 +140,15 @@ class SafetyTest : public ::testing::Test {
     QTest::keyClicks(view.Editor(), text);
     QTest::keyClick(view.Editor(), Qt::Key_Return);
   }
+  // Types into a cell and leaves its editor open, as a user who has not yet
+  // pressed Enter.
+  static void TypeWithoutEnter(CMonthView& view, int row, int column, const QString& text) {
+    view.SetCurrentCell(grid::CGrid::kMainLevel, row, column);
+    view.BeginEdit(grid::CGrid::kMainLevel, row, column);
+    ASSERT_TRUE(view.IsEditing());
+    view.Editor()->selectAll();
+    QTest::keyClicks(view.Editor(), text);
+  }
   void Trigger(CTempex_ZUNKApp& tempex, int command) { tempex.Frame().Command(command)->trigger(); }
 
   testing_support::TempSettings m_settings;
@@ -457,6 +466,53 @@ TEST_F(SafetyTest, UndoAndRedoFromTheKeyboard) {
   QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(view.GetCellText(6, 1), "08:30");
   EXPECT_TRUE(tempex.Document().IsModified());
+}
+
+// The text in an open cell editor belongs to the month for every command, as
+// if Enter had been pressed: the shortcut that saves saves it, closing the
+// window asks about it, Undo takes it back and Redo brings it again.
+TEST_F(SafetyTest, TextLeftInTheCellEditorCountsForTheCommands) {
+  {
+    CTempex_ZUNKApp tempex;
+    ASSERT_TRUE(tempex.InitInstance({m_path}));
+    tempex.Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tempex.Frame()));
+    TypeWithoutEnter(tempex.View(), 6, 1, "8.30");  // 4 March
+    QTest::keyClick(tempex.View().Editor(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(tempex.View().IsEditing());
+    EXPECT_FALSE(tempex.Document().IsModified());
+    model::CTempex saved;
+    platform::QuietUi quiet;
+    ASSERT_EQ(model::LoadMonthFile(m_path, saved, quiet), model::MonthFileResult::Ok);
+    EXPECT_EQ(saved[3].GetSize(), 1) << "the typed stamp was saved";
+  }
+  {
+    CTempex_ZUNKApp tempex;
+    ASSERT_TRUE(tempex.InitInstance({m_path}));
+    TypeWithoutEnter(tempex.View(), 6, 2, "12.30");
+    Answers answers;
+    answers.message = [](const QString&) { return QMessageBox::Cancel; };
+    EXPECT_FALSE(tempex.Frame().close());
+    EXPECT_EQ(answers.messages, QStringList{"Save changes to 2024_03.tpx?"});
+    EXPECT_EQ(tempex.View().GetCellText(6, 2), "12:30");
+  }
+  {
+    CTempex_ZUNKApp tempex;
+    ASSERT_TRUE(tempex.InitInstance({m_path}));
+    CMonthView& view = tempex.View();
+    Type(view, 6, 3, "13.30");
+    TypeWithoutEnter(view, 6, 2, "12.30");
+    Trigger(tempex, ID_EDIT_UNDO);
+    EXPECT_FALSE(view.IsEditing());
+    EXPECT_EQ(view.GetCellText(6, 2), "");
+    EXPECT_EQ(view.GetCellText(6, 3), "13:30") << "only the typing is undone";
+    Trigger(tempex, ID_EDIT_REDO);
+    EXPECT_EQ(view.GetCellText(6, 2), "12:30");
+    Trigger(tempex, ID_EDIT_UNDO);
+    Trigger(tempex, ID_EDIT_UNDO);
+    EXPECT_EQ(view.GetCellText(6, 3), "");
+    EXPECT_FALSE(tempex.Document().IsModified()) << "back to the file as it was opened";
+  }
 }
 
 // --- Recovery at the start ------------------------------------------------------------
