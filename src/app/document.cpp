@@ -1177,6 +1177,11 @@ bool CTempex_ZUNKDoc::Recover(const RecoveryStore::Copy& copy) {
   return true;
 }
 
+QString CTempex_ZUNKDoc::TypingLabel(int row, int column, const QString& typed) const {
+  const qsizetype d = RoleAt(row, column).day;
+  return d >= 0 ? tr("typing %1 on %2").arg(typed, DayName(d)) : tr("typing %1").arg(typed);
+}
+
 std::vector<CTempex_ZUNKDoc::CellWrite> CTempex_ZUNKDoc::CommitSheetCell(int row, int column,
                                                                          const CellText& cellText) {
   using namespace sheet;
@@ -1184,9 +1189,7 @@ std::vector<CTempex_ZUNKDoc::CellWrite> CTempex_ZUNKDoc::CommitSheetCell(int row
   const qsizetype d = cell.day;
   std::vector<CellWrite> writes;
   // The undo step names what was typed, and where.
-  const QString typed = cellText(row, column);
-  const QString where = d >= 0 ? DayName(d) : QString();
-  m_pendingLabel = where.isEmpty() ? tr("typing %1").arg(typed) : tr("typing %1 on %2").arg(typed, where);
+  m_pendingLabel = TypingLabel(row, column, cellText(row, column));
   struct ClearLabel {
     QString& label;
     ~ClearLabel() { label.clear(); }

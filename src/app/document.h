@@ -198,6 +198,8 @@ class CTempex_ZUNKDoc : public QObject {
   // What the step would undo or redo: "typing 8.30 on 4 April".
   QString UndoLabel() const;
   QString RedoLabel() const;
+  // The name of the step that committing typed into the cell would make.
+  QString TypingLabel(int row, int column, const QString& typed) const;
   void Undo();
   void Redo();
 

@@ -14,6 +14,7 @@
 #include "dialogs/giustifwindow.h"
 #include "dialogs/historydlg.h"
 #include "dialogs/preferences.h"
+#include "grid/grideditors.h"
 #include "manual.h"
 #include "modules.h"
 #include "monthcheckpanel.h"
@@ -101,7 +102,7 @@ void CTempex_ZUNKApp::ConnectCommands() {
   on(ID_FILE_SAVE, [this] { OnFileSave(); });
   on(ID_FILE_SAVE_AS, [this] { m_doc->DoSaveAs(); });
   on(ID_FILE_HISTORY, [this] { OnFileHistory(); });
-  on(ID_EDIT_UNDO, [this] { m_doc->Undo(); });
+  onOpenEditor(ID_EDIT_UNDO, [this] { OnEditUndo(); });
   on(ID_EDIT_REDO, [this] { m_doc->Redo(); });
   onOpenEditor(ID_CANCEL_WORK, [this] { m_doc->CancelWorker(); });
   on(ID_IMPORT_HTML, [this] { m_doc->OnImportHtml(); });
@@ -163,6 +164,7 @@ void CTempex_ZUNKApp::ConnectCommands() {
   connect(m_doc.get(), &app::CTempex_ZUNKDoc::recentFilesChanged, m_frame.get(), &CMainFrame::ReloadRecentFiles);
   connect(m_doc.get(), &app::CTempex_ZUNKDoc::modifiedChanged, this, &CTempex_ZUNKApp::UpdateTitle);
   connect(m_doc.get(), &app::CTempex_ZUNKDoc::historyChanged, this, &CTempex_ZUNKApp::UpdateUndoCommands);
+  connect(&f, &CMainFrame::editMenuAboutToShow, this, &CTempex_ZUNKApp::UpdateUndoCommands);
   connect(m_doc.get(), &app::CTempex_ZUNKDoc::statusMessage, this,
           [this](const QString& text) { m_frame->statusBar()->showMessage(text); });
 
@@ -201,6 +203,15 @@ void CTempex_ZUNKApp::OnUpdateIdleCommands(bool busy) {
 void CTempex_ZUNKApp::UpdateUndoCommands() {
   QAction* undo = m_frame->Command(ID_EDIT_UNDO);
   QAction* redo = m_frame->Command(ID_EDIT_REDO);
+  // Text typed into an open editor is a step about to be made: Undo takes it
+  // back, and nothing undone before it can be redone once it is made.
+  if (const QString typing = TypingInEditor(); !typing.isEmpty()) {
+    undo->setEnabled(true);
+    undo->setText(tr("&Undo %1").arg(m_doc->TypingLabel(m_view->CurrentRow(), m_view->CurrentColumn(), typing)));
+    redo->setEnabled(false);
+    redo->setText(tr("&Redo"));
+    return;
+  }
   undo->setEnabled(m_doc->CanUndo());
   redo->setEnabled(m_doc->CanRedo());
   undo->setText(m_doc->CanUndo() ? tr("&Undo %1").arg(m_doc->UndoLabel()) : tr("&Undo"));
@@ -218,6 +229,28 @@ void CTempex_ZUNKApp::Guarded(F&& command) {
 
 void CTempex_ZUNKApp::EndCellEdit() {
   if (m_view->IsEditing()) m_view->EndEdit();
+}
+
+QString CTempex_ZUNKApp::TypingInEditor() const {
+  if (!m_view->IsEditing() || m_doc->IsWorkerRunning()) return {};
+  const QString typed = m_view->Editor()->text();
+  return typed == m_view->GetCellText(m_view->CurrentRow(), m_view->CurrentColumn()) ? QString() : typed;
+}
+
+// What is typed into an open editor is the step to undo, the one the menu
+// names: it is taken and undone, and nothing before it.
+void CTempex_ZUNKApp::OnEditUndo() {
+  if (TypingInEditor().isEmpty()) {
+    EndCellEdit();
+    m_doc->Undo();
+    return;
+  }
+  bool recorded = false;
+  const QMetaObject::Connection watch =
+      connect(m_doc.get(), &app::CTempex_ZUNKDoc::historyChanged, this, [&recorded] { recorded = true; });
+  EndCellEdit();
+  disconnect(watch);
+  if (recorded) m_doc->Undo();
 }
 
 void CTempex_ZUNKApp::UpdateTitle() {

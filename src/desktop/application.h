@@ -63,6 +63,10 @@ class CTempex_ZUNKApp final : public QObject {
   bool OfferRecovery(const QString& file);
   // Commits the text of an open cell editor, as Enter does.
   void EndCellEdit();
+  // The text of an open cell editor when it differs from the cell's; empty
+  // otherwise.
+  QString TypingInEditor() const;
+  void OnEditUndo();
   void UpdateTitle();
   // The session's print commands; nullptr when the print module cannot be
   // loaded (the user was told).

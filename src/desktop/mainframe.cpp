@@ -199,6 +199,7 @@ void CMainFrame::BuildMenus() {
   connect(Command(ID_APP_EXIT), &QAction::triggered, this, &QWidget::close);
 
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+  connect(edit, &QMenu::aboutToShow, this, &CMainFrame::editMenuAboutToShow);
   AddCommand(edit, ID_EDIT_UNDO, tr("&Undo"), "edit-undo")->setShortcut(QKeySequence::Undo);
   // Ctrl+Shift+Z and Ctrl+Y both redo, whatever the desktop's own binding is
   // (it names one of them, or both): users know either from other programs.

@@ -86,6 +86,7 @@ class CMainFrame final : public QMainWindow {
   void recentFileChosen(const QString& path);
   void filesDropped(const QStringList& paths);
   void yearOverviewChosen();
+  void editMenuAboutToShow();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -470,7 +471,8 @@ TEST_F(SafetyTest, UndoAndRedoFromTheKeyboard) {
 
 // The text in an open cell editor belongs to the month for every command, as
 // if Enter had been pressed: the shortcut that saves saves it, closing the
-// window asks about it, Undo takes it back and Redo brings it again.
+// window asks about it; Undo, which the Edit menu then names after the typing,
+// takes back the typing and nothing before it, and Redo brings it again.
 TEST_F(SafetyTest, TextLeftInTheCellEditorCountsForTheCommands) {
   {
     CTempex_ZUNKApp tempex;
@@ -500,17 +502,36 @@ TEST_F(SafetyTest, TextLeftInTheCellEditorCountsForTheCommands) {
     CTempex_ZUNKApp tempex;
     ASSERT_TRUE(tempex.InitInstance({m_path}));
     CMonthView& view = tempex.View();
+    QAction* undo = tempex.Frame().Command(ID_EDIT_UNDO);
+    QAction* redo = tempex.Frame().Command(ID_EDIT_REDO);
+    QMenu* editMenu = nullptr;
+    for (QObject* shown : undo->associatedObjects())
+      if (auto* menu = qobject_cast<QMenu*>(shown)) editMenu = menu;
+    ASSERT_NE(editMenu, nullptr);
+
     Type(view, 6, 3, "13.30");
+    Trigger(tempex, ID_EDIT_UNDO);
     TypeWithoutEnter(view, 6, 2, "12.30");
+    Q_EMIT editMenu->aboutToShow();
+    EXPECT_EQ(undo->text(), "&Undo typing 12.30 on 4 March") << "the menu names the typing it undoes";
+    EXPECT_FALSE(redo->isEnabled()) << "once the typing is made, 13.30 cannot be redone";
     Trigger(tempex, ID_EDIT_UNDO);
     EXPECT_FALSE(view.IsEditing());
     EXPECT_EQ(view.GetCellText(6, 2), "");
-    EXPECT_EQ(view.GetCellText(6, 3), "13:30") << "only the typing is undone";
+    EXPECT_EQ(view.GetCellText(6, 3), "");
     Trigger(tempex, ID_EDIT_REDO);
     EXPECT_EQ(view.GetCellText(6, 2), "12:30");
+    EXPECT_FALSE(redo->isEnabled());
+
+    // The same stamp in another writing makes no step: Undo closes the editor
+    // and takes back nothing before it.
+    TypeWithoutEnter(view, 6, 2, "12.30");
     Trigger(tempex, ID_EDIT_UNDO);
+    EXPECT_FALSE(view.IsEditing());
+    EXPECT_EQ(view.GetCellText(6, 2), "12:30");
+
     Trigger(tempex, ID_EDIT_UNDO);
-    EXPECT_EQ(view.GetCellText(6, 3), "");
+    EXPECT_EQ(view.GetCellText(6, 2), "");
     EXPECT_FALSE(tempex.Document().IsModified()) << "back to the file as it was opened";
   }
 }
