@@ -132,15 +132,6 @@ class SafetyTest : public ::testing::Test {
     ASSERT_EQ(model::SaveMonthFile(m_path, March()), model::MonthFileResult::Ok);
   }
 
-  // Types into a cell through the grid's editor and presses Enter.
-  static void Type(CMonthView& view, int row, int column, const QString& text) {
-    view.SetCurrentCell(grid::CGrid::kMainLevel, row, column);
-    view.BeginEdit(grid::CGrid::kMainLevel, row, column);
-    ASSERT_TRUE(view.IsEditing());
-    view.Editor()->selectAll();
-    QTest::keyClicks(view.Editor(), text);
-    QTest::keyClick(view.Editor(), Qt::Key_Return);
-  }
   // Types into a cell and leaves its editor open, as a user who has not yet
   // pressed Enter.
   static void TypeWithoutEnter(CMonthView& view, int row, int column, const QString& text) {
@@ -149,6 +140,11 @@ class SafetyTest : public ::testing::Test {
     ASSERT_TRUE(view.IsEditing());
     view.Editor()->selectAll();
     QTest::keyClicks(view.Editor(), text);
+  }
+  // Types into a cell through the grid's editor and presses Enter.
+  static void Type(CMonthView& view, int row, int column, const QString& text) {
+    TypeWithoutEnter(view, row, column, text);
+    if (view.IsEditing()) QTest::keyClick(view.Editor(), Qt::Key_Return);
   }
   void Trigger(CTempex_ZUNKApp& tempex, int command) { tempex.Frame().Command(command)->trigger(); }
 
