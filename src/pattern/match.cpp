@@ -349,7 +349,9 @@ struct Engine {
         break;
       case REP_OPTION: end = Test(e, s, p, next) ? next : p; break;
       default:
-        if (!Repeat(!e.m_bBol && !e.m_bEol, e.m_nRepeat == REP_PLUS, op.slot, p, end, a,
+        // A negated $ ("[^$]") takes exactly one character or fails, like a
+        // class, so its runs can be remembered too; ^ and $ may take nothing.
+        if (!Repeat(!e.m_bBol && (!e.m_bEol || e.m_bNot), e.m_nRepeat == REP_PLUS, op.slot, p, end, a,
                     [&](qint64 q, qint64& n) { return Test(e, s, q, n); })) {
           return false;
         }

@@ -152,6 +152,19 @@ TEST_F(FileSearch, negated_class_run_stops_at_the_file_length) {
   EXPECT_EQ(end, file.GetLength());
 }
 
+TEST_F(FileSearch, long_line_is_read_once_per_search) {
+  // "[^$]*x" attempted at every position of a line without x: each attempt
+  // enters the run the one before measured. Without that every attempt reads
+  // on to the end, 8 * 10^8 window reads here, and the test would not end in
+  // its time-out.
+  CByteFile& file = Open(QByteArray(300000, 'a'), 64);
+  CMatch plain(u"[^$]*x", 0);
+  plain.SetSkipping(false);
+  EXPECT_FALSE(plain.FindInFile(file, 0));
+  CMatch skipping(u"[^$]*x", 0);
+  EXPECT_FALSE(skipping.FindInFile(file, 0));
+}
+
 TEST_F(FileSearch, nul_bytes_are_ordinary_characters) {
   CByteFile& file = Open(QByteArray("a\0b\0c", 5), 3);
   CMatch m(u"\\c[a\\000]+\\c", 0);

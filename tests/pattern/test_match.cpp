@@ -249,15 +249,20 @@ TEST(match, malformed_pattern_matches_with_its_leading_elements) {
 }
 
 TEST(match, run_memory_keeps_long_subjects_linear) {
-  // "[^<]*x" is attempted at every position of a text without < or x; each
-  // attempt enters the run the previous one measured. 200 000 characters would
-  // take 2 * 10^10 steps without that; this test would not end in its time-out.
-  const QString text(200000, u'a');
-  CMatch m(u"[^<]*x", 0);
-  m.SetSkipping(false);
-  EXPECT_FALSE(m.Find(text, 0));
-  CMatch m2(u"a[^<]*x", 0);
-  EXPECT_FALSE(m2.Find(text, 0));
+  // Each pattern is attempted at every position of a text without x, and its
+  // repetition runs to the end; each attempt enters the run the previous one
+  // measured. A million characters would take 5 * 10^11 steps without that:
+  // the test would not end in its time-out. "[^$]" (any character but a line
+  // break) takes one character as a class does.
+  const QString text(1000000, u'a');
+  for (const char16_t* pattern : {u"[^<]*x", u"a[^<]*x", u".*x", u"[^$]*x", u"[^$<]+x", u"a[^$]*x"}) {
+    SCOPED_TRACE(QString::fromUtf16(pattern).toStdString());
+    CMatch m(pattern, 0);
+    m.SetSkipping(false);
+    EXPECT_FALSE(m.Find(text, 0));
+    CMatch skipping(pattern, 0);
+    EXPECT_FALSE(skipping.Find(text, 0));
+  }
 }
 
 }  // namespace
